@@ -1,0 +1,61 @@
+#include "compiler/diagnostics.h"
+
+#include <cstdio>
+
+#include "compiler/message_table.h"
+#include "midi/chunks.h"
+
+namespace kantel {
+
+// The text of the message, with the offending piece that some codes quote.
+static void append_message(Context& ctx, int code) {
+  if (code > 0) {
+    ctx.msg_buf += "ERROR!  ";
+    ctx.msg_buf += error_table[code];
+  } else {
+    ctx.msg_buf += "Warning: ";
+    ctx.msg_buf += warning_table[-code];
+  }
+  if (code == -1)
+    ctx.msg_buf += ctx.msg_line + "'; ignored";
+  else if (code == 64 || code == 65)
+    ctx.msg_buf += ctx.msg_line + "'";
+}
+
+// " in line N." with the source line, through the last line marker read, and
+// the include file's name when the line is not in the main source.
+static void append_line_suffix(Context& ctx) {
+  const ReaderState& rd = ctx.rd;
+  int16_t line = rd.line_no;
+  const std::string* file = nullptr;
+  if (rd.marker_file) {
+    line = static_cast<int16_t>(line + rd.marker_line - rd.marker_at - 1);
+    if (!rd.marker_file->empty()) file = &*rd.marker_file;
+  }
+  ctx.msg_buf += " in line " + std::to_string(line) + ".";
+  if (file) ctx.msg_buf += " <" + *file + ">";
+  ctx.msg_buf += "\n";
+}
+
+void diag(Context& ctx, int code) {
+  append_message(ctx, code);
+  append_line_suffix(ctx);
+  fatal(ctx, Stage::run);
+}
+
+void diag_warn(Context& ctx, int code) {
+  append_message(ctx, code);
+  append_line_suffix(ctx);
+  flush_msg(ctx);
+}
+
+void start_track(Context& ctx) {
+  char header[32];
+  std::snprintf(header, sizeof header, "trk %d%c: ", ctx.cur_digit, 'A' + ctx.cur_letter);
+  ctx.msg_buf += header;
+  ctx.ntracks++;
+  if (ctx.ntracks >= 64) diag(ctx, 60);
+  begin_track(ctx.wr, *ctx.fp2, ctx.trk_len_pos);
+}
+
+}  // namespace kantel

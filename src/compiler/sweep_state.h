@@ -1,0 +1,37 @@
+// Sweeps, envelopes and LFOs of the controller kinds, and the working state
+// of their generators.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace kantel {
+
+// Envelope/sweep entry: [0] interval (envelope: 0 off), [1] start x multiplier,
+// [2] stages 1..31, then per stage its length and its change x multiplier.
+using PathTable = std::array<int16_t, 65>;
+// LFO entry: depth x multiplier (0 off), interval, delay, period, fade.
+using LfoTable = std::array<int16_t, 5>;
+
+struct GeneratorState {
+  int16_t env_level = 0;  // current envelope level (scaled)
+  int16_t env_clock = 0;  // steps since the fresh start at the last computed point
+  int32_t env_sent = 0;   // last value queued, in the kind's units
+  int32_t env_end = 0;    // level at the last computed point of the previous run
+  int32_t env_base = 0;   // base at the last fresh start that found entries pending
+  int32_t lfo_value = 0;  // current LFO value (scaled)
+  int16_t lfo_clock = 0;  // LFO clock
+  int32_t lfo_sent = 0;   // last value queued, in the kind's units
+  int32_t lfo_end = 0;    // base of the previous run
+  int32_t lfo_base = 0;   // base at the last fresh start that found entries pending
+};
+
+struct SweepState {
+  std::array<PathTable, 9> sweep_table{};     // "U"
+  std::array<PathTable, 9> envelope_table{};  // "F"
+  std::array<LfoTable, 9> lfo_table{};        // "I"
+  std::array<int16_t, 9> sweep_value{};       // running value per kind (kept across tracks)
+  std::array<GeneratorState, 9> gen{};        // envelope and LFO working state per kind
+};
+
+}  // namespace kantel

@@ -1,0 +1,104 @@
+#include "driver/command_line.h"
+
+#include <cstdlib>
+
+#include "preproc/escapes.h"
+
+namespace kantel {
+
+const char* const kBanner = "Kantel Compiler Ver5.29 (DOS version)\n";
+
+const char* const kUsage =
+    "\nUsage: kantel [switches] filename[.mml] [filename.mid]\n"
+    "  (switches) -f  : Output format 0 file\n"
+    "             -tn : Transpose\n"
+    "             -x  : Swap >,<\n"
+    "             -v  : Swap ),(\n"
+    "             -m  : Not assume MS-kanji code in strings (toggle)\n"
+    "             -w  : Only warning on unrecognized symbols\n"
+    "             -c  : Classic undocumented behavior\n";
+
+static bool separates(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+void merge_env_options(const char* value, std::vector<std::string>& args) {
+  if (!value) return;
+  std::vector<std::string> tokens;
+  std::string token;
+  for (const char* p = value;; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == 0 || separates(c)) {
+      if (!token.empty()) tokens.push_back(std::move(token));
+      token.clear();
+      if (c == 0) break;
+    } else {
+      token += static_cast<char>(c);
+    }
+  }
+  args.insert(args.begin() + (args.empty() ? 0 : 1), tokens.begin(), tokens.end());
+}
+
+void usage(Context& ctx) {
+  ctx.msg_buf += kUsage;
+  fatal(ctx, Stage::exit);
+}
+
+// -t: a decimal string-to-long conversion whose low 16 bits are kept.
+static int16_t transpose_value(const std::string& text) {
+  long value = std::strtol(text.c_str(), nullptr, 10);
+  return static_cast<int16_t>(value);
+}
+
+void parse_switches(Context& ctx, const std::string& group, const std::vector<std::string>& args,
+                    size_t& next) {
+  Options& o = ctx.opt;
+  for (size_t i = 0; i < group.size(); ++i) {
+    char c = group[i];
+    switch (c) {
+      case 'f': o.opt_format1 ^= 1; break;
+      case 'm': o.opt_kanji ^= 1; break;
+      case 'v': o.opt_swap_velocity ^= 1; break;
+      case 'w': o.opt_warn_only ^= 1; break;
+      case 'x': o.opt_swap_octave ^= 1; break;
+      case 'n':
+      case 'o':
+        *ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
+        break;
+      case 'c': o.opt_classic ^= 1; return;
+      case 't':
+        if (i + 1 < group.size()) {
+          o.opt_transpose = transpose_value(group.substr(i + 1));
+        } else if (next < args.size()) {
+          o.opt_transpose = transpose_value(args[next++]);
+        } else {
+          ctx.msg_buf += "ERROR!  switch 't' needs an argument\n";
+          usage(ctx);
+        }
+        return;
+      default:
+        ctx.msg_buf += std::string("ERROR! unknown switch '") + c + "'\n";
+        usage(ctx);
+    }
+  }
+}
+
+size_t base_name_offset(const std::string& path) {
+  size_t last = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (is_lead_byte(c) && i + 1 < path.size() && path[i + 1] != 0) {
+      ++i;
+    } else if (c == '/' || c == '\\' || c == ':') {
+      last = i;
+    }
+  }
+  return last;
+}
+
+std::string derive_output_name(const std::string& path) {
+  if (path.find('.', base_name_offset(path)) == std::string::npos) return path + ".mid";
+  return path.substr(0, path.rfind('.')) + ".mid";
+}
+
+}  // namespace kantel

@@ -1,0 +1,135 @@
+#include "driver/compile_all.h"
+
+#include "compiler/compile_loop.h"
+#include "midi/chunks.h"
+#include "midi/conductor.h"
+#include "midi/format0.h"
+#include "preproc/preprocess.h"
+#include "reader/macros.h"
+
+namespace kantel {
+
+void run_exit_chain(Context& ctx, Stage stage) {
+  if (stage <= Stage::run && ctx.rd.macros_allocated) free_macros(ctx);
+  if (stage <= Stage::fp2) mf_free(ctx.fp2);
+  // The intermediate text lives in memory only: nothing of it is on disk.
+  if (stage <= Stage::fp1) mf_free(ctx.fp1);
+  if (stage <= Stage::output && ctx.out_fp) {
+    mf_free(ctx.out_fp);  // dropped unwritten
+    ctx.files->remove(ctx.out_name);
+  }
+  mf_free(ctx.fp4);
+}
+
+// Steps 1 and 2: run state and the tables that live for the whole run.
+static void init_run(Context& ctx) {
+  ctx.dir.timebase = 48;
+  ctx.ntracks = 0;
+  ctx.rd.prescan_done = false;
+  ctx.mute_restore = 0;
+  cond_init(ctx.cond);
+  ctx.rd.master_table.assign(1024, MasterEntry{-1, 0});
+  ctx.q.event_queue.reserve(1024);
+  ctx.q.tied_offs.reserve(256);
+  ctx.q.hold_table.reserve(256);
+}
+
+// Steps 3 to 7: the source becomes the intermediate text, read back from its start.
+static void preprocess_source(Context& ctx) {
+  ctx.fp1 = mf_open_mem();
+  try {
+    preprocess(ctx, nullptr, *ctx.in_fp, *ctx.fp1);
+  } catch (Fatal&) {
+    ctx.in_fp.reset();
+    throw;
+  }
+  ctx.in_fp.reset();
+  mf_seek(*ctx.fp1, 0, 0);
+  ctx.fp2 = mf_open_mem();
+  ctx.wr.fp = ctx.fp2.get();
+}
+
+static void end_compiled_track(Context& ctx) {
+  end_track(*ctx.fp2, ctx.trk_len_pos);
+  ctx.track_start[ctx.ntracks] = ctx.trk_len_pos + 4;
+}
+
+static void begin_pass(Context& ctx, int digit) {
+  ctx.cur_digit = static_cast<int16_t>(digit);
+  mf_seek(*ctx.fp1, 0, 0);
+  ctx.track_started = 0;
+}
+
+// Step 13: one pass for the Master Part of each letter in use, then one for
+// each of its sub-parts that the Master Part's pass found.
+static void compile_letters(Context& ctx) {
+  for (int letter = 0; letter < 26; ++letter) {
+    ctx.cur_letter = static_cast<int16_t>(letter);
+    if (letter > 0 && !ctx.track_used[0][letter]) continue;
+    ctx.rd.master_index = 0;
+    for (auto& entry : ctx.rd.master_table) entry.step = -1;
+    begin_pass(ctx, 0);
+    ctx.rd.line_step = -1;
+    if (compile_track(ctx) == -1) continue;
+    end_compiled_track(ctx);
+    for (int digit = 1; digit <= 9; ++digit) {
+      if (!ctx.track_used[digit][letter]) continue;
+      ctx.rd.master_index = -1;
+      begin_pass(ctx, digit);
+      if (compile_track(ctx) != -1) end_compiled_track(ctx);
+    }
+  }
+}
+
+// Steps 14 and 15: the conductor track's events and the final track count.
+static void finish_conductor(Context& ctx) {
+  cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo, *ctx.console);
+  end_track(*ctx.out_fp, ctx.cond_len_pos);
+  mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
+  ctx.ntracks++;
+  if (ctx.ntracks >= 64) {
+    ctx.msg_buf += "ERROR! Too many tracks\n";
+    fatal(ctx, Stage::run);
+  }
+  mf_putc(ctx.ntracks, *ctx.out_fp);
+}
+
+// Step 16: the file is written only now, in one piece.
+static void write_output(Context& ctx) {
+  bool ok;
+  if (ctx.opt.opt_format1 == 0) {
+    ctx.fp4 = to_format0({ctx.out_fp.get(), ctx.fp2.get(), &ctx.track_start, ctx.ntracks,
+                          ctx.dir.timebase},
+                         ctx.wr);
+    ok = mf_replace_close(ctx.out_fp, *ctx.fp4);
+    mf_free(ctx.fp4);
+  } else {
+    ok = mf_append_close(ctx.out_fp, *ctx.fp2);
+  }
+  if (!ok) {
+    // A file that did not land whole is no result: say so and leave nothing.
+    ctx.files->remove(ctx.out_name);
+    ctx.msg_buf += "ERROR! Unable to write " + ctx.out_name + "\n";
+    fatal(ctx, Stage::run);
+  }
+}
+
+void compile_all(Context& ctx) {
+  init_run(ctx);
+  preprocess_source(ctx);
+  ctx.ntracks_pos = begin_smf(*ctx.out_fp, 1, ctx.dir.timebase);
+  mf_seek(*ctx.fp1, 0, 0);
+  alloc_macros(ctx);
+  collect_macros(ctx);
+  begin_track(ctx.wr, *ctx.out_fp, ctx.cond_len_pos);
+  begin_conductor(*ctx.out_fp, ctx.dir.title_text, ctx.dir.copyright_text);
+  ctx.track_start[0] = ctx.cond_len_pos + 4;
+  for (auto& row : ctx.track_used) row.fill(0);
+  compile_letters(ctx);
+  finish_conductor(ctx);
+  write_output(ctx);
+  mf_free(ctx.fp2);
+  free_macros(ctx);
+}
+
+}  // namespace kantel

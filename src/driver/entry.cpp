@@ -1,0 +1,93 @@
+#include "driver/entry.h"
+
+#include <new>
+
+#include "compiler/context.h"
+#include "driver/command_line.h"
+#include "driver/compile_all.h"
+
+namespace kantel {
+
+static bool is_switch_group(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
+
+// Steps 4 to 9: switches, the source path and the optional output name.
+static std::string parse_arguments(Context& ctx, const std::vector<std::string>& args) {
+  size_t i = 1;
+  while (i < args.size() && is_switch_group(args[i])) {
+    const std::string& group = args[i++];
+    parse_switches(ctx, group.substr(1), args, i);
+  }
+  if (i >= args.size()) usage(ctx);
+  std::string source = args[i++];
+  while (i < args.size() && is_switch_group(args[i])) {
+    const std::string& group = args[i++];
+    parse_switches(ctx, group.substr(1), args, i);
+  }
+  if (i < args.size()) ctx.out_name = args[i++];
+  while (i < args.size()) {
+    if (!is_switch_group(args[i])) usage(ctx);
+    const std::string& group = args[i++];
+    parse_switches(ctx, group.substr(1), args, i);
+  }
+  return source;
+}
+
+// Opens the source, trying ".mml" when its base name has no "."; returns the
+// name that was opened.
+static std::string open_source(Context& ctx, const std::string& path) {
+  ctx.in_fp = mf_open(*ctx.files, path, "rb");
+  if (ctx.in_fp) return path;
+  if (path.find('.', base_name_offset(path)) == std::string::npos) {
+    std::string with_ext = path + ".mml";
+    ctx.in_fp = mf_open(*ctx.files, with_ext, "rb");
+    if (ctx.in_fp) return with_ext;
+  }
+  ctx.msg_buf += "ERROR! Unable to open " + path + "\n";
+  fatal(ctx, Stage::exit);
+}
+
+static void open_output(Context& ctx, const std::string& source_path, const std::string& opened) {
+  if (ctx.out_name.empty()) ctx.out_name = derive_output_name(source_path);
+  // Writing over the source would destroy the score before it is read again.
+  if (ctx.files->same_file(opened, ctx.out_name)) {
+    ctx.in_fp.reset();
+    ctx.msg_buf += "ERROR! Output file " + ctx.out_name + " is the source file\n";
+    fatal(ctx, Stage::exit);
+  }
+  ctx.out_fp = mf_open(*ctx.files, ctx.out_name, "wb");
+  if (!ctx.out_fp) {
+    ctx.in_fp.reset();
+    ctx.msg_buf += "ERROR! Unable to open " + ctx.out_name + "\n";
+    fatal(ctx, Stage::exit);
+  }
+}
+
+static int run(Context& ctx, std::vector<std::string>& args, const char* env_options) {
+  *ctx.console << kBanner;
+  merge_env_options(env_options, args);
+  std::string source = parse_arguments(ctx, args);
+  std::string opened = open_source(ctx, source);
+  open_output(ctx, source, opened);
+  compile_all(ctx);
+  flush_msg(ctx);
+  ctx.fp1.reset();
+  return 0;
+}
+
+int kantel_main(std::vector<std::string> args, const char* env_options, std::ostream& console,
+                FileStore& files) {
+  Context ctx(console, files);
+  try {
+    return run(ctx, args, env_options);
+  } catch (Fatal& e) {
+    run_exit_chain(ctx, e.stage);
+    *ctx.console << ctx.msg_buf << e.text;
+  } catch (const std::bad_alloc&) {
+    run_exit_chain(ctx, Stage::run);
+    *ctx.console << ctx.msg_buf << "ERROR! Insufficient memory\n";
+  }
+  ctx.console->flush();
+  return 1;
+}
+
+}  // namespace kantel

@@ -1,0 +1,18 @@
+// The program's entry point, independent of the process: tests and the fuzz
+// target call it in-process with a console stream and a file store.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver/file_store.h"
+
+namespace kantel {
+
+/// args[0] is the program name; env_options the value of KANTEL_OPTIONS or
+/// null. Returns the exit status: 0 after a completed run, 1 after any error.
+int kantel_main(std::vector<std::string> args, const char* env_options, std::ostream& console,
+                FileStore& files);
+
+}  // namespace kantel

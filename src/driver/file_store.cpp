@@ -1,0 +1,69 @@
+#include "driver/file_store.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace kantel {
+
+std::optional<Bytes> DiskStore::read(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return std::nullopt;
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return std::nullopt;
+  }
+  Bytes data;
+  uint8_t chunk[32768];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
+  std::fclose(f);
+  return data;
+}
+
+bool DiskStore::create(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (!f) return false;
+  return std::fclose(f) == 0;
+}
+
+bool DiskStore::write(const std::string& name, const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (!f) return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+void DiskStore::remove(const std::string& name) { std::remove(name.c_str()); }
+
+bool DiskStore::same_file(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::optional<Bytes> MemoryStore::read(const std::string& name) {
+  auto it = files.find(name);
+  if (it == files.end()) return std::nullopt;
+  return it->second;
+}
+
+bool MemoryStore::create(const std::string& name) {
+  if (name.empty()) return false;
+  files[name].clear();
+  return true;
+}
+
+bool MemoryStore::write(const std::string& name, const uint8_t* data, size_t size) {
+  files[name].assign(data, data + size);
+  return true;
+}
+
+void MemoryStore::remove(const std::string& name) { files.erase(name); }
+
+bool MemoryStore::same_file(const std::string& a, const std::string& b) {
+  return a == b && files.count(a) != 0;
+}
+
+}  // namespace kantel

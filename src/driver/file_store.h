@@ -1,0 +1,49 @@
+// Where the streams find their files: the disk for the real program, a map
+// of names to bytes for tests and the fuzz target.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kantel {
+
+using Bytes = std::vector<uint8_t>;
+
+class FileStore {
+ public:
+  virtual ~FileStore() = default;
+  /// Whole content of a file, or nothing when it cannot be read.
+  virtual std::optional<Bytes> read(const std::string& name) = 0;
+  /// Creates the file empty (truncating it); false when that is refused.
+  virtual bool create(const std::string& name) = 0;
+  /// Replaces the file's content; false when the bytes did not all land.
+  virtual bool write(const std::string& name, const uint8_t* data, size_t size) = 0;
+  virtual void remove(const std::string& name) = 0;
+  /// True when both names reach the same existing file, whatever their spelling.
+  virtual bool same_file(const std::string& a, const std::string& b) = 0;
+};
+
+class DiskStore : public FileStore {
+ public:
+  std::optional<Bytes> read(const std::string& name) override;
+  bool create(const std::string& name) override;
+  bool write(const std::string& name, const uint8_t* data, size_t size) override;
+  void remove(const std::string& name) override;
+  bool same_file(const std::string& a, const std::string& b) override;
+};
+
+class MemoryStore : public FileStore {
+ public:
+  std::map<std::string, Bytes> files;  // name as given -> content
+
+  std::optional<Bytes> read(const std::string& name) override;
+  bool create(const std::string& name) override;
+  bool write(const std::string& name, const uint8_t* data, size_t size) override;
+  void remove(const std::string& name) override;
+  bool same_file(const std::string& a, const std::string& b) override;
+};
+
+}  // namespace kantel

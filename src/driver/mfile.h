@@ -1,0 +1,58 @@
+// Memory-resident streams: every file and temporary stream of the compiler.
+// A read stream holds the whole file from the moment it is opened; a write
+// stream collects its bytes and writes its file only when it is closed; a
+// memory-only stream never touches a file. Byte access is inline and never
+// calls the operating system, and any position can be revisited and patched.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "driver/file_store.h"
+
+namespace kantel {
+
+struct MFile {
+  Bytes buf;                     // the data block; grows as bytes are written
+  size_t cur = 0;                // offset of the next byte read or written
+  size_t end = 0;                // one past the last byte of content
+  int16_t mode = -1;             // 0 read, 1 write, -1 memory-only
+  std::string name;              // the file of a read or write stream
+  FileStore* store = nullptr;    // where that file lives
+};
+
+using MFilePtr = std::unique_ptr<MFile>;
+
+/// Mode text beginning with "r" loads the file; any other creates it empty.
+/// Null when the file cannot be read or created.
+MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode);
+MFilePtr mf_open_mem();
+
+inline int mf_getc(MFile& f) { return f.cur < f.end ? f.buf[f.cur++] : -1; }
+
+void mf_grow(MFile& f, size_t needed);
+
+inline void mf_putc(int c, MFile& f) {
+  if (f.cur >= f.buf.size()) mf_grow(f, f.cur + 1);
+  f.buf[f.cur++] = static_cast<uint8_t>(c);
+  if (f.cur > f.end) f.end = f.cur;
+}
+
+/// whence 0: from the start; 1: from the current position; other: no move.
+void mf_seek(MFile& f, int32_t offset, int whence);
+inline void mf_tell(const MFile& f, int32_t& pos) { pos = static_cast<int32_t>(f.cur); }
+inline int32_t mf_pos(const MFile& f) { return static_cast<int32_t>(f.cur); }
+void mf_setpos(MFile& f, const int32_t& pos);
+inline size_t mf_size(const MFile& f) { return f.end; }
+
+/// A write stream writes its content to its file. False when the bytes did
+/// not reach the file. The stream is released either way.
+bool mf_close(MFilePtr& f);
+void mf_free(MFilePtr& f);
+/// Writes dst's content followed by src's to dst's file; src stays unchanged.
+bool mf_append_close(MFilePtr& dst, const MFile& src);
+/// Writes only src's content to dst's file; src stays unchanged.
+bool mf_replace_close(MFilePtr& dst, const MFile& src);
+
+}  // namespace kantel

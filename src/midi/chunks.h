@@ -1,0 +1,26 @@
+// The chunk structure of the Standard MIDI File: header, track chunks with
+// their lengths patched in place, and the head of the conductor track.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/mfile.h"
+#include "midi/event_writer.h"
+
+namespace kantel {
+
+void write_str(MFile& f, std::string_view text);
+/// Writes the 14-byte header; returns the offset of the track-count byte.
+int32_t begin_smf(MFile& f, int format, int16_t timebase);
+/// "MTrk", a reserved length field (its offset stored in len_pos) and the
+/// first pending delta 00.
+void begin_track(EventWriter& w, MFile& f, int32_t& len_pos);
+/// FF 2F 00 at the current position, then the length field is patched.
+void end_track(MFile& f, const int32_t& len_pos);
+void begin_conductor(MFile& out, const std::optional<std::string>& title,
+                     const std::optional<std::string>& copyright);
+
+}  // namespace kantel

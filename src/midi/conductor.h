@@ -1,0 +1,46 @@
+// The conductor list: tempo and meter events gathered from every track,
+// sorted and written into the conductor track after the last track.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "driver/mfile.h"
+
+namespace kantel {
+
+struct EventWriter;
+
+enum CondKind : int16_t {
+  cond_tempo = 0,            // new base tempo
+  cond_tempo_rel = 1,        // added to the base tempo
+  cond_push = 2,             // save the tempo, then a new base tempo
+  cond_push_rel = 3,         // save the tempo, then add to the base
+  cond_time_signature = -1,  // numerator * 100 + denominator
+  cond_pop = -2,             // back to the last saved tempo
+  cond_tempo_offset = -3,    // tempo = base + value; the base stays
+};
+
+struct ConductorEvent {
+  int16_t seq;    // number of events in the list when appended: the final tie-break
+  int16_t kind;   // a CondKind
+  int16_t value;  // tempo, tempo difference or packed time signature
+  int32_t step;   // position from the start of the piece
+};
+
+struct ConductorList {
+  std::vector<ConductorEvent> cond_list;  // in the order of appending
+};
+
+void cond_init(ConductorList& list);
+void cond_append(ConductorList& list, int16_t kind, int16_t value, int32_t step);
+/// Sorts the list and writes its meta events into `out` (the conductor track),
+/// ending with a zero delta; empties the list. A pop without a saved tempo
+/// throws Fatal; saved tempos left over print a warning on `console`.
+void cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo,
+                std::ostream& console);
+uint32_t tempo_to_usec(int16_t tempo, int16_t xtempo);
+int16_t log2_floor(int16_t x);
+
+}  // namespace kantel

@@ -1,0 +1,159 @@
+#include "midi/event_writer.h"
+
+#include "midi/ctl_kind.h"
+
+namespace kantel {
+
+void reset_writer(EventWriter& w) {
+  w.running_status = 0;
+  cc_changed(w, -1, 0);
+  bend_changed(w, -1);
+  w.last_rpn = -1;
+  w.last_nrpn = -1;
+}
+
+// The status byte is written only when the running status differs.
+static void status(EventWriter& w, int state) {
+  if (w.running_status != state) {
+    mf_putc((state << 4) + w.channel, *w.fp);
+    w.running_status = static_cast<int16_t>(state);
+  }
+}
+
+static void message(EventWriter& w, int state, int data1, int data2) {
+  status(w, state);
+  mf_putc(data1, *w.fp);
+  mf_putc(data2, *w.fp);
+}
+
+void note_on(EventWriter& w, int key, int vel) { message(w, 9, key, vel); }
+void note_off(EventWriter& w, int key, int vel) { message(w, 8, key, vel); }
+void poly_press(EventWriter& w, int key, int value) { message(w, 10, key, value); }
+void cc_raw(EventWriter& w, int controller, int value) { message(w, 11, controller, value); }
+void bend_raw(EventWriter& w, int value) { message(w, 14, value % 128, value / 128); }
+
+void press_raw(EventWriter& w, int value) {
+  status(w, 13);
+  mf_putc(value, *w.fp);
+}
+
+void program_change(EventWriter& w, int program, bool always_status) {
+  if (always_status) w.running_status = 0;
+  status(w, 12);
+  mf_putc(program, *w.fp);
+}
+
+bool cc_changed(EventWriter& w, int controller, int value) {
+  if (value == -1) return false;
+  int16_t* cache = nullptr;
+  switch (controller) {
+    case -1:
+      w.last_mod = w.last_volume = w.last_pan = w.last_expr = -1;
+      return false;
+    case 1: cache = &w.last_mod; break;
+    case 7: cache = &w.last_volume; break;
+    case 10: cache = &w.last_pan; break;
+    case 11: cache = &w.last_expr; break;
+    default: return true;
+  }
+  if (*cache == value) return false;
+  *cache = static_cast<int16_t>(value);
+  return true;
+}
+
+bool bend_changed(EventWriter& w, int value) {
+  if (value == -1) {
+    w.last_bend = -1;
+    return false;
+  }
+  if (w.last_bend == value) return false;
+  w.last_bend = static_cast<int16_t>(value);
+  return true;
+}
+
+void put_cc(EventWriter& w, int controller, int value) {
+  if (w.mute || !cc_changed(w, controller, value)) return;
+  cc_raw(w, controller, value);
+  put_delta(w, *w.fp, 0);
+}
+
+void put_bend(EventWriter& w, int value) {
+  if (w.mute || !bend_changed(w, value)) return;
+  bend_raw(w, value);
+  put_delta(w, *w.fp, 0);
+}
+
+void put_press(EventWriter& w, int value) {
+  if (w.mute) return;
+  press_raw(w, value);
+  put_delta(w, *w.fp, 0);
+}
+
+void put_rpn(EventWriter& w, int msb, int lsb, int data) {
+  if (w.mute) return;
+  int16_t number = static_cast<int16_t>(msb * 256 + lsb);
+  if (number != w.last_rpn) {
+    cc_raw(w, 101, msb);
+    put_delta(w, *w.fp, 0);
+    cc_raw(w, 100, lsb);
+    put_delta(w, *w.fp, 0);
+    w.last_rpn = number;
+  }
+  w.last_nrpn = -1;
+  cc_raw(w, 6, data);
+  put_delta(w, *w.fp, 0);
+}
+
+void nrpn_raw(EventWriter& w, int msb, int lsb, int data) {
+  int16_t number = static_cast<int16_t>(msb * 256 + lsb);
+  if (number != w.last_nrpn) {
+    cc_raw(w, 99, msb);
+    put_delta(w, *w.fp, 0);
+    cc_raw(w, 98, lsb);
+    put_delta(w, *w.fp, 0);
+    w.last_nrpn = number;
+  }
+  w.last_rpn = -1;
+  cc_raw(w, 6, data);
+}
+
+void put_nrpn(EventWriter& w, int msb, int lsb, int data) {
+  if (w.mute) return;
+  nrpn_raw(w, msb, lsb, data);
+  put_delta(w, *w.fp, 0);
+}
+
+void put_kind(EventWriter& w, int kind, int value) {
+  switch (kind) {
+    case kind_expression:
+    case kind_pan:
+    case kind_volume:
+    case kind_modulation: put_cc(w, kind_number[kind], value); break;
+    case kind_bend: put_bend(w, value); break;
+    case kind_cutoff:
+    case kind_resonance: put_nrpn(w, 1, kind_number[kind], value); break;
+    case kind_pressure: put_press(w, value); break;
+    default:
+      cond_append(*w.cond, cond_tempo_offset, static_cast<int16_t>(value), w.cur_step);
+      break;
+  }
+}
+
+void put_kind_raw(EventWriter& w, int kind, int value, int32_t step_offset) {
+  switch (kind) {
+    case kind_expression:
+    case kind_pan:
+    case kind_volume:
+    case kind_modulation: cc_raw(w, kind_number[kind], value); break;
+    case kind_bend: bend_raw(w, value); break;
+    case kind_cutoff:
+    case kind_resonance: nrpn_raw(w, 1, kind_number[kind], value); break;
+    case kind_pressure: press_raw(w, value); break;
+    default:
+      cond_append(*w.cond, cond_tempo_offset, static_cast<int16_t>(value),
+                  w.cur_step + step_offset);
+      break;
+  }
+}
+
+}  // namespace kantel

@@ -1,0 +1,25 @@
+// The merge of all tracks of the format 1 data into the single track of a
+// format 0 file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "driver/mfile.h"
+#include "midi/event_writer.h"
+
+namespace kantel {
+
+struct MergeInput {
+  MFile* out_fp;                         // header and conductor track (track 0)
+  MFile* fp2;                            // every compiled track chunk
+  std::array<int32_t, 64>* track_start;  // first event offset of each track; consumed
+  int16_t ntracks;                       // tracks including the conductor track
+  int16_t timebase;                      // division of the merged header
+};
+
+/// Builds the whole format 0 file. Throws Fatal (stage fp2) on data it does
+/// not expect.
+MFilePtr to_format0(const MergeInput& in, EventWriter& w);
+
+}  // namespace kantel

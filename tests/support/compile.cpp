@@ -1,0 +1,97 @@
+#include "support/compile.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "driver/entry.h"
+#include "driver/file_store.h"
+
+namespace kantel_test {
+
+namespace fs = std::filesystem;
+
+static std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+
+RunResult compile_source(const std::string& source, const std::vector<std::string>& switches,
+                         const std::map<std::string, std::string>& extra_files,
+                         const char* env_options) {
+  kantel::MemoryStore store;
+  store.files["song.mml"] = bytes_of(source);
+  for (const auto& [name, content] : extra_files) store.files[name] = bytes_of(content);
+  std::vector<std::string> args{"kantel"};
+  args.insert(args.end(), switches.begin(), switches.end());
+  args.push_back("song.mml");
+  std::ostringstream console;
+  RunResult r;
+  r.status = kantel::kantel_main(args, env_options, console, store);
+  r.console = console.str();
+  for (const auto& [name, content] : store.files)
+    r.files[name] = std::string(content.begin(), content.end());
+  auto it = store.files.find("song.mid");
+  if (it != store.files.end()) {
+    r.output = it->second;
+    r.midi = decode_midi(r.output);
+  }
+  return r;
+}
+
+static std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+static std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+RunResult run_binary(const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& files, const char* env_options) {
+  char tmpl[] = "/tmp/kantel-test-XXXXXX";
+  fs::path dir = mkdtemp(tmpl);
+  for (const auto& [name, content] : files) {
+    fs::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name, std::ios::binary) << content;
+  }
+  std::string cmd = "cd " + shell_quote(dir.string()) + " && ";
+  cmd += env_options ? "KANTEL_OPTIONS=" + shell_quote(env_options) + " " : "env -u KANTEL_OPTIONS ";
+  cmd += shell_quote(KANTEL_BIN);
+  for (const auto& a : args) cmd += " " + shell_quote(a);
+  cmd += " 2>&1";
+  RunResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.console.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) r.files[fs::relative(e.path(), dir).string()] = read_file(e.path());
+  auto it = r.files.find("song.mid");
+  if (it != r.files.end()) {
+    r.output = bytes_of(it->second);
+    r.midi = decode_midi(r.output);
+  }
+  fs::remove_all(dir);
+  return r;
+}
+
+const std::vector<std::string>& track_events(const RunResult& r, size_t index) {
+  static const std::vector<std::string> none;
+  if (index >= r.midi.tracks.size()) {
+    ADD_FAILURE() << "no track " << index << " in the output; console:\n" << r.console;
+    return none;
+  }
+  return r.midi.tracks[index].events;
+}
+
+}  // namespace kantel_test

@@ -1,0 +1,37 @@
+// Whole compilations for the tests: in-process over a memory file store, or
+// through the real kantel binary in a fresh temporary directory.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/midi_decoder.h"
+
+namespace kantel_test {
+
+struct RunResult {
+  int status = -1;                            // exit status
+  std::string console;                        // everything printed on standard output
+  std::map<std::string, std::string> files;   // every file left afterwards, by name
+  std::vector<uint8_t> output;                // the output file ("song.mid"), if written
+  DecodedMidi midi;                           // the output decoded
+};
+
+/// Compiles `source` as "song.mml" with the given arguments before the file
+/// name, in-process. Extra files (include files) are placed beside it.
+RunResult compile_source(const std::string& source, const std::vector<std::string>& switches = {},
+                         const std::map<std::string, std::string>& extra_files = {},
+                         const char* env_options = nullptr);
+
+/// Runs the kantel binary with `args` in a fresh temporary directory holding
+/// `files`; collects the console, the exit status and every file left.
+RunResult run_binary(const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& files,
+                     const char* env_options = nullptr);
+
+/// The events of track `index` of a result (1 = the first compiled track).
+const std::vector<std::string>& track_events(const RunResult& r, size_t index);
+
+}  // namespace kantel_test
