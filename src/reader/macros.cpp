@@ -3,10 +3,13 @@
 
 namespace kantel {
 
-void alloc_macros(Context& ctx) { ctx.rd.macros_allocated = true; }
+void alloc_macros(Context& ctx) {
+  ctx.rd.macros_allocated = true;
+}
 void collect_macros(Context&) {}
 void free_macros(Context& ctx) {
-  for (auto& slot : ctx.rd.macro_table) slot.reset();
+  for (auto& slot : ctx.rd.macro_table)
+    slot.reset();
   ctx.rd.macros_allocated = false;
 }
 
