@@ -1,6 +1,8 @@
 // The "#" lines of the source: directives, which set the piece's settings
 // or include a file, and line markers, which renumber the lines after them.
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "preproc/preproc_run.h"
 
