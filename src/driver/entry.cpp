@@ -8,7 +8,9 @@
 
 namespace kantel {
 
-static bool is_switch_group(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
+static bool is_switch_group(const std::string& arg) {
+  return arg.size() >= 2 && arg[0] == '-';
+}
 
 // Steps 4 to 9: switches, the source path and the optional output name.
 static std::string parse_arguments(Context& ctx, const std::vector<std::string>& args) {
