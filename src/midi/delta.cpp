@@ -1,4 +1,7 @@
 // Delta times and the pending-delta rule.
+#include <string>
+
+#include "driver/fatal.h"
 #include "midi/event_writer.h"
 
 namespace kantel {
@@ -11,11 +14,17 @@ void write_vlq(MFile& f, uint32_t value) {
     groups[n++] = value & 0x7F;
     value >>= 7;
   } while (value != 0);
-  while (n > 1) mf_putc(groups[--n] | 0x80, f);
+  while (n > 1)
+    mf_putc(groups[--n] | 0x80, f);
   mf_putc(groups[0], f);
 }
 
 void put_delta(EventWriter& w, MFile& f, int32_t d) {
+  // A delta time has at most four 7-bit groups and cannot go back in time;
+  // anything else would make the file unreadable from this point on.
+  if (d < 0 || d > kMaxDelta) {
+    throw Fatal{Stage::run, "ERROR! Delta time out of range (" + std::to_string(d) + " steps)\n"};
+  }
   w.cur_step += d;
   w.last_delta_pos = mf_pos(f);
   w.last_delta = d;

@@ -26,11 +26,21 @@ static void message(EventWriter& w, int state, int data1, int data2) {
   mf_putc(data2, *w.fp);
 }
 
-void note_on(EventWriter& w, int key, int vel) { message(w, 9, key, vel); }
-void note_off(EventWriter& w, int key, int vel) { message(w, 8, key, vel); }
-void poly_press(EventWriter& w, int key, int value) { message(w, 10, key, value); }
-void cc_raw(EventWriter& w, int controller, int value) { message(w, 11, controller, value); }
-void bend_raw(EventWriter& w, int value) { message(w, 14, value % 128, value / 128); }
+void note_on(EventWriter& w, int key, int vel) {
+  message(w, 9, key, vel);
+}
+void note_off(EventWriter& w, int key, int vel) {
+  message(w, 8, key, vel);
+}
+void poly_press(EventWriter& w, int key, int value) {
+  message(w, 10, key, value);
+}
+void cc_raw(EventWriter& w, int controller, int value) {
+  message(w, 11, controller, value);
+}
+void bend_raw(EventWriter& w, int value) {
+  message(w, 14, value % 128, value / 128);
+}
 
 void press_raw(EventWriter& w, int value) {
   status(w, 13);
@@ -50,11 +60,20 @@ bool cc_changed(EventWriter& w, int controller, int value) {
     case -1:
       w.last_mod = w.last_volume = w.last_pan = w.last_expr = -1;
       return false;
-    case 1: cache = &w.last_mod; break;
-    case 7: cache = &w.last_volume; break;
-    case 10: cache = &w.last_pan; break;
-    case 11: cache = &w.last_expr; break;
-    default: return true;
+    case 1:
+      cache = &w.last_mod;
+      break;
+    case 7:
+      cache = &w.last_volume;
+      break;
+    case 10:
+      cache = &w.last_pan;
+      break;
+    case 11:
+      cache = &w.last_expr;
+      break;
+    default:
+      return true;
   }
   if (*cache == value) return false;
   *cache = static_cast<int16_t>(value);
@@ -89,9 +108,16 @@ void put_press(EventWriter& w, int value) {
   put_delta(w, *w.fp, 0);
 }
 
+// The parameter number that the selecting controllers carry: built from the
+// bytes actually sent, so that values above 255 cannot alias another number
+// or the "none" mark.
+static int32_t parameter_number(int msb, int lsb) {
+  return (msb & 0xFF) * 256 + (lsb & 0xFF);
+}
+
 void put_rpn(EventWriter& w, int msb, int lsb, int data) {
   if (w.mute) return;
-  int16_t number = static_cast<int16_t>(msb * 256 + lsb);
+  int32_t number = parameter_number(msb, lsb);
   if (number != w.last_rpn) {
     cc_raw(w, 101, msb);
     put_delta(w, *w.fp, 0);
@@ -105,7 +131,7 @@ void put_rpn(EventWriter& w, int msb, int lsb, int data) {
 }
 
 void nrpn_raw(EventWriter& w, int msb, int lsb, int data) {
-  int16_t number = static_cast<int16_t>(msb * 256 + lsb);
+  int32_t number = parameter_number(msb, lsb);
   if (number != w.last_nrpn) {
     cc_raw(w, 99, msb);
     put_delta(w, *w.fp, 0);
@@ -128,11 +154,19 @@ void put_kind(EventWriter& w, int kind, int value) {
     case kind_expression:
     case kind_pan:
     case kind_volume:
-    case kind_modulation: put_cc(w, kind_number[kind], value); break;
-    case kind_bend: put_bend(w, value); break;
+    case kind_modulation:
+      put_cc(w, kind_number[kind], value);
+      break;
+    case kind_bend:
+      put_bend(w, value);
+      break;
     case kind_cutoff:
-    case kind_resonance: put_nrpn(w, 1, kind_number[kind], value); break;
-    case kind_pressure: put_press(w, value); break;
+    case kind_resonance:
+      put_nrpn(w, 1, kind_number[kind], value);
+      break;
+    case kind_pressure:
+      put_press(w, value);
+      break;
     default:
       cond_append(*w.cond, cond_tempo_offset, static_cast<int16_t>(value), w.cur_step);
       break;
@@ -144,11 +178,19 @@ void put_kind_raw(EventWriter& w, int kind, int value, int32_t step_offset) {
     case kind_expression:
     case kind_pan:
     case kind_volume:
-    case kind_modulation: cc_raw(w, kind_number[kind], value); break;
-    case kind_bend: bend_raw(w, value); break;
+    case kind_modulation:
+      cc_raw(w, kind_number[kind], value);
+      break;
+    case kind_bend:
+      bend_raw(w, value);
+      break;
     case kind_cutoff:
-    case kind_resonance: nrpn_raw(w, 1, kind_number[kind], value); break;
-    case kind_pressure: press_raw(w, value); break;
+    case kind_resonance:
+      nrpn_raw(w, 1, kind_number[kind], value);
+      break;
+    case kind_pressure:
+      press_raw(w, value);
+      break;
     default:
       cond_append(*w.cond, cond_tempo_offset, static_cast<int16_t>(value),
                   w.cur_step + step_offset);
