@@ -22,7 +22,7 @@ void write_vlq(MFile& f, uint32_t value) {
 void put_delta(EventWriter& w, MFile& f, int32_t d) {
   // A delta time has at most four 7-bit groups and cannot go back in time;
   // anything else would make the file unreadable from this point on.
-  if (d < 0 || d > kMaxDelta) {
+  if (d < 0 || d > kMaxDeltaTime) {
     throw Fatal{Stage::run, "ERROR! Delta time out of range (" + std::to_string(d) + " steps)\n"};
   }
   w.cur_step += d;

@@ -33,10 +33,10 @@ struct EventWriter {
 void write_vlq(MFile& f, uint32_t value);
 
 /// The largest delta time a track can hold: four 7-bit groups.
-constexpr int32_t kMaxDelta = 0x0FFFFFFF;
+constexpr int32_t kMaxDeltaTime = 0x0FFFFFFF;
 
 /// Writes d as the new pending delta and moves cur_step by it. A delta below
-/// 0 or above kMaxDelta throws Fatal (stage run) instead of being written.
+/// 0 or above kMaxDeltaTime throws Fatal (stage run) instead of being written.
 void put_delta(EventWriter& w, MFile& f, int32_t d);
 /// Takes back the pending delta: cur_step and the stream move back to it.
 int32_t withdraw_delta(EventWriter& w, MFile& f);
