@@ -14,7 +14,7 @@ int read_string(Context& ctx, std::string& buf, int max);
 void write_text_meta(Context& ctx, int type, const std::string& text);
 /// The optional title after "C" n.
 void read_title(Context& ctx);
-void cmd_text(Context& ctx);                        // "W"
-void cmd_exclusive(Context& ctx, bool with_header); // "EX" (true) and "EE"
+void cmd_text(Context& ctx);                         // "W"
+void cmd_exclusive(Context& ctx, bool with_header);  // "EX" (true) and "EE"
 
 }  // namespace kantel

@@ -71,23 +71,23 @@ struct Context {
   MFilePtr fp4;          // the format 0 file while it is built
 
   // Driver.
-  int16_t ntracks = 0;                           // track chunks begun so far
-  int16_t cur_letter = 0;                        // track being compiled: letter 0..25
-  int16_t cur_digit = 0;                         // and digit 0..9
+  int16_t ntracks = 0;                                   // track chunks begun so far
+  int16_t cur_letter = 0;                                // track being compiled: letter 0..25
+  int16_t cur_digit = 0;                                 // and digit 0..9
   std::array<std::array<uint8_t, 32>, 10> track_used{};  // [digit][letter] in use
-  int16_t track_started = 0;                     // the current track's chunk is begun
-  std::array<int32_t, 64> track_start{};         // first event offset of each chunk
-  int16_t mute_restore = 0;                      // "=" muted: the next unmute restores
-  int32_t ntracks_pos = 0;                       // header byte of the track count
-  int32_t cond_len_pos = 0;                      // length field of the conductor track
-  int32_t trk_len_pos = 0;                       // length field of the open track chunk
+  int16_t track_started = 0;                             // the current track's chunk is begun
+  std::array<int32_t, 64> track_start{};                 // first event offset of each chunk
+  int16_t mute_restore = 0;                              // "=" muted: the next unmute restores
+  int32_t ntracks_pos = 0;                               // header byte of the track count
+  int32_t cond_len_pos = 0;                              // length field of the conductor track
+  int32_t trk_len_pos = 0;                               // length field of the open track chunk
 
-  ReaderState rd;         // macros, line selection, character stream
-  TrackState track_state; // per-track compile state
-  NoteQueues q;           // event_queue, hold_table, tied_offs
-  SweepState sw;          // sweep/envelope/LFO tables and generator state
-  EventWriter wr;         // channel, cur_step, mute, running status, caches
-  ConductorList cond;     // tempo and meter events of all tracks
+  ReaderState rd;          // macros, line selection, character stream
+  TrackState track_state;  // per-track compile state
+  NoteQueues q;            // event_queue, hold_table, tied_offs
+  SweepState sw;           // sweep/envelope/LFO tables and generator state
+  EventWriter wr;          // channel, cur_step, mute, running status, caches
+  ConductorList cond;      // tempo and meter events of all tracks
 
   std::optional<std::minstd_rand> rng;  // random velocity spread, seeded on first use
 };

@@ -15,13 +15,13 @@ struct QueueEntry {
 };
 
 struct HoldEntry {
-  int16_t key;      // note that ends relative to the start of the next untied note
+  int16_t key;  // note that ends relative to the start of the next untied note
   int16_t off_vel;
-  int32_t time;     // steps after that start
+  int32_t time;  // steps after that start
 };
 
 struct TiedEntry {
-  int16_t key;      // note that ends with the next element that is not tied
+  int16_t key;  // note that ends with the next element that is not tied
   int16_t off_vel;
 };
 

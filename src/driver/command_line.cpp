@@ -56,16 +56,28 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
   for (size_t i = 0; i < group.size(); ++i) {
     char c = group[i];
     switch (c) {
-      case 'f': o.opt_format1 ^= 1; break;
-      case 'm': o.opt_kanji ^= 1; break;
-      case 'v': o.opt_swap_velocity ^= 1; break;
-      case 'w': o.opt_warn_only ^= 1; break;
-      case 'x': o.opt_swap_octave ^= 1; break;
+      case 'f':
+        o.opt_format1 ^= 1;
+        break;
+      case 'm':
+        o.opt_kanji ^= 1;
+        break;
+      case 'v':
+        o.opt_swap_velocity ^= 1;
+        break;
+      case 'w':
+        o.opt_warn_only ^= 1;
+        break;
+      case 'x':
+        o.opt_swap_octave ^= 1;
+        break;
       case 'n':
       case 'o':
         *ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
         break;
-      case 'c': o.opt_classic ^= 1; return;
+      case 'c':
+        o.opt_classic ^= 1;
+        return;
       case 't':
         if (i + 1 < group.size()) {
           o.opt_transpose = transpose_value(group.substr(i + 1));

@@ -67,7 +67,8 @@ static void compile_letters(Context& ctx) {
     ctx.cur_letter = static_cast<int16_t>(letter);
     if (letter > 0 && !ctx.track_used[0][letter]) continue;
     ctx.rd.master_index = 0;
-    for (auto& entry : ctx.rd.master_table) entry.step = -1;
+    for (auto& entry : ctx.rd.master_table)
+      entry.step = -1;
     begin_pass(ctx, 0);
     ctx.rd.line_step = -1;
     if (compile_track(ctx) == -1) continue;
@@ -98,9 +99,8 @@ static void finish_conductor(Context& ctx) {
 static void write_output(Context& ctx) {
   bool ok;
   if (ctx.opt.opt_format1 == 0) {
-    ctx.fp4 = to_format0({ctx.out_fp.get(), ctx.fp2.get(), &ctx.track_start, ctx.ntracks,
-                          ctx.dir.timebase},
-                         ctx.wr);
+    ctx.fp4 = to_format0(
+        {ctx.out_fp.get(), ctx.fp2.get(), &ctx.track_start, ctx.ntracks, ctx.dir.timebase}, ctx.wr);
     ok = mf_replace_close(ctx.out_fp, *ctx.fp4);
     mf_free(ctx.fp4);
   } else {
@@ -124,7 +124,8 @@ void compile_all(Context& ctx) {
   begin_track(ctx.wr, *ctx.out_fp, ctx.cond_len_pos);
   begin_conductor(*ctx.out_fp, ctx.dir.title_text, ctx.dir.copyright_text);
   ctx.track_start[0] = ctx.cond_len_pos + 4;
-  for (auto& row : ctx.track_used) row.fill(0);
+  for (auto& row : ctx.track_used)
+    row.fill(0);
   compile_letters(ctx);
   finish_conductor(ctx);
   write_output(ctx);

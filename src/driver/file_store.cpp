@@ -17,7 +17,8 @@ std::optional<Bytes> DiskStore::read(const std::string& name) {
   Bytes data;
   uint8_t chunk[32768];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    data.insert(data.end(), chunk, chunk + n);
   std::fclose(f);
   return data;
 }
@@ -35,10 +36,13 @@ bool DiskStore::write(const std::string& name, const uint8_t* data, size_t size)
   return std::fclose(f) == 0 && ok;
 }
 
-void DiskStore::remove(const std::string& name) { std::remove(name.c_str()); }
+void DiskStore::remove(const std::string& name) {
+  std::remove(name.c_str());
+}
 
 bool DiskStore::same_file(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -60,7 +64,9 @@ bool MemoryStore::write(const std::string& name, const uint8_t* data, size_t siz
   return true;
 }
 
-void MemoryStore::remove(const std::string& name) { files.erase(name); }
+void MemoryStore::remove(const std::string& name) {
+  files.erase(name);
+}
 
 bool MemoryStore::same_file(const std::string& a, const std::string& b) {
   return a == b && files.count(a) != 0;

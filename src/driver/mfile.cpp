@@ -64,7 +64,9 @@ bool mf_close(MFilePtr& f) {
   return ok;
 }
 
-void mf_free(MFilePtr& f) { f.reset(); }
+void mf_free(MFilePtr& f) {
+  f.reset();
+}
 
 bool mf_append_close(MFilePtr& dst, const MFile& src) {
   MFile joined;

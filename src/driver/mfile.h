@@ -14,12 +14,12 @@
 namespace kantel {
 
 struct MFile {
-  Bytes buf;                     // the data block; grows as bytes are written
-  size_t cur = 0;                // offset of the next byte read or written
-  size_t end = 0;                // one past the last byte of content
-  int16_t mode = -1;             // 0 read, 1 write, -1 memory-only
-  std::string name;              // the file of a read or write stream
-  FileStore* store = nullptr;    // where that file lives
+  Bytes buf;                   // the data block; grows as bytes are written
+  size_t cur = 0;              // offset of the next byte read or written
+  size_t end = 0;              // one past the last byte of content
+  int16_t mode = -1;           // 0 read, 1 write, -1 memory-only
+  std::string name;            // the file of a read or write stream
+  FileStore* store = nullptr;  // where that file lives
 };
 
 using MFilePtr = std::unique_ptr<MFile>;
@@ -29,7 +29,9 @@ using MFilePtr = std::unique_ptr<MFile>;
 MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode);
 MFilePtr mf_open_mem();
 
-inline int mf_getc(MFile& f) { return f.cur < f.end ? f.buf[f.cur++] : -1; }
+inline int mf_getc(MFile& f) {
+  return f.cur < f.end ? f.buf[f.cur++] : -1;
+}
 
 void mf_grow(MFile& f, size_t needed);
 
@@ -41,10 +43,16 @@ inline void mf_putc(int c, MFile& f) {
 
 /// whence 0: from the start; 1: from the current position; other: no move.
 void mf_seek(MFile& f, int32_t offset, int whence);
-inline void mf_tell(const MFile& f, int32_t& pos) { pos = static_cast<int32_t>(f.cur); }
-inline int32_t mf_pos(const MFile& f) { return static_cast<int32_t>(f.cur); }
+inline void mf_tell(const MFile& f, int32_t& pos) {
+  pos = static_cast<int32_t>(f.cur);
+}
+inline int32_t mf_pos(const MFile& f) {
+  return static_cast<int32_t>(f.cur);
+}
 void mf_setpos(MFile& f, const int32_t& pos);
-inline size_t mf_size(const MFile& f) { return f.end; }
+inline size_t mf_size(const MFile& f) {
+  return f.end;
+}
 
 /// A write stream writes its content to its file. False when the bytes did
 /// not reach the file. The stream is released either way.

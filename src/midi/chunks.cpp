@@ -3,11 +3,13 @@
 namespace kantel {
 
 void write_str(MFile& f, std::string_view text) {
-  for (char c : text) mf_putc(static_cast<uint8_t>(c), f);
+  for (char c : text)
+    mf_putc(static_cast<uint8_t>(c), f);
 }
 
 static void put_be32(MFile& f, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) mf_putc((v >> shift) & 0xFF, f);
+  for (int shift = 24; shift >= 0; shift -= 8)
+    mf_putc((v >> shift) & 0xFF, f);
 }
 
 int32_t begin_smf(MFile& f, int format, int16_t timebase) {

@@ -11,7 +11,8 @@ void write_vlq(MFile& f, uint32_t value) {
     groups[n++] = value & 0x7F;
     value >>= 7;
   } while (value != 0);
-  while (n > 1) mf_putc(groups[--n] | 0x80, f);
+  while (n > 1)
+    mf_putc(groups[--n] | 0x80, f);
   mf_putc(groups[0], f);
 }
 

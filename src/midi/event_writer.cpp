@@ -26,11 +26,21 @@ static void message(EventWriter& w, int state, int data1, int data2) {
   mf_putc(data2, *w.fp);
 }
 
-void note_on(EventWriter& w, int key, int vel) { message(w, 9, key, vel); }
-void note_off(EventWriter& w, int key, int vel) { message(w, 8, key, vel); }
-void poly_press(EventWriter& w, int key, int value) { message(w, 10, key, value); }
-void cc_raw(EventWriter& w, int controller, int value) { message(w, 11, controller, value); }
-void bend_raw(EventWriter& w, int value) { message(w, 14, value % 128, value / 128); }
+void note_on(EventWriter& w, int key, int vel) {
+  message(w, 9, key, vel);
+}
+void note_off(EventWriter& w, int key, int vel) {
+  message(w, 8, key, vel);
+}
+void poly_press(EventWriter& w, int key, int value) {
+  message(w, 10, key, value);
+}
+void cc_raw(EventWriter& w, int controller, int value) {
+  message(w, 11, controller, value);
+}
+void bend_raw(EventWriter& w, int value) {
+  message(w, 14, value % 128, value / 128);
+}
 
 void press_raw(EventWriter& w, int value) {
   status(w, 13);
@@ -50,11 +60,20 @@ bool cc_changed(EventWriter& w, int controller, int value) {
     case -1:
       w.last_mod = w.last_volume = w.last_pan = w.last_expr = -1;
       return false;
-    case 1: cache = &w.last_mod; break;
-    case 7: cache = &w.last_volume; break;
-    case 10: cache = &w.last_pan; break;
-    case 11: cache = &w.last_expr; break;
-    default: return true;
+    case 1:
+      cache = &w.last_mod;
+      break;
+    case 7:
+      cache = &w.last_volume;
+      break;
+    case 10:
+      cache = &w.last_pan;
+      break;
+    case 11:
+      cache = &w.last_expr;
+      break;
+    default:
+      return true;
   }
   if (*cache == value) return false;
   *cache = static_cast<int16_t>(value);
@@ -128,11 +147,19 @@ void put_kind(EventWriter& w, int kind, int value) {
     case kind_expression:
     case kind_pan:
     case kind_volume:
-    case kind_modulation: put_cc(w, kind_number[kind], value); break;
-    case kind_bend: put_bend(w, value); break;
+    case kind_modulation:
+      put_cc(w, kind_number[kind], value);
+      break;
+    case kind_bend:
+      put_bend(w, value);
+      break;
     case kind_cutoff:
-    case kind_resonance: put_nrpn(w, 1, kind_number[kind], value); break;
-    case kind_pressure: put_press(w, value); break;
+    case kind_resonance:
+      put_nrpn(w, 1, kind_number[kind], value);
+      break;
+    case kind_pressure:
+      put_press(w, value);
+      break;
     default:
       cond_append(*w.cond, cond_tempo_offset, static_cast<int16_t>(value), w.cur_step);
       break;
@@ -144,11 +171,19 @@ void put_kind_raw(EventWriter& w, int kind, int value, int32_t step_offset) {
     case kind_expression:
     case kind_pan:
     case kind_volume:
-    case kind_modulation: cc_raw(w, kind_number[kind], value); break;
-    case kind_bend: bend_raw(w, value); break;
+    case kind_modulation:
+      cc_raw(w, kind_number[kind], value);
+      break;
+    case kind_bend:
+      bend_raw(w, value);
+      break;
     case kind_cutoff:
-    case kind_resonance: nrpn_raw(w, 1, kind_number[kind], value); break;
-    case kind_pressure: press_raw(w, value); break;
+    case kind_resonance:
+      nrpn_raw(w, 1, kind_number[kind], value);
+      break;
+    case kind_pressure:
+      press_raw(w, value);
+      break;
     default:
       cond_append(*w.cond, cond_tempo_offset, static_cast<int16_t>(value),
                   w.cur_step + step_offset);

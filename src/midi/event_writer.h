@@ -12,21 +12,21 @@
 namespace kantel {
 
 struct EventWriter {
-  MFile* fp = nullptr;              // the track stream being written (fp2)
-  ConductorList* cond = nullptr;    // where tempo offsets (kind 8) go
-  int16_t channel = 0;              // MIDI channel 0..15 of every channel event
-  int16_t mute = 0;                 // set by "=": the testing writers stay silent
-  int32_t cur_step = 0;             // step of the end of the track: sum of deltas written
-  int16_t running_status = 0;       // upper nibble of the last status written; 0 none
-  int32_t last_delta = 0;           // value of the pending delta
-  int32_t last_delta_pos = 0;       // offset where the pending delta begins
-  int16_t last_mod = -1;            // last value sent for controller 1; -1 unknown
-  int16_t last_volume = -1;         // controller 7
-  int16_t last_pan = -1;            // controller 10
-  int16_t last_expr = -1;           // controller 11
-  int16_t last_bend = -1;           // last pitch bend sent, 0..16383; -1 unknown
-  int16_t last_rpn = -1;            // selected RPN as msb*256+lsb; -1 none
-  int16_t last_nrpn = -1;           // selected NRPN as msb*256+lsb; -1 none
+  MFile* fp = nullptr;            // the track stream being written (fp2)
+  ConductorList* cond = nullptr;  // where tempo offsets (kind 8) go
+  int16_t channel = 0;            // MIDI channel 0..15 of every channel event
+  int16_t mute = 0;               // set by "=": the testing writers stay silent
+  int32_t cur_step = 0;           // step of the end of the track: sum of deltas written
+  int16_t running_status = 0;     // upper nibble of the last status written; 0 none
+  int32_t last_delta = 0;         // value of the pending delta
+  int32_t last_delta_pos = 0;     // offset where the pending delta begins
+  int16_t last_mod = -1;          // last value sent for controller 1; -1 unknown
+  int16_t last_volume = -1;       // controller 7
+  int16_t last_pan = -1;          // controller 10
+  int16_t last_expr = -1;         // controller 11
+  int16_t last_bend = -1;         // last pitch bend sent, 0..16383; -1 unknown
+  int16_t last_rpn = -1;          // selected RPN as msb*256+lsb; -1 none
+  int16_t last_nrpn = -1;         // selected NRPN as msb*256+lsb; -1 none
 };
 
 /// Variable-length quantity, most significant group first.
@@ -40,7 +40,9 @@ int32_t withdraw_delta(EventWriter& w, MFile& f);
 /// every change of channel).
 void reset_writer(EventWriter& w);
 /// After a meta or exclusive event the next channel event needs its status.
-inline void forget_status(EventWriter& w) { w.running_status = 0; }
+inline void forget_status(EventWriter& w) {
+  w.running_status = 0;
+}
 
 void note_on(EventWriter& w, int key, int vel);
 void note_off(EventWriter& w, int key, int vel);

@@ -28,24 +28,24 @@ enum ReaderMode : int16_t { need_line = 0, in_line = 1, in_macro = 2 };
 struct ReaderState {
   // Macros: a slot without a value is an undefined macro.
   std::array<std::optional<std::string>, kMacroSlots> macro_table;
-  bool macros_allocated = false;          // the table exists (the exit chain frees it)
+  bool macros_allocated = false;  // the table exists (the exit chain frees it)
 
   // Line selection.
-  int16_t line_no = 0;                    // line of fp1 being read, from 1
-  int16_t marker_line = 0;                // line number written in the last marker read
-  int16_t marker_at = 0;                  // line_no when that marker was read
-  std::optional<std::string> marker_file; // its file name ("" main source); none before a marker
-  std::vector<MasterEntry> master_table;  // time positions of the Master Part's lines
-  int16_t master_index = 0;               // digit-0 pass: entries recorded; else current entry
-  int32_t line_step = -1;                 // position the line just found starts at; -1 none
-  bool prescan_done = false;              // the letters in use have been marked
+  int16_t line_no = 0;                     // line of fp1 being read, from 1
+  int16_t marker_line = 0;                 // line number written in the last marker read
+  int16_t marker_at = 0;                   // line_no when that marker was read
+  std::optional<std::string> marker_file;  // its file name ("" main source); none before a marker
+  std::vector<MasterEntry> master_table;   // time positions of the Master Part's lines
+  int16_t master_index = 0;                // digit-0 pass: entries recorded; else current entry
+  int32_t line_step = -1;                  // position the line just found starts at; -1 none
+  bool prescan_done = false;               // the letters in use have been marked
 
   // Character stream.
-  int16_t reader_state = need_line;       // a ReaderMode
-  int16_t macro_slot = 0;                 // slot whose text is being read
-  int16_t macro_pos = 0;                  // index of the next character of that text
-  int16_t loop_depth = 0;                 // open loops, 0..16
-  std::array<LoopEntry, 16> loop_stack{}; // innermost at loop_depth - 1
+  int16_t reader_state = need_line;        // a ReaderMode
+  int16_t macro_slot = 0;                  // slot whose text is being read
+  int16_t macro_pos = 0;                   // index of the next character of that text
+  int16_t loop_depth = 0;                  // open loops, 0..16
+  std::array<LoopEntry, 16> loop_stack{};  // innermost at loop_depth - 1
 };
 
 }  // namespace kantel

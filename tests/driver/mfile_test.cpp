@@ -5,7 +5,9 @@
 namespace kantel {
 namespace {
 
-std::string content(const MFile& f) { return std::string(f.buf.begin(), f.buf.begin() + f.end); }
+std::string content(const MFile& f) {
+  return std::string(f.buf.begin(), f.buf.begin() + f.end);
+}
 
 TEST(MFile, ReadStreamHoldsTheWholeFileAndEndsWithMinusOne) {
   MemoryStore store;
@@ -38,9 +40,11 @@ TEST(MFile, PatchingInPlaceKeepsTheContentLength) {
   mf_tell(*f, zero);
   EXPECT_EQ(zero, 0);
   EXPECT_EQ(mf_pos(*f), 0);
-  for (int i = 0; i < 10; ++i) mf_putc('0' + i, *f);
+  for (int i = 0; i < 10; ++i)
+    mf_putc('0' + i, *f);
   int32_t at3 = 3;
-  for (int i = 0; i < 5; ++i) mf_putc('a' + i, *f);
+  for (int i = 0; i < 5; ++i)
+    mf_putc('a' + i, *f);
   int32_t end;
   mf_tell(*f, end);
   mf_setpos(*f, at3);
@@ -73,15 +77,18 @@ TEST(MFile, WriteStreamWritesOnlyAtClose) {
 TEST(MFile, AppendAndReplaceClose) {
   MemoryStore store;
   auto src = mf_open_mem();
-  for (int i = 0; i < 100; ++i) mf_putc(i, *src);
+  for (int i = 0; i < 100; ++i)
+    mf_putc(i, *src);
   auto dst = mf_open(store, "a", "wb");
-  for (int i = 0; i < 14; ++i) mf_putc(200, *dst);
+  for (int i = 0; i < 14; ++i)
+    mf_putc(200, *dst);
   mf_append_close(dst, *src);
   ASSERT_EQ(store.files["a"].size(), 114u);
   EXPECT_EQ(store.files["a"][13], 200);
   EXPECT_EQ(store.files["a"][14], 0);
   auto dst2 = mf_open(store, "b", "wb");
-  for (int i = 0; i < 14; ++i) mf_putc(200, *dst2);
+  for (int i = 0; i < 14; ++i)
+    mf_putc(200, *dst2);
   mf_replace_close(dst2, *src);
   ASSERT_EQ(store.files["b"].size(), 100u);
   EXPECT_EQ(store.files["b"][0], 0);
@@ -100,7 +107,8 @@ TEST(MFile, ClosingAReadStreamWritesNothing) {
 
 TEST(MFile, BuffersGrowPastTheOldCapacities) {
   auto f = mf_open_mem();
-  for (int i = 0; i < 400000; ++i) mf_putc(i & 0xFF, *f);
+  for (int i = 0; i < 400000; ++i)
+    mf_putc(i & 0xFF, *f);
   EXPECT_EQ(mf_size(*f), 400000u);
   mf_seek(*f, 0, 0);
   EXPECT_EQ(mf_getc(*f), 0);

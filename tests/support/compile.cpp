@@ -18,14 +18,17 @@ namespace kantel_test {
 
 namespace fs = std::filesystem;
 
-static std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+static std::vector<uint8_t> bytes_of(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 RunResult compile_source(const std::string& source, const std::vector<std::string>& switches,
                          const std::map<std::string, std::string>& extra_files,
                          const char* env_options) {
   kantel::MemoryStore store;
   store.files["song.mml"] = bytes_of(source);
-  for (const auto& [name, content] : extra_files) store.files[name] = bytes_of(content);
+  for (const auto& [name, content] : extra_files)
+    store.files[name] = bytes_of(content);
   std::vector<std::string> args{"kantel"};
   args.insert(args.end(), switches.begin(), switches.end());
   args.push_back("song.mml");
@@ -50,7 +53,8 @@ static std::string read_file(const fs::path& p) {
 
 static std::string shell_quote(const std::string& s) {
   std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  for (char c : s)
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
 
@@ -63,15 +67,18 @@ RunResult run_binary(const std::vector<std::string>& args,
     std::ofstream(dir / name, std::ios::binary) << content;
   }
   std::string cmd = "cd " + shell_quote(dir.string()) + " && ";
-  cmd += env_options ? "KANTEL_OPTIONS=" + shell_quote(env_options) + " " : "env -u KANTEL_OPTIONS ";
+  cmd +=
+      env_options ? "KANTEL_OPTIONS=" + shell_quote(env_options) + " " : "env -u KANTEL_OPTIONS ";
   cmd += shell_quote(KANTEL_BIN);
-  for (const auto& a : args) cmd += " " + shell_quote(a);
+  for (const auto& a : args)
+    cmd += " " + shell_quote(a);
   cmd += " 2>&1";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   std::array<char, 4096> buf;
   size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.console.append(buf.data(), n);
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+    r.console.append(buf.data(), n);
   int st = pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   for (const auto& e : fs::recursive_directory_iterator(dir))

@@ -12,11 +12,11 @@
 namespace kantel_test {
 
 struct RunResult {
-  int status = -1;                            // exit status
-  std::string console;                        // everything printed on standard output
-  std::map<std::string, std::string> files;   // every file left afterwards, by name
-  std::vector<uint8_t> output;                // the output file ("song.mid"), if written
-  DecodedMidi midi;                           // the output decoded
+  int status = -1;                           // exit status
+  std::string console;                       // everything printed on standard output
+  std::map<std::string, std::string> files;  // every file left afterwards, by name
+  std::vector<uint8_t> output;               // the output file ("song.mid"), if written
+  DecodedMidi midi;                          // the output decoded
 };
 
 /// Compiles `source` as "song.mml" with the given arguments before the file

@@ -57,7 +57,8 @@ struct Cursor {
 
 uint32_t be(const std::vector<uint8_t>& d, size_t at, int n) {
   uint32_t v = 0;
-  for (int i = 0; i < n; ++i) v = (v << 8) | d[at + i];
+  for (int i = 0; i < n; ++i)
+    v = (v << 8) | d[at + i];
   return v;
 }
 
@@ -67,7 +68,8 @@ void append_vlq(std::vector<uint8_t>& out, uint32_t v) {
     groups.insert(groups.begin(), v & 0x7F);
     v >>= 7;
   } while (v);
-  for (size_t i = 0; i + 1 < groups.size(); ++i) groups[i] |= 0x80;
+  for (size_t i = 0; i + 1 < groups.size(); ++i)
+    groups[i] |= 0x80;
   out.insert(out.end(), groups.begin(), groups.end());
 }
 
@@ -88,7 +90,8 @@ std::string decode_track(Cursor& c, DecodedTrack& t) {
       uint32_t len = c.vlq();
       ev = {0xFF, static_cast<uint8_t>(type)};
       append_vlq(ev, len);
-      for (uint32_t i = 0; i < len; ++i) ev.push_back(static_cast<uint8_t>(c.byte()));
+      for (uint32_t i = 0; i < len; ++i)
+        ev.push_back(static_cast<uint8_t>(c.byte()));
       status = 0;
       t.events.push_back(std::to_string(step) + ": " + hex(ev));
       if (type == 0x2F) {
@@ -101,7 +104,8 @@ std::string decode_track(Cursor& c, DecodedTrack& t) {
       uint32_t len = c.vlq();
       ev = {static_cast<uint8_t>(b)};
       append_vlq(ev, len);
-      for (uint32_t i = 0; i < len; ++i) ev.push_back(static_cast<uint8_t>(c.byte()));
+      for (uint32_t i = 0; i < len; ++i)
+        ev.push_back(static_cast<uint8_t>(c.byte()));
       status = 0;
       t.events.push_back(std::to_string(step) + ": " + hex(ev));
       continue;

@@ -1,0 +1,188 @@
+// The command line end to end: the real binary in a fresh directory.
+#include <gtest/gtest.h>
+
+#include "support/compile.h"
+
+namespace kantel_test {
+namespace {
+
+const std::string kBanner = "Kantel Compiler Ver5.29 (DOS version)\n";
+const std::string kUsage =
+    "\nUsage: kantel [switches] filename[.mml] [filename.mid]\n"
+    "  (switches) -f  : Output format 0 file\n"
+    "             -tn : Transpose\n"
+    "             -x  : Swap >,<\n"
+    "             -v  : Swap ),(\n"
+    "             -m  : Not assume MS-kanji code in strings (toggle)\n"
+    "             -w  : Only warning on unrecognized symbols\n"
+    "             -c  : Classic undocumented behavior\n";
+const std::string kEmptyScore = "; no tracks\n";
+// Header (format 1, one track, division 48) and the conductor track of an empty score.
+const std::string kEmptyMidi =
+    "4D 54 68 64 00 00 00 06 00 01 00 01 00 30 4D 54 72 6B 00 00 00 0C "
+    "00 FF 03 00 00 FF 02 00 00 FF 2F 00";
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> files;
+  const char* env;
+  int status;
+  std::string console;                   // after the banner
+  std::vector<std::string> files_after;  // every file left in the directory
+};
+
+TEST(CommandLine, MessagesStatusAndFilesLeft) {
+  const std::vector<Case> cases = {
+      {"no arguments", {}, {}, nullptr, 1, kUsage, {}},
+      {"only switches", {"-f"}, {}, nullptr, 1, kUsage, {}},
+      {"unknown switch",
+       {"-F", "song"},
+       {{"song.mml", kEmptyScore}},
+       nullptr,
+       1,
+       "ERROR! unknown switch 'F'\n" + kUsage,
+       {"song.mml"}},
+      {"-t without number",
+       {"-t"},
+       {},
+       nullptr,
+       1,
+       "ERROR!  switch 't' needs an argument\n" + kUsage,
+       {}},
+      {"missing source",
+       {"a.txt"},
+       {{"a.txt.mml", kEmptyScore}},
+       nullptr,
+       1,
+       "ERROR! Unable to open a.txt\n",
+       {"a.txt.mml"}},
+      {"missing source without extension",
+       {"nosuch"},
+       {},
+       nullptr,
+       1,
+       "ERROR! Unable to open nosuch\n",
+       {}},
+      {".mml is tried", {"a"}, {{"a.mml", kEmptyScore}}, nullptr, 0, "", {"a.mid", "a.mml"}},
+      {"backslash path",
+       {"x.y\\a"},
+       {{"x.y\\a.mml", kEmptyScore}},
+       nullptr,
+       0,
+       "",
+       {"x.y\\a.mid", "x.y\\a.mml"}},
+      {"output name given",
+       {"song.mml", "out.mid"},
+       {{"song.mml", kEmptyScore}},
+       nullptr,
+       0,
+       "",
+       {"out.mid", "song.mml"}},
+      {"third plain word",
+       {"song.mml", "out.mid", "more"},
+       {{"song.mml", kEmptyScore}},
+       nullptr,
+       1,
+       kUsage,
+       {"song.mml"}},
+      {"lone dash after names",
+       {"song.mml", "out.mid", "-"},
+       {{"song.mml", kEmptyScore}},
+       nullptr,
+       1,
+       kUsage,
+       {"song.mml"}},
+      {"obsolete switch",
+       {"-n", "song"},
+       {{"song.mml", kEmptyScore}},
+       nullptr,
+       0,
+       "option switch 'n' is obsolete. Ignored.\n",
+       {"song.mid", "song.mml"}},
+      {"environment name is the source",
+       {"out.mid"},
+       {{"env.mml", kEmptyScore}},
+       "  env  ",
+       0,
+       "",
+       {"env.mml", "out.mid"}},
+      {"output is the source",
+       {"song.mml", "song.mml"},
+       {{"song.mml", kEmptyScore}},
+       nullptr,
+       1,
+       "ERROR! Output file song.mml is the source file\n",
+       {"song.mml"}},
+      {"output is the source through another path",
+       {"song.mml", "./song.mml"},
+       {{"song.mml", kEmptyScore}},
+       nullptr,
+       1,
+       "ERROR! Output file ./song.mml is the source file\n",
+       {"song.mml"}},
+      {"output cannot be created",
+       {"song.mml", "nodir/out.mid"},
+       {{"song.mml", kEmptyScore}},
+       nullptr,
+       1,
+       "ERROR! Unable to open nodir/out.mid\n",
+       {"song.mml"}},
+      {"help", {"--help"}, {}, nullptr, 0, kUsage, {}},
+      {"help among other words", {"-f", "song", "--help"}, {{"song.mml", kEmptyScore}}, nullptr, 0,
+       kUsage, {"song.mml"}},
+      {"version", {"--version"}, {}, nullptr, 0, "", {}},
+      {"help only from the command line", {}, {}, "--help", 1,
+       "ERROR! unknown switch '-'\n" + kUsage, {}},
+      {"a user's $$$ survives",
+       {"song"},
+       {{"song.mml", kEmptyScore}, {"$$$", "mine"}},
+       nullptr,
+       0,
+       "",
+       {"$$$", "song.mid", "song.mml"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = run_binary(c.args, c.files, c.env);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.console, kBanner + c.console);
+    std::vector<std::string> left;
+    for (const auto& [name, content] : r.files)
+      left.push_back(name);
+    EXPECT_EQ(left, c.files_after);
+    for (const auto& [name, content] : c.files) {
+      if (!r.files.count(name)) continue;
+      EXPECT_EQ(r.files.at(name), content) << name << " was changed";
+    }
+  }
+}
+
+TEST(CommandLine, EmptyScoreGivesHeaderAndConductorTrackOnly) {
+  RunResult r = run_binary({"song"}, {{"song.mml", kEmptyScore}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(hex(r.output), kEmptyMidi);
+}
+
+TEST(CommandLine, SwitchGivenTwiceCancels) {
+  RunResult r = run_binary({"-f", "song"}, {{"song.mml", kEmptyScore}}, "-f");
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.midi.format, 1);
+}
+
+TEST(CommandLine, ExistingOutputIsReplaced) {
+  RunResult r = run_binary({"song"}, {{"song.mml", kEmptyScore}, {"song.mid", "old content"}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(hex(r.output), kEmptyMidi);
+}
+
+TEST(CommandLine, TwoCompilationsInOneProcessLeaveNothingBehind) {
+  RunResult first = compile_source(kEmptyScore, {"-x"});
+  RunResult second = compile_source(kEmptyScore);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.output, second.output);
+  EXPECT_EQ(second.files.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kantel_test
