@@ -137,6 +137,10 @@ TEST(ChannelVoice, MuteEndsTheSoundingNotesOnce) {
       // A held note (negative gate) ends at the mute, and not again later.
       {"c4,,-12=1", {"0: 90 3C 64", "48: 90 3C 00"}},
       {"c4,,-12=1=0d4", {"0: 90 3C 64", "48: 90 3C 00", "48: 90 3E 64", "95: 90 3E 00"}},
+      // A note end waiting in the queue ends at the mute too, and only there.
+      {"c4,,-60d4=1=0e4",
+       {"0: 90 3C 64", "48: 90 3E 64", "95: 90 3E 00", "96: 90 3C 00", "96: 90 40 64",
+        "143: 90 40 00"}},
       // The notes of a muted stretch take no time.
       {"=1c4=0d4", {"0: 90 3E 64", "47: 90 3E 00"}},
   });
