@@ -36,6 +36,12 @@ TEST(BendRpn, RelativeAndWordBend) {
   });
 }
 
+TEST(BendRpn, BendMovesARunningSweep) {
+  expect_events({{"UB8,0,%24,2,%24,-2 BW+100 r2",
+                  {"0: E0 64 40", "8: E0 39 41", "16: E0 0E 42", "24: E0 64 42", "32: E0 0F 42",
+                   "40: E0 3A 41", "48: E0 64 40"}}});
+}
+
 TEST(BendRpn, RegisteredParameters) {
   expect_events({
       {"BR2BR12", {"0: B0 65 00", "0: B0 64 00", "0: B0 06 02", "0: B0 06 0C"}},

@@ -24,6 +24,30 @@ TEST(ChannelVoice, LevelsPlainRelativeAndClamped) {
   });
 }
 
+TEST(ChannelVoice, LevelMovesARunningSweep) {
+  // While the sweep's entries wait, "v90" writes nothing; the sweep goes on
+  // 10 lower.
+  expect_events({{"v100UV4,0,4,-100 v90 r2",
+                  {"0: B0 07 64", "0: B0 07 5A", "4: B0 07 51", "8: B0 07 49", "12: B0 07 41",
+                   "16: B0 07 38", "20: B0 07 30", "24: B0 07 28", "28: B0 07 1F", "32: B0 07 17",
+                   "36: B0 07 0F", "40: B0 07 06", "44: B0 07 00", "48: B0 07 00"}}});
+}
+
+TEST(ChannelVoice, PendingSweepWritesTheLevel) {
+  // A one-step sweep leaves an entry due at step 0: the level command writes
+  // nothing and the entry writes the new level. Pressure does not wait.
+  expect_events({
+      {"UV1,0,%1,0 v90 r%1", {"0: B0 07 5A"}},
+      {"UE1,0,%1,0 E90 r%1", {"0: B0 0B 5A"}},
+      {"UP1,0,%1,0 p90 r%1", {"0: B0 0A 5A"}},
+      {"UC1,0,%1,0 TC90 r%1", {"0: B0 63 01", "0: B0 62 20", "0: B0 06 5A"}},
+      {"UR1,0,%1,0 TR90 r%1", {"0: B0 63 01", "0: B0 62 21", "0: B0 06 5A"}},
+      {"UM1,0,%1,0 MON90 r%1", {"0: B0 01 5A"}},
+      {"UW1,0,%1,0 BW100 r%1", {"0: E0 64 00"}},
+      {"UA1,0,%1,0 G90 r%1", {"0: D0 5A", "0: D0 5A"}},
+  });
+}
+
 TEST(ChannelVoice, ControllerCacheDecidesWhatIsWritten) {
   expect_events({
       {"v100v100", {"0: B0 07 64"}},
