@@ -40,6 +40,14 @@ std::string end_of_track(int step) {
   return event(step, {0xFF, 0x2F, 0x00});
 }
 
+// The set-tempo events of the conductor track.
+Events tempo_events(const RunResult& r) {
+  Events tempos;
+  for (const std::string& e : track_events(r, 0))
+    if (e.find(": FF 51 03") != std::string::npos) tempos.push_back(e);
+  return tempos;
+}
+
 // One controller value at each listed step.
 Events controller_path(int controller, std::initializer_list<std::pair<int, int>> points) {
   Events e;
@@ -109,9 +117,7 @@ TEST(SweepCommand, BendInStepsMatchesBendInUnitsOf128) {
 TEST(SweepCommand, TempoSweepReachesTheConductorTrack) {
   RunResult r = compile_source("A t120 UT12,0,4,20 r4\n");
   ASSERT_EQ(r.status, 0) << r.console;
-  Events tempos;
-  for (const std::string& e : track_events(r, 0))
-    if (e.find(": FF 51 03") != std::string::npos) tempos.push_back(e);
+  Events tempos = tempo_events(r);
   const Events expected = {
       "0: FF 51 03 07 A1 20",   // t120
       "0: FF 51 03 07 A1 20",   // offset 0
@@ -193,6 +199,56 @@ TEST(LfoCommand, EveryNoteRunsTheWave) {
   };
   for (const TrackCase& c : cases)
     expect_track(c);
+}
+
+TEST(LfoCommand, SwitchingOffPutsTheLevelBack) {
+  // IW100,6,0,24 on the bend, then IW0.
+  expect_track({"A IW100,6,0,24 c4 IW0 c4\n",
+                {bend(0, 8192), on(0, 60, 100), bend(6, 8292), bend(12, 8192), bend(18, 8092),
+                 bend(24, 8192), bend(30, 8292), bend(36, 8192), bend(42, 8092), on(47, 60, 0),
+                 bend(48, 8192), on(48, 60, 100), on(95, 60, 0), end_of_track(96)}});
+}
+
+TEST(LfoCommand, SwitchingOffWhileMutedWritesNothing) {
+  // The tempo offset is the one kind whose writer does not fall silent
+  // while the track is muted.
+  RunResult plain = compile_source("A t120 IT8,6,0,24 c4 IT0 c4\n");
+  RunResult muted = compile_source("A t120 IT8,6,0,24 c4 =1 IT0 =0 c4\n");
+  ASSERT_EQ(plain.status, 0) << plain.console;
+  ASSERT_EQ(muted.status, 0) << muted.console;
+  Events expected = tempo_events(muted);
+  ASSERT_EQ(expected.size(), 9u);                  // t120 and the wave within the first note
+  EXPECT_EQ(expected[2], "6: FF 51 03 07 27 0E");  // 128
+  expected.push_back("48: FF 51 03 07 A1 20");     // IT0: back to 120
+  EXPECT_EQ(tempo_events(plain), expected);
+}
+
+TEST(EnvelopeCommand, SwitchingOffLeavesARunningSweepAlone) {
+  // UV8,0,2,-100 runs over two rests; FV0 between them writes nothing.
+  Events e;
+  for (int t = 0; t <= 96; t += 8)
+    e.push_back(cc(t, kVolume, (12800 - 12800 * t / 96) / 128));
+  e.push_back(end_of_track(96));
+  expect_track({"A v100 UV8,0,2,-100 r4 FV0 r4\n", e});
+}
+
+TEST(EnvelopeCommand, TempoEnvelopeIsUnclampedAndTakesNoTrackTime) {
+  RunResult r = compile_source("A t120 FT12,0,4,-100 c4 c4\n");
+  ASSERT_EQ(r.status, 0) << r.console;
+  Events tempos = tempo_events(r);
+  const std::string t120 = " FF 51 03 07 A1 20", t95 = " FF 51 03 09 A3 1B",
+                    t70 = " FF 51 03 0D 14 37", t45 = " FF 51 03 14 58 55";
+  const Events expected = {"0:" + t120,  "0:" + t120, "12:" + t95, "24:" + t70, "36:" + t45,
+                           "48:" + t120, "60:" + t95, "72:" + t70, "84:" + t45};
+  EXPECT_EQ(tempos, expected);
+  EXPECT_EQ(track_events(r, 1), (Events{on(0, 60, 100), on(47, 60, 0), on(48, 60, 100),
+                                        on(95, 60, 0), end_of_track(96)}));
+}
+
+TEST(SweepCommands, NextTrackStartsWithEverythingOff) {
+  RunResult r = compile_source("A v100 FV4,0,4,-100 IP16,6,0,24 c4\nB c4\n");
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(track_events(r, 2), (Events{on(0, 60, 100), on(47, 60, 0), end_of_track(48)}));
 }
 
 TEST(SweepCommands, LongestPathsAreAccepted) {
