@@ -183,6 +183,31 @@ TEST(EnvelopeCommand, TiedNotesContinueThePath) {
   expect_track({"A v100 FV4,0,2,-100 c4&c4\n", e});
 }
 
+TEST(SweepCommands, RestsAfterATieContinueThePaths) {
+  // FV4,0,2,-100 over c4&r4 runs down to 0 at the rest's end; the LFO over
+  // c4&\4 goes on from its last computed point, 12 steps into the "\".
+  auto level = [](int t) { return (12800 - 12800 * t / 96) / 128; };
+  Events envelope = {cc(0, kVolume, 100), on(0, 60, 100)};
+  for (int t = 4; t <= 96; t += 4)
+    envelope.push_back(cc(t, kVolume, level(t)));
+  envelope.push_back(on(96, 60, 0));
+  envelope.push_back(end_of_track(96));
+  Events lfo = {cc(0, kPan, 64), on(0, 60, 100)};
+  const int wave[] = {80, 64, 48, 64, 80, 64, 48};
+  for (int i = 0; i < 7; ++i)
+    lfo.push_back(cc(6 + 6 * i, kPan, wave[i]));
+  for (int i = 0; i < 6; ++i)
+    lfo.push_back(cc(60 + 6 * i, kPan, wave[i]));
+  lfo.push_back(on(96, 60, 0));
+  lfo.push_back(end_of_track(96));
+  const std::vector<TrackCase> cases = {
+      {"A v100 FV4,0,2,-100 c4&r4\n", envelope},
+      {"A p64 IP16,6,0,24 c4&\\4\n", lfo},
+  };
+  for (const TrackCase& c : cases)
+    expect_track(c);
+}
+
 TEST(LfoCommand, EveryNoteRunsTheWave) {
   const std::vector<TrackCase> cases = {
       {"A p64 IP16,6,0,24 c4 c4\n", concat({{cc(0, kPan, 64)},
