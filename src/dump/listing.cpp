@@ -17,9 +17,9 @@ namespace {
 // The parameter that data entry changes on one channel: the last RPN or
 // NRPN selected there in the track, each half -1 until it is sent.
 struct Selection {
-  const char* kind = nullptr;  // "RPN", "NRPN", or null before any selection
-  int rpn[2] = {-1, -1};
-  int nrpn[2] = {-1, -1};
+  bool selected = false;                    // an RPN or NRPN has been selected on the channel
+  bool nrpn = false;                        // the last selection was an NRPN
+  int number[2][2] = {{-1, -1}, {-1, -1}};  // [RPN, NRPN][MSB, LSB]
 };
 
 struct TrackContext {
@@ -31,42 +31,62 @@ std::span<const uint8_t> payload(const SmfFile& f, const SmfEvent& e) {
   return f.bytes.subspan(e.data_pos, e.data_len);
 }
 
-std::string half(int v) { return v < 0 ? "?" : std::to_string(v); }
+std::string half(int v) {
+  return v < 0 ? "?" : std::to_string(v);
+}
+
+// The controllers that select a parameter: which list and which half.
+struct Selector {
+  int number;
+  bool nrpn;
+  int half;  // 0 for the MSB, 1 for the LSB
+};
+constexpr Selector selectors[] = {{101, false, 0}, {100, false, 1}, {99, true, 0}, {98, true, 1}};
+
+bool is_data_entry(int number) {
+  return number == 6 || number == 38 || number == 96 || number == 97;
+}
 
 // Follows the RPN and NRPN selection controllers; names the parameter that a
 // data entry controller changes.
 std::string selection_note(Selection& s, int number, int value) {
-  switch (number) {
-    case 101: s.kind = "RPN"; s.rpn[0] = value; return "";
-    case 100: s.kind = "RPN"; s.rpn[1] = value; return "";
-    case 99: s.kind = "NRPN"; s.nrpn[0] = value; return "";
-    case 98: s.kind = "NRPN"; s.nrpn[1] = value; return "";
-    case 6: case 38: case 96: case 97: break;
-    default: return "";
-  }
-  if (!s.kind) return "";
-  const int* p = s.kind[0] == 'R' ? s.rpn : s.nrpn;
-  std::string note = strf(" [%s %s/%s", s.kind, half(p[0]).c_str(), half(p[1]).c_str());
-  const char* name = s.kind[0] == 'R' && p[0] >= 0 && p[1] >= 0 ? rpn_name(p[0], p[1]) : nullptr;
+  for (const Selector& sel : selectors)
+    if (sel.number == number) {
+      s.selected = true;
+      s.nrpn = sel.nrpn;
+      s.number[sel.nrpn][sel.half] = value;
+      return "";
+    }
+  if (!is_data_entry(number) || !s.selected) return "";
+  const int* p = s.number[s.nrpn];
+  std::string note =
+      strf(" [%s %s/%s", s.nrpn ? "NRPN" : "RPN", half(p[0]).c_str(), half(p[1]).c_str());
+  const char* name = !s.nrpn && p[0] >= 0 && p[1] >= 0 ? rpn_name(p[0], p[1]) : nullptr;
   return note + (name ? std::string(" ") + name : "") + "]";
 }
 
-std::string note_text(int key) { return note_name(key) + strf(" (%d)", key); }
+std::string note_text(int key) {
+  return note_name(key) + strf(" (%d)", key);
+}
 
 std::string channel_text(TrackContext& t, const SmfEvent& e) {
   switch (e.status & 0xF0) {
-    case 0x80: return "note off " + note_text(e.d1) + strf(" velocity %d", e.d2);
+    case 0x80:
+      return "note off " + note_text(e.d1) + strf(" velocity %d", e.d2);
     case 0x90:
       return "note on " + note_text(e.d1) + strf(" velocity %d", e.d2) +
              (e.d2 == 0 ? " (note off)" : "");
-    case 0xA0: return "key pressure " + note_text(e.d1) + strf(" %d", e.d2);
+    case 0xA0:
+      return "key pressure " + note_text(e.d1) + strf(" %d", e.d2);
     case 0xB0: {
       const char* name = controller_name(e.d1);
       return strf("control change %d", e.d1) + (name ? strf(" (%s)", name) : "") +
              strf(" %d", e.d2) + selection_note(t.sel[e.status & 0x0F], e.d1, e.d2);
     }
-    case 0xC0: return strf("program change %d", e.d1);
-    case 0xD0: return strf("channel pressure %d", e.d1);
+    case 0xC0:
+      return strf("program change %d", e.d1);
+    case 0xD0:
+      return strf("channel pressure %d", e.d1);
     default: {
       int bend = e.d1 | (e.d2 << 7);
       return strf("pitch bend %d (%+d)", bend, bend - 8192);
@@ -108,15 +128,32 @@ std::string smpte_text(std::span<const uint8_t> d) {
 std::optional<std::string> known_meta_text(const SmfEvent& e, std::span<const uint8_t> d) {
   size_t n = d.size();
   switch (e.type) {
-    case 0x00: if (n == 2) return strf("sequence number %d", (d[0] << 8) | d[1]); break;
-    case 0x20: if (n == 1) return "channel prefix"; break;
-    case 0x21: if (n == 1) return strf("port %d", d[0]); break;
-    case 0x2F: if (n == 0) return "end of track"; break;
-    case 0x51: if (n == 3) return tempo_text(d); break;
-    case 0x54: if (n == 5) return smpte_text(d); break;
-    case 0x58: if (n == 2 || n == 4) return time_signature_text(d); break;
-    case 0x59: if (n == 2) return key_signature_text(d); break;
-    case 0x7F: return "sequencer specific " + hex_bytes(d);
+    case 0x00:
+      if (n == 2) return strf("sequence number %d", (d[0] << 8) | d[1]);
+      break;
+    case 0x20:
+      if (n == 1) return "channel prefix";
+      break;
+    case 0x21:
+      if (n == 1) return strf("port %d", d[0]);
+      break;
+    case 0x2F:
+      if (n == 0) return "end of track";
+      break;
+    case 0x51:
+      if (n == 3) return tempo_text(d);
+      break;
+    case 0x54:
+      if (n == 5) return smpte_text(d);
+      break;
+    case 0x58:
+      if (n == 2 || n == 4) return time_signature_text(d);
+      break;
+    case 0x59:
+      if (n == 2) return key_signature_text(d);
+      break;
+    case 0x7F:
+      return "sequencer specific " + hex_bytes(d);
   }
   return std::nullopt;
 }
@@ -133,8 +170,8 @@ std::string meta_text(const SmfFile& f, const SmfEvent& e) {
 std::string exclusive_text(const SmfFile& f, const SmfEvent& e) {
   std::span<const uint8_t> d = payload(f, e);
   std::string bytes = hex_bytes(d);
-  if (e.status == 0xF0) return "exclusive F0" + (d.empty() ? "" : " " + bytes) +
-                               strf(" (length %zu)", d.size());
+  if (e.status == 0xF0)
+    return "exclusive F0" + (d.empty() ? "" : " " + bytes) + strf(" (length %zu)", d.size());
   return "exclusive escape " + bytes + strf(" (length %zu)", d.size());
 }
 
@@ -157,14 +194,15 @@ void write_event(TrackContext& t, const MeterMap& meter, const SmfEvent& e, std:
 
 std::string division_text(uint16_t division) {
   if (division & 0x8000)
-    return strf("SMPTE %d frames per second, %d ticks per frame", -static_cast<int8_t>(division >> 8),
-                division & 0xFF);
+    return strf("SMPTE %d frames per second, %d ticks per frame",
+                -static_cast<int8_t>(division >> 8), division & 0xFF);
   return strf("%d ticks per quarter note", division);
 }
 
 void write_chunk(const SmfFile& f, const SmfChunk& c, const MeterMap& meter, std::ostream& out) {
   if (!c.track) {
-    out << strf("chunk \"%s\" at byte 0x%zx, %u bytes: skipped\n", c.id.c_str(), c.offset, c.length);
+    out << strf("chunk \"%s\" at byte 0x%zx, %u bytes: skipped\n", c.id.c_str(), c.offset,
+                c.length);
     return;
   }
   out << strf("track %d: \"MTrk\" at byte 0x%zx, %u bytes\n", c.track, c.offset, c.length);

@@ -78,7 +78,8 @@ std::vector<BarLine> MeterMap::bars(uint64_t until, double min_steps) const {
   for (size_t i = 0; i < meters_.size() && meters_[i].step < until; ++i) {
     const Meter& m = meters_[i];
     uint64_t end = i + 1 < meters_.size() ? meters_[i + 1].step : until;
-    double bar_steps = std::ldexp(static_cast<double>(whole_) * m.num, -static_cast<int>(m.den_pow));
+    double bar_steps =
+        std::ldexp(static_cast<double>(whole_) * m.num, -static_cast<int>(m.den_pow));
     uint64_t every = std::max<uint64_t>(1, static_cast<uint64_t>(std::ceil(min_steps / bar_steps)));
     for (uint64_t k = 0;; k += every) {
       double at = static_cast<double>(m.step) + bar_steps * static_cast<double>(k);

@@ -11,7 +11,7 @@
 namespace kantel::dump {
 
 struct BarLine {
-  double step = 0;  // where the bar begins (a fraction when a beat is not a whole step)
+  double step = 0;   // where the bar begins (a fraction when a beat is not a whole step)
   uint64_t bar = 0;  // its number, from 1
 };
 
@@ -35,10 +35,10 @@ class MeterMap {
 
  private:
   struct Meter {
-    uint64_t step;       // where this meter begins
-    uint64_t bar;        // the number of the bar that begins there
-    uint32_t num;        // beats per bar
-    uint32_t den_pow;    // the beat is a whole note divided by 2 to this power
+    uint64_t step;     // where this meter begins
+    uint64_t bar;      // the number of the bar that begins there
+    uint32_t num;      // beats per bar
+    uint32_t den_pow;  // the beat is a whole note divided by 2 to this power
   };
   struct Place {
     uint64_t bar, beat, step;  // 0-based bar and beat within the meter, step within the beat

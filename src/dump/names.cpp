@@ -77,17 +77,20 @@ constexpr Named controller_table[] = {
 };
 
 constexpr Named meta_table[] = {
-    {0x00, "sequence number"},  {0x01, "text"},          {0x02, "copyright"},
-    {0x03, "track name"},       {0x04, "instrument name"}, {0x05, "lyric"},
-    {0x06, "marker"},           {0x07, "cue point"},     {0x08, "program name"},
-    {0x09, "device name"},      {0x20, "channel prefix"}, {0x21, "port"},
-    {0x2F, "end of track"},     {0x51, "tempo"},         {0x54, "SMPTE offset"},
-    {0x58, "time signature"},   {0x59, "key signature"}, {0x7F, "sequencer specific"},
+    {0x00, "sequence number"}, {0x01, "text"},
+    {0x02, "copyright"},       {0x03, "track name"},
+    {0x04, "instrument name"}, {0x05, "lyric"},
+    {0x06, "marker"},          {0x07, "cue point"},
+    {0x08, "program name"},    {0x09, "device name"},
+    {0x20, "channel prefix"},  {0x21, "port"},
+    {0x2F, "end of track"},    {0x51, "tempo"},
+    {0x54, "SMPTE offset"},    {0x58, "time signature"},
+    {0x59, "key signature"},   {0x7F, "sequencer specific"},
 };
 
 // RPN MSB * 128 + LSB.
 constexpr Named rpn_table[] = {
-    {0, "pitch bend range"},    {1, "fine tuning"},          {2, "coarse tuning"},
+    {0, "pitch bend range"},       {1, "fine tuning"},        {2, "coarse tuning"},
     {5, "modulation depth range"}, {127 * 128 + 127, "none"},
 };
 
@@ -111,11 +114,17 @@ std::string note_name(int key) {
   return std::string(pitch_names[key % 12]) + std::to_string(key / 12 - 1);
 }
 
-const char* controller_name(int number) { return find(controller_table, number); }
+const char* controller_name(int number) {
+  return find(controller_table, number);
+}
 
-const char* meta_name(int type) { return find(meta_table, type); }
+const char* meta_name(int type) {
+  return find(meta_table, type);
+}
 
-const char* rpn_name(int msb, int lsb) { return find(rpn_table, msb * 128 + lsb); }
+const char* rpn_name(int msb, int lsb) {
+  return find(rpn_table, msb * 128 + lsb);
+}
 
 std::string key_name(int sharps, bool minor) {
   if (sharps < -7 || sharps > 7) return "";

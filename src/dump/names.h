@@ -17,7 +17,9 @@ const char* controller_name(int number);
 const char* meta_name(int type);
 
 /// True for the meta types whose payload is text (1 to 15).
-inline bool meta_is_text(int type) { return type >= 0x01 && type <= 0x0F; }
+inline bool meta_is_text(int type) {
+  return type >= 0x01 && type <= 0x0F;
+}
 
 /// "D major" for two sharps, "b minor" ...; sf outside -7..7 gives "".
 std::string key_name(int sharps, bool minor);

@@ -126,9 +126,13 @@ bool is_black(int key) {
   return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
 }
 
-int key_y(const Layout& l, int key) { return top_margin + (l.high - key) * key_height; }
+int key_y(const Layout& l, int key) {
+  return top_margin + (l.high - key) * key_height;
+}
 
-double step_x(const Layout& l, double step) { return left_margin + step * l.scale; }
+double step_x(const Layout& l, double step) {
+  return left_margin + step * l.scale;
+}
 
 void draw_keys(const Layout& l, std::ostream& out) {
   for (int key = l.low; key <= l.high; ++key) {
@@ -153,7 +157,8 @@ void draw_bars(const SmfFile& f, const Layout& l, std::ostream& out) {
     double x = step_x(l, b.step);
     out << strf("<line x1=\"%.2f\" y1=\"%d\" x2=\"%.2f\" y2=\"%d\" stroke=\"#999999\"/>\n", x,
                 top_margin, x, bottom);
-    if (x - last_label < min_label_spacing) continue;
+    // A bar that begins where the piece ends gets its line but no number.
+    if (b.step >= static_cast<double>(l.length) || x - last_label < min_label_spacing) continue;
     out << strf("<text x=\"%.2f\" y=\"%d\">%llu</text>\n", x + 2, top_margin - 6,
                 static_cast<unsigned long long>(b.bar));
     last_label = x;
@@ -164,11 +169,20 @@ std::string xml_text(const std::string& s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -177,10 +191,10 @@ std::string xml_text(const std::string& s) {
 void draw_notes(const Layout& l, const TrackNotes& t, const char* colour, std::ostream& out) {
   for (const Note& n : t.notes) {
     double width = std::max(1.0, static_cast<double>(n.end - n.start) * l.scale);
-    out << strf("<rect x=\"%.2f\" y=\"%d\" width=\"%.2f\" height=\"%d\" fill=\"%s\" "
-                "stroke=\"#000000\" stroke-width=\"0.3\">",
-                step_x(l, static_cast<double>(n.start)), key_y(l, n.key), width, key_height,
-                colour)
+    out << strf(
+               "<rect x=\"%.2f\" y=\"%d\" width=\"%.2f\" height=\"%d\" fill=\"%s\" "
+               "stroke=\"#000000\" stroke-width=\"0.3\">",
+               step_x(l, static_cast<double>(n.start)), key_y(l, n.key), width, key_height, colour)
         << strf("<title>track %d ch %d %s (%d) velocity %d, steps %llu-%llu</title></rect>\n",
                 t.track, n.channel, note_name(n.key).c_str(), n.key, n.velocity,
                 static_cast<unsigned long long>(n.start), static_cast<unsigned long long>(n.end));
@@ -208,9 +222,10 @@ RollSize write_piano_roll(const SmfFile& f, std::ostream& out) {
     if (c.track) tracks.push_back(collect_notes(f, c));
   Layout l = layout(f, tracks);
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << strf("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
-              "viewBox=\"0 0 %d %d\" font-family=\"sans-serif\" font-size=\"9\">\n",
-              l.size.width, l.size.height, l.size.width, l.size.height)
+      << strf(
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+             "viewBox=\"0 0 %d %d\" font-family=\"sans-serif\" font-size=\"9\">\n",
+             l.size.width, l.size.height, l.size.width, l.size.height)
       << strf("<rect width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", l.size.width, l.size.height);
   draw_keys(l, out);
   draw_bars(f, l, out);

@@ -84,9 +84,9 @@ class TrackReader {
   uint8_t data_byte() {
     size_t at = pos_;
     uint8_t b = next();
-    if (b & 0x80) fail(format_text("status byte 0x%02x where a data byte belongs in track %u", b,
-                                   chunk_.track),
-                       at);
+    if (b & 0x80)
+      fail(format_text("status byte 0x%02x where a data byte belongs in track %u", b, chunk_.track),
+           at);
     return b;
   }
 

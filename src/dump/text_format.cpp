@@ -23,11 +23,21 @@ std::string quote_text(std::span<const uint8_t> bytes) {
   std::string out = "\"";
   for (uint8_t b : bytes) {
     switch (b) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (b >= 0x20 && b < 0x7F)
           out += static_cast<char>(b);
