@@ -1,11 +1,62 @@
-// Stand-ins until these commands are built.
 #include "commands/tempo_meter.h"
 
-#include "commands/pending.h"
+#include "compiler/diagnostics.h"
+#include "compiler/numbers.h"
+#include "midi/conductor.h"
+#include "reader/char_stream.h"
 
 namespace kantel {
 
-void cmd_tempo(Context& ctx) { not_built(ctx, "t"); }
-void cmd_beat(Context& ctx) { not_built(ctx, "BT"); }
+namespace {
+
+constexpr int kTempoWrong = 10;  // "tempo 't?' is wrong"
+constexpr int kBeatWrong = 8;    // "beat 'BT?,?' is wrong"
+
+// Consumes `c` when it comes next.
+bool take(Context& ctx, int c) {
+  if (next_char(ctx, nc_peek) != c) return false;
+  next_char(ctx, nc_skip);
+  return true;
+}
+
+int16_t read_beat_number(Context& ctx) {
+  int16_t form;
+  int16_t n = read_number(ctx, form);
+  if (form != form_plain) diag(ctx, kBeatWrong);
+  return n;
+}
+
+}  // namespace
+
+// "t" n sets the tempo, "t+n"/"t-n" changes it, "t(" saves it first (then
+// sets or changes it), "t)" returns to the tempo saved last. The events are
+// resolved only when the conductor track is written, in step order across
+// all tracks; a muted stretch still changes the tempo.
+void cmd_tempo(Context& ctx) {
+  int16_t kind = cond_tempo;
+  int16_t value = 0;
+  if (take(ctx, ')')) {
+    kind = cond_pop;
+  } else {
+    bool push = take(ctx, '(');
+    int16_t form;
+    value = read_number(ctx, form);
+    if (push) kind = cond_push;
+    if (form == form_omitted && !push) diag(ctx, kTempoWrong);
+    if (form == form_plain && value == 0) diag(ctx, kTempoWrong);
+    if (form != form_plain) kind |= cond_bit_relative;
+  }
+  cond_append(ctx.cond, kind, value, ctx.wr.cur_step);
+}
+
+// "BT" n "," d: a time signature of n beats of 1/d notes.
+void cmd_beat(Context& ctx) {
+  int16_t numerator = read_beat_number(ctx);
+  if (!take(ctx, ',')) diag(ctx, kBeatWrong);
+  int16_t denominator = read_beat_number(ctx);
+  // Both share one 16-bit value; what does not fit wraps.
+  auto packed = static_cast<int16_t>(numerator * 100 + denominator);
+  cond_append(ctx.cond, cond_time_signature, packed, ctx.wr.cur_step);
+}
 
 }  // namespace kantel

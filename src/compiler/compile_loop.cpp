@@ -1,15 +1,102 @@
-// Stand-in until the compile loop is built: every track is empty.
+// The compile loop of one track pass: the state reset, the track start, the
+// commands, the end-of-track line and the release of the sounding notes.
 #include "compiler/compile_loop.h"
 
+#include <cinttypes>
+#include <cstdio>
+
+#include "compiler/diagnostics.h"
+#include "compiler/event_queue.h"
+#include "compiler/generators.h"
+#include "compiler/inline_commands.h"
+#include "midi/ctl_kind.h"
 #include "reader/char_stream.h"
 
 namespace kantel {
 
-int compile_track(Context& ctx) {
-  next_char(ctx, nc_reset);
-  return -1;
+namespace {
+
+// Everything of the previous track goes, except the tempo offset level and
+// the delayed modulation depth, which carry over to the next track.
+void reset_track_state(Context& ctx) {
+  TrackState fresh;
+  fresh.def_length = ctx.dir.timebase;
+  fresh.kind_value.fill(-1);
+  fresh.kind_value[kind_tempo] = ctx.track_state.kind_value[kind_tempo];
+  fresh.mod_depth = ctx.track_state.mod_depth;
+  ctx.track_state = std::move(fresh);
+  ctx.wr.channel = 0;
+  ctx.wr.cur_step = 0;
+  ctx.wr.mute = 0;
 }
 
-void dispatch(Context&, int) {}
+void reset_queues(Context& ctx) {
+  ctx.q.event_queue.clear();
+  ctx.q.hold_table.clear();
+  ctx.q.tied_offs.clear();
+}
+
+// No envelope, sweep or LFO stays on, and the generators start afresh.
+void reset_sweeps(Context& ctx) {
+  for (int k = 0; k < kKinds; ++k) {
+    ctx.sw.envelope_table[k][0] = 0;
+    ctx.sw.sweep_table[k][0] = 0;
+    ctx.sw.lfo_table[k][0] = 0;
+    GeneratorState& g = ctx.sw.gen[k];
+    g.env_end = g.env_base = g.lfo_end = g.lfo_base = 0;
+  }
+  envelope_step(ctx, 0, false, -1);
+  lfo_step(ctx, 0, false, -1);
+}
+
+void reset_reading(Context& ctx) {
+  ctx.rd.line_no = 1;
+  ctx.rd.marker_file.reset();
+  ctx.rd.loop_depth = 0;
+}
+
+void reset_track(Context& ctx) {
+  reset_track_state(ctx);
+  reset_queues(ctx);
+  reset_sweeps(ctx);
+  reset_writer(ctx.wr);
+  reset_reading(ctx);
+}
+
+void end_of_track_line(Context& ctx) {
+  int32_t step = ctx.wr.cur_step;
+  char line[512];
+  std::snprintf(line, sizeof line, " %6" PRId32 " step%c \"%s\"\n", step, step > 1 ? 's' : ' ',
+                ctx.track_state.track_title.c_str());
+  ctx.msg_line = line;
+  append_msg(ctx, ctx.msg_line);
+  flush_msg(ctx);
+}
+
+}  // namespace
+
+int compile_track(Context& ctx) {
+  reset_track(ctx);
+  if (!ctx.track_started) {
+    int16_t first = next_char(ctx, nc_peek);
+    if (first == -1 || first == '!') {
+      next_char(ctx, nc_reset);
+      return -1;
+    }
+    start_track(ctx);
+    ctx.track_started = 1;
+  }
+  // Everything after a "!" is ignored.
+  for (int16_t c = next_char(ctx, nc_get); c != -1 && c != '!'; c = next_char(ctx, nc_get))
+    dispatch(ctx, c);
+  next_char(ctx, nc_reset);
+  end_of_track_line(ctx);
+  if (ctx.rd.loop_depth != 0) diag(ctx, 1);
+  release_held(ctx);
+  release_queued(ctx);
+  // A note tied to nothing would otherwise never end in the file.
+  release_tied(ctx);
+  return 0;
+}
 
 }  // namespace kantel

@@ -4,8 +4,19 @@
 
 namespace kantel {
 
-// Error texts by code 1..69 (entries 0 and 70 are empty).
-extern const std::array<const char*, 71> error_table;
+// Errors raised at limits of this compiler that a score can reach.
+enum LimitError : int {
+  err_macro_too_long = 70,    // a macro text does not fit its 16-bit length
+  err_loop_count = 71,        // a loop count above 32767 in track text
+  err_macro_loop_count = 72,  // the same in a macro definition
+  err_macro_loop_work = 73,   // a macro's loops repeat too often to be written out
+  err_empty_loop = 74,        // track text repeats loops without delivering anything
+};
+
+constexpr int kErrorCodes = 75;  // codes 0..74
+
+// Error texts by code 1..74 (entry 0 is empty).
+extern const std::array<const char*, kErrorCodes> error_table;
 // Warning texts by negated code 1..3 (entry 0 is empty).
 extern const std::array<const char*, 4> warning_table;
 

@@ -1,10 +1,79 @@
-// Stand-in until notes are built.
+// Parsing of the elements that take musical time: notes, rests, the tied
+// continuation "\\" and the prefixes "K" (note-on only) and "A" (key pressure).
 #include "compiler/notes.h"
 
-#include "commands/pending.h"
+#include "commands/channel_voice.h"
+#include "compiler/diagnostics.h"
+#include "compiler/note_record.h"
+#include "compiler/numbers.h"
+#include "reader/char_stream.h"
 
 namespace kantel {
 
-void play_note(Context& ctx, int) { not_built(ctx, "note"); }
+namespace {
+
+bool is_note_letter(Context& ctx, int c) {
+  return (c >= 'a' && c <= 'g') || (c == 'h' && ctx.dir.german);
+}
+
+// The prefix of the element; returns its letter, or 0 for a rest.
+int read_prefix(Context& ctx, int ch, NoteRecord& n) {
+  if (ch == 'K' || ch == 'A') {
+    n.prefix = ch == 'K' ? prefix_note_on : prefix_key_press;
+    ch = next_char(ctx, nc_get);
+    if (!is_note_letter(ctx, ch)) diag(ctx, 38);
+    return ch;
+  }
+  if (ch == 'r') {
+    n.prefix = prefix_rest;
+    return 0;
+  }
+  if (ch == '\\') {
+    n.prefix = prefix_continuation;
+    return 0;
+  }
+  if (!is_note_letter(ctx, ch)) diag(ctx, 38);
+  return ch;
+}
+
+bool take_comma(Context& ctx) {
+  if (next_char(ctx, nc_peek) != ',') return false;
+  next_char(ctx, nc_skip);
+  return true;
+}
+
+// "," velocity "," gate "," key-off velocity, each optional from the right.
+void read_parameters(Context& ctx, NoteRecord& n, int16_t default_gate) {
+  const TrackState& ts = ctx.track_state;
+  n.vel = ts.velocity;
+  n.gate = default_gate;
+  n.off_vel = ts.keyoff_velocity;
+  if (!take_comma(ctx)) return;
+  n.vel = read_level_keep(ctx, ts.velocity);
+  if (!take_comma(ctx)) return;
+  int16_t form;
+  int16_t gate = read_number(ctx, form);
+  if (form != form_omitted) n.gate = gate;
+  if (!take_comma(ctx)) return;
+  n.off_vel = read_level_keep(ctx, ts.keyoff_velocity);
+}
+
+}  // namespace
+
+void play_note(Context& ctx, int ch) {
+  TrackState& ts = ctx.track_state;
+  NoteRecord n;
+  int letter = read_prefix(ctx, ch, n);
+  const bool sounding = n.prefix == prefix_note && !ctx.wr.mute;
+  // The automatic steps come before the rest of the note is read.
+  if (sounding && ts.pan_step != 0) step_pan(ctx);
+  if (sounding && ts.vel_step != 0) step_velocity(ctx);
+  if (letter != 0) n.key = note_key(ctx, letter);
+  if (n.prefix != prefix_note_on && n.prefix != prefix_key_press) n.length = read_length(ctx);
+  auto cut = static_cast<int16_t>(n.length * (8 - ts.gate_ratio));
+  read_parameters(ctx, n, static_cast<int16_t>(cut / 8 + ts.gate_cut));
+  if (sounding && ts.vel_rand_range != 0) n.vel = spread_velocity(ctx, n.vel);
+  write_element(ctx, n);
+}
 
 }  // namespace kantel

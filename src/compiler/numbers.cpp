@@ -1,12 +1,191 @@
-// Stand-in until numbers are built.
+// The number reader and the length reader. Both read through the character
+// stream, so separators and macro calls may stand inside a number.
 #include "compiler/numbers.h"
+
+#include <algorithm>
+
+#include "compiler/diagnostics.h"
+#include "reader/char_stream.h"
 
 namespace kantel {
 
-int16_t read_number(Context&, int16_t& form) {
-  form = form_omitted;
-  return 0;
+namespace {
+
+constexpr int32_t kDigitsCap = 1000000;  // beyond every value a number may mean
+
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
 }
-int16_t read_length(Context& ctx) { return ctx.track_state.def_length; }
+
+int hex_value(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+int16_t peek(Context& ctx) {
+  return next_char(ctx, nc_peek);
+}
+void skip(Context& ctx) {
+  next_char(ctx, nc_skip);
+}
+
+// Decimal digits in 16 bits with wrap-around, starting from `value`.
+int16_t read_decimal(Context& ctx, int16_t value) {
+  for (int c = peek(ctx); is_digit(c); c = peek(ctx)) {
+    skip(ctx);
+    value = static_cast<int16_t>(value * 10 + (c - '0'));
+  }
+  return value;
+}
+
+// Decimal digits that must not wrap: a huge number stays huge, so that a
+// range check after it cannot be fooled.
+int32_t read_decimal_capped(Context& ctx) {
+  int32_t value = 0;
+  for (int c = peek(ctx); is_digit(c); c = peek(ctx)) {
+    skip(ctx);
+    value = std::min(value * 10 + (c - '0'), kDigitsCap);
+  }
+  return value;
+}
+
+int hex_digit(Context& ctx) {
+  int v = hex_value(next_char(ctx, nc_get));
+  if (v < 0) diag(ctx, 12);
+  return v;
+}
+
+// After "x": either braces around any number of digits, or exactly two.
+int16_t read_hex(Context& ctx) {
+  int16_t value = 0;
+  if (peek(ctx) == '{') {
+    skip(ctx);
+    for (int c = next_char(ctx, nc_get); c != '}'; c = next_char(ctx, nc_get)) {
+      int v = hex_value(c);
+      if (v < 0) diag(ctx, 12);
+      value = static_cast<int16_t>(value * 16 + v);
+    }
+    return value;
+  }
+  int high = hex_digit(ctx);
+  return static_cast<int16_t>(high * 16 + hex_digit(ctx));
+}
+
+int16_t read_variable(Context& ctx) {
+  int32_t n = read_decimal_capped(ctx);
+  if (n > 255) diag(ctx, 51);
+  return ctx.track_state.zvar[n];
+}
+
+// The channel numbered without the rhythm channel, which counts as 0.
+int16_t channel_without_rhythm(int16_t channel) {
+  if (channel == 9) return 0;
+  return channel < 9 ? static_cast<int16_t>(channel + 1) : channel;
+}
+
+// The first term after its sign; false when no number stands here.
+bool read_term(Context& ctx, int16_t& value) {
+  int c = peek(ctx);
+  if (c == '&') {
+    skip(ctx);
+    value = read_length(ctx);
+  } else if (c >= '1' && c <= '9') {
+    value = read_decimal(ctx, 0);
+  } else if (c == '0') {
+    skip(ctx);
+    c = peek(ctx);
+    if (c == 'x') {
+      skip(ctx);
+      value = read_hex(ctx);
+    } else {
+      value = read_decimal(ctx, 0);  // a leading zero is not octal
+    }
+  } else if (c == 'x') {
+    skip(ctx);
+    value = read_hex(ctx);
+  } else if (c == 'C') {
+    skip(ctx);
+    value = static_cast<int16_t>(ctx.wr.channel + 1);
+  } else if (c == 'R') {
+    skip(ctx);
+    value = channel_without_rhythm(ctx.wr.channel);
+  } else if (c == 'z') {
+    skip(ctx);
+    value = read_variable(ctx);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int16_t read_number(Context& ctx, int16_t& form) {
+  form = form_plain;
+  int c = peek(ctx);
+  if (c == '-' || c == '+') {
+    form = c == '-' ? form_down : form_up;
+    skip(ctx);
+  }
+  int16_t value = 0;
+  if (!read_term(ctx, value)) {
+    // A sign alone is a step of one in its direction.
+    if (form == form_plain) form = form_omitted;
+    return form == form_omitted ? 0 : form;
+  }
+  if (form != form_plain) value = static_cast<int16_t>(value * form);
+  // Further terms group from the right: 10-3-2 is 10-(3-2).
+  c = peek(ctx);
+  if (c != '+' && c != '-') return value;
+  skip(ctx);
+  int16_t rest_form;
+  int16_t rest = read_number(ctx, rest_form);
+  return static_cast<int16_t>(c == '+' ? value + rest : value - rest);
+}
+
+namespace {
+
+constexpr int kMaxDots = 14;  // more dots add less than a step to any length
+
+int32_t length_of_term(Context& ctx) {
+  bool steps = false;
+  if (peek(ctx) == '%') {
+    skip(ctx);
+    steps = true;
+  }
+  int32_t n;
+  if (is_digit(peek(ctx))) {
+    n = read_decimal_capped(ctx);
+  } else {
+    n = ctx.track_state.def_length;
+    steps = true;
+  }
+  int64_t d = 1;
+  for (int dots = 0; peek(ctx) == '.'; ++dots) {
+    skip(ctx);
+    if (dots < kMaxDots) d *= 2;
+  }
+  if (steps) return static_cast<int32_t>((2 * d - 1) * n / d);
+  if (n == 0) return 0;
+  return static_cast<int32_t>(((2 * d - 1) * 4 * ctx.dir.timebase / d) / n);
+}
+
+}  // namespace
+
+int16_t read_length(Context& ctx) {
+  int64_t length = length_of_term(ctx);
+  int c = peek(ctx);
+  if (c == '^' || c == '-') {
+    skip(ctx);
+    int16_t rest = read_length(ctx);
+    length = c == '^' ? length + rest : length - rest;
+  }
+  if (length < 0) diag(ctx, 2);
+  // A length is kept in 16 bits; a longer one would turn into another length.
+  if (length > INT16_MAX) diag_text(ctx, "length parameter is too long");
+  return static_cast<int16_t>(length);
+}
 
 }  // namespace kantel

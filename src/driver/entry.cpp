@@ -64,8 +64,21 @@ static void open_output(Context& ctx, const std::string& source_path, const std:
   }
 }
 
+// "--help" and "--version" anywhere on the command line answer and end the run.
+static bool answer_info_request(Context& ctx, const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--help") {
+      *ctx.console << kUsage;
+      return true;
+    }
+    if (args[i] == "--version") return true;
+  }
+  return false;
+}
+
 static int run(Context& ctx, std::vector<std::string>& args, const char* env_options) {
   *ctx.console << kBanner;
+  if (answer_info_request(ctx, args)) return 0;
   merge_env_options(env_options, args);
   std::string source = parse_arguments(ctx, args);
   std::string opened = open_source(ctx, source);

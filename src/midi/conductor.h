@@ -22,25 +22,36 @@ enum CondKind : int16_t {
   cond_tempo_offset = -3,    // tempo = base + value; the base stays
 };
 
+// The tempo kinds 0..3 are a bit set.
+constexpr int16_t cond_bit_relative = 1;
+constexpr int16_t cond_bit_push = 2;
+
 struct ConductorEvent {
-  int16_t seq;    // number of events in the list when appended: the final tie-break
+  int32_t seq;    // events in the list when appended: the final tie-break of the sort
   int16_t kind;   // a CondKind
   int16_t value;  // tempo, tempo difference or packed time signature
   int32_t step;   // position from the start of the piece
 };
 
 struct ConductorList {
-  std::vector<ConductorEvent> cond_list;  // in the order of appending
+  std::vector<ConductorEvent> cond_list;  // in the order of appending; its size is cond_count
 };
 
 void cond_init(ConductorList& list);
+/// Appends an event stamped with the next running number.
 void cond_append(ConductorList& list, int16_t kind, int16_t value, int32_t step);
+/// The order in which the list is written: by step, tempo offsets after the
+/// other kinds of the same step, then in the order of appending.
+bool cond_before(const ConductorEvent& p, const ConductorEvent& q);
 /// Sorts the list and writes its meta events into `out` (the conductor track),
 /// ending with a zero delta; empties the list. A pop without a saved tempo
 /// throws Fatal; saved tempos left over print a warning on `console`.
 void cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo,
                 std::ostream& console);
+/// Microseconds per quarter note of a tempo in beats per minute scaled by
+/// xtempo percent, rounded half up and capped to 24 bits.
 uint32_t tempo_to_usec(int16_t tempo, int16_t xtempo);
+/// floor(log2 x) for x >= 1; 0 for x <= 1.
 int16_t log2_floor(int16_t x);
 
 }  // namespace kantel

@@ -1,4 +1,7 @@
 // Delta times and the pending-delta rule.
+#include <string>
+
+#include "driver/fatal.h"
 #include "midi/event_writer.h"
 
 namespace kantel {
@@ -17,6 +20,11 @@ void write_vlq(MFile& f, uint32_t value) {
 }
 
 void put_delta(EventWriter& w, MFile& f, int32_t d) {
+  // A delta time has at most four 7-bit groups and cannot go back in time;
+  // anything else would make the file unreadable from this point on.
+  if (d < 0 || d > kMaxDeltaTime) {
+    throw Fatal{Stage::run, "ERROR! Delta time out of range (" + std::to_string(d) + " steps)\n"};
+  }
   w.cur_step += d;
   w.last_delta_pos = mf_pos(f);
   w.last_delta = d;

@@ -108,9 +108,16 @@ void put_press(EventWriter& w, int value) {
   put_delta(w, *w.fp, 0);
 }
 
+// The parameter number that the selecting controllers carry: built from the
+// bytes actually sent, so that values above 255 cannot alias another number
+// or the "none" mark.
+static int32_t parameter_number(int msb, int lsb) {
+  return (msb & 0xFF) * 256 + (lsb & 0xFF);
+}
+
 void put_rpn(EventWriter& w, int msb, int lsb, int data) {
   if (w.mute) return;
-  int16_t number = static_cast<int16_t>(msb * 256 + lsb);
+  int32_t number = parameter_number(msb, lsb);
   if (number != w.last_rpn) {
     cc_raw(w, 101, msb);
     put_delta(w, *w.fp, 0);
@@ -124,7 +131,7 @@ void put_rpn(EventWriter& w, int msb, int lsb, int data) {
 }
 
 void nrpn_raw(EventWriter& w, int msb, int lsb, int data) {
-  int16_t number = static_cast<int16_t>(msb * 256 + lsb);
+  int32_t number = parameter_number(msb, lsb);
   if (number != w.last_nrpn) {
     cc_raw(w, 99, msb);
     put_delta(w, *w.fp, 0);

@@ -25,13 +25,18 @@ struct EventWriter {
   int16_t last_pan = -1;          // controller 10
   int16_t last_expr = -1;         // controller 11
   int16_t last_bend = -1;         // last pitch bend sent, 0..16383; -1 unknown
-  int16_t last_rpn = -1;          // selected RPN as msb*256+lsb; -1 none
-  int16_t last_nrpn = -1;         // selected NRPN as msb*256+lsb; -1 none
+  int32_t last_rpn = -1;          // selected RPN as msb*256+lsb of the bytes sent; -1 none
+  int32_t last_nrpn = -1;         // selected NRPN, the same way; -1 none
 };
 
 /// Variable-length quantity, most significant group first.
 void write_vlq(MFile& f, uint32_t value);
 
+/// The largest delta time a track can hold: four 7-bit groups.
+constexpr int32_t kMaxDeltaTime = 0x0FFFFFFF;
+
+/// Writes d as the new pending delta and moves cur_step by it. A delta below
+/// 0 or above kMaxDeltaTime throws Fatal (stage run) instead of being written.
 void put_delta(EventWriter& w, MFile& f, int32_t d);
 /// Takes back the pending delta: cur_step and the stream move back to it.
 int32_t withdraw_delta(EventWriter& w, MFile& f);

@@ -1,8 +1,62 @@
-// Stand-in until the preprocessor is built: copies nothing.
 #include "preproc/preprocess.h"
+
+#include <new>
+
+#include "midi/chunks.h"
+#include "preproc/preproc_run.h"
 
 namespace kantel {
 
-void preprocess(Context&, const char*, MFile&, MFile&) {}
+namespace {
+
+constexpr char kTextTooLong[] = "ERROR! source with its include files longer than 32767 lines";
+
+void write_text_line(PreprocRun& run, const LineReader& rd) {
+  write_str(run.out, rd.buf.c_str());
+  end_out_line(run, rd);
+}
+
+}  // namespace
+
+void end_out_line(PreprocRun& run, const LineReader& rd) {
+  if (run.out_lines == INT16_MAX) line_error(run.ctx, kTextTooLong, rd);
+  ++run.out_lines;
+  mf_putc('\n', run.out);
+}
+
+void write_marker(PreprocRun& run, const LineReader& rd, int16_t n, const std::string* name,
+                  const std::string* own_name) {
+  const std::string* shown = own_name ? own_name : name;
+  write_str(run.out, "# " + std::to_string(n) + " \"");
+  if (shown) write_str(run.out, *shown);
+  write_str(run.out, "\"");
+  end_out_line(run, rd);
+}
+
+void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
+  LineReader rd;
+  rd.stream = &in;
+  rd.file_name = file_name;
+  for (;;) {
+    int r = read_logical_line(run.ctx, rd);
+    if (r == 0) return;
+    if (r < 0) no_memory_error(run.ctx);
+    // A "#" line that ends inside an open comment is text, not a directive.
+    if (rd.comment_line != 0 || rd.buf[0] != '#')
+      write_text_line(run, rd);
+    else
+      run_directive(run, rd);
+  }
+}
+
+void preprocess(Context& ctx, const char* file_name, MFile& in, MFile& out) {
+  PreprocRun run{ctx, out};
+  std::string name = file_name ? file_name : "";
+  try {
+    preprocess_file(run, file_name ? &name : nullptr, in);
+  } catch (const std::bad_alloc&) {
+    no_memory_error(ctx);
+  }
+}
 
 }  // namespace kantel

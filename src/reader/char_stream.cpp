@@ -1,11 +1,231 @@
-// Stand-in until the character stream is built.
 #include "reader/char_stream.h"
+
+#include "compiler/diagnostics.h"
+#include "compiler/message_table.h"
+#include "preproc/escapes.h"
+#include "reader/track_lines.h"
 
 namespace kantel {
 
-int16_t next_char(Context& ctx, int16_t mode, int16_t) {
-  if (mode == nc_reset) ctx.rd.reader_state = need_line;
-  return mode == nc_reset ? 0 : -1;
+namespace {
+
+constexpr int kEndOfLine = -2;     // fp1_char: the line is done
+constexpr int kMacroStarted = -3;  // fp1_char: a macro call switched to its text
+// Loop repeats without a character in between: far beyond any score, and
+// reached in moments by nested loops with nothing in them.
+constexpr int32_t kMaxIdleRepeats = 1 << 20;
+
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+bool is_separator(int c) {
+  return c == ' ' || c == '\t' || c == '|';
+}
+void step_back(MFile& f) {
+  mf_seek(f, -1, 1);
+}
+
+// The count after "]": its decimal digits, 0 when there are none.
+int16_t read_count(Context& ctx) {
+  MFile& f = *ctx.fp1;
+  int32_t n = 0;
+  int c;
+  while (is_digit(c = mf_getc(f))) {
+    n = n * 10 + (c - '0');
+    if (n > 32767) diag(ctx, err_loop_count);
+  }
+  if (c != -1) step_back(f);
+  return static_cast<int16_t>(n);
+}
+
+void open_loop(Context& ctx) {
+  ReaderState& rd = ctx.rd;
+  if (rd.loop_depth >= kMaxLoops) diag(ctx, 43);
+  rd.loop_stack[rd.loop_depth++] = {mf_pos(*ctx.fp1), -1, rd.line_no};
+}
+
+// "]": the count given on the loop's first pass decides how often it runs.
+void close_loop(Context& ctx) {
+  ReaderState& rd = ctx.rd;
+  if (rd.loop_depth == 0) diag(ctx, 3);
+  int16_t n = read_count(ctx);
+  if (n == 0) n = 2;
+  LoopEntry& loop = rd.loop_stack[rd.loop_depth - 1];
+  if (loop.count == -1) loop.count = n;
+  if (--loop.count == 0) {
+    rd.loop_depth--;
+    return;
+  }
+  mf_setpos(*ctx.fp1, loop.pos);
+  rd.line_no = loop.line;
+  if (++rd.idle_repeats > kMaxIdleRepeats) diag(ctx, err_empty_loop);
+}
+
+// Skips to the "]" that closes the innermost loop, across the track's
+// following lines; false when the track's text ends first.
+bool skip_to_loop_end(Context& ctx) {
+  MFile& f = *ctx.fp1;
+  int nest = 0;
+  bool in_string = false;
+  for (;;) {
+    int c = mf_getc(f);
+    if (c == -1) return false;
+    if (c == '\n') {
+      step_back(f);
+      if (start_next_line(ctx) == -1) return false;
+      continue;
+    }
+    if (in_string) {
+      if (c == '"') {
+        in_string = false;
+      } else if (c == '\\' || (ctx.opt.opt_kanji && is_lead_byte(c))) {
+        // The byte after it is taken along, unless it ends the line.
+        int next = mf_getc(f);
+        if (next == -1) return false;
+        if (next == '\n') step_back(f);
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[') {
+      nest++;
+    } else if (c == ']') {
+      read_count(ctx);
+      if (nest-- == 0) return true;
+    }
+  }
+}
+
+// ":" (or the obsolete "/") leaves the innermost loop on its last pass.
+void loop_exit(Context& ctx, int c) {
+  ReaderState& rd = ctx.rd;
+  if (rd.loop_depth == 0) diag(ctx, 66);
+  if (rd.loop_stack[rd.loop_depth - 1].count != 1) return;
+  if (c == '/') diag_warn(ctx, -2);
+  int16_t exit_line = rd.line_no;
+  if (!skip_to_loop_end(ctx)) {
+    rd.line_no = exit_line;
+    diag(ctx, 4);
+  }
+  rd.loop_depth--;
+}
+
+// "$", an optional digit and a letter: the text of that macro comes next.
+void start_macro(Context& ctx) {
+  MFile& f = *ctx.fp1;
+  int c = mf_getc(f);
+  int digit = 0;
+  if (is_digit(c)) {
+    digit = c - '0';
+    c = mf_getc(f);
+  }
+  if (c < 'a' || c > 'z') diag(ctx, 6);
+  ctx.rd.macro_slot = static_cast<int16_t>(26 * digit + (c - 'a'));
+  ctx.rd.macro_pos = 0;
+  if (!ctx.rd.macro_table[ctx.rd.macro_slot]) {
+    ctx.msg_line = digit != 0 ? std::string(1, static_cast<char>('0' + digit)) : std::string();
+    ctx.msg_line += static_cast<char>(c);
+    diag(ctx, 65);
+  }
+}
+
+// One character of the current line of fp1, after the separators, loops and
+// macro calls before it; -1 at the end of fp1. With `raw` only the line end
+// and the end of fp1 keep their meaning.
+int fp1_char(Context& ctx, int16_t raw) {
+  MFile& f = *ctx.fp1;
+  for (;;) {
+    int c = mf_getc(f);
+    if (raw && c != -1 && c != '\n') return c;
+    switch (c) {
+      case -1:
+        return -1;
+      case ' ':
+      case '\t':
+      case '|':
+        break;
+      case '\n':
+        step_back(f);  // the line selection consumes the line end
+        return kEndOfLine;
+      case '[':
+        open_loop(ctx);
+        break;
+      case ']':
+        close_loop(ctx);
+        break;
+      case ':':
+      case '/':
+        loop_exit(ctx, c);
+        break;
+      case '$':
+        start_macro(ctx);
+        return kMacroStarted;
+      default:
+        return c;
+    }
+  }
+}
+
+// One character of the current macro text, -1 at its end. Its loops and
+// calls were resolved when it was defined.
+int macro_char(Context& ctx, int16_t mode, int16_t raw) {
+  ReaderState& rd = ctx.rd;
+  const std::string& text = *rd.macro_table[rd.macro_slot];
+  for (;;) {
+    if (rd.macro_pos >= static_cast<int32_t>(text.size())) return -1;
+    int c = static_cast<uint8_t>(text[rd.macro_pos]);
+    if (!raw && is_separator(c)) {
+      rd.macro_pos++;
+      continue;
+    }
+    if (mode == nc_get) rd.macro_pos++;
+    return c;
+  }
+}
+
+}  // namespace
+
+int16_t next_char(Context& ctx, int16_t mode, int16_t raw) {
+  ReaderState& rd = ctx.rd;
+  if (mode == nc_reset) {
+    rd.reader_state = need_line;
+    rd.idle_repeats = 0;
+    return 0;
+  }
+  int c;
+  for (;;) {
+    if (rd.reader_state == need_line) {
+      if (start_next_line(ctx) == -1) return -1;
+      rd.reader_state = in_line;
+    }
+    if (rd.reader_state == in_line) {
+      if (mode == nc_skip) {
+        mf_getc(*ctx.fp1);  // the byte a peek left in place
+        return 0;
+      }
+      c = fp1_char(ctx, raw);
+      if (c == kMacroStarted) {
+        rd.reader_state = in_macro;
+        continue;
+      }
+      if (c == kEndOfLine || c == -1) {
+        rd.reader_state = need_line;
+        if (c == -1) return -1;
+        continue;
+      }
+      if (mode == nc_peek) step_back(*ctx.fp1);
+      break;
+    }
+    if (mode == nc_skip) {
+      rd.macro_pos++;
+      return 0;
+    }
+    c = macro_char(ctx, mode, raw);
+    if (c != -1) break;
+    rd.reader_state = in_line;  // reading goes on after the call
+  }
+  rd.idle_repeats = 0;
+  if (mode == nc_get) track_time_bookkeeping(ctx);
+  return static_cast<int16_t>(c);
 }
 
 }  // namespace kantel

@@ -1,12 +1,280 @@
-// Stand-in until macros are built.
 #include "reader/macros.h"
+
+#include <new>
+
+#include "compiler/diagnostics.h"
+#include "compiler/message_table.h"
+#include "preproc/escapes.h"
 
 namespace kantel {
 
-void alloc_macros(Context& ctx) { ctx.rd.macros_allocated = true; }
-void collect_macros(Context&) {}
+namespace {
+
+// Bytes that unrolling may read for one definition: far beyond any score,
+// and reached in moments by nested loops that write out little or nothing.
+constexpr int32_t kUnrollBudget = 1 << 22;
+
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+bool is_lower(int c) {
+  return c >= 'a' && c <= 'z';
+}
+
+// A byte that takes the byte after it along inside a string.
+bool takes_next(Context& ctx, int c) {
+  return c == '\\' || (ctx.opt.opt_kanji && is_lead_byte(c));
+}
+
+// Appends a byte to a text that must stay within its 16-bit length, which
+// counts the terminating NUL.
+void put_byte(Context& ctx, std::string& text, int c) {
+  if (static_cast<int32_t>(text.size()) + 1 >= kMaxTextLen) diag(ctx, err_macro_too_long);
+  text.push_back(static_cast<char>(c));
+}
+
+void put_text(Context& ctx, std::string& text, const std::string& more) {
+  if (static_cast<int32_t>(text.size() + more.size()) + 1 > kMaxTextLen)
+    diag(ctx, err_macro_too_long);
+  text += more;
+}
+
+// The bytes of the definition line after the name; the line feed is left
+// for the scan of the lines.
+std::string read_raw_body(Context& ctx) {
+  MFile& f = *ctx.fp1;
+  std::string body;
+  bool in_string = false;
+  for (;;) {
+    int c = mf_getc(f);
+    if (c == -1) return body;
+    if (c == '\n') {
+      mf_seek(f, -1, 1);
+      return body;
+    }
+    put_byte(ctx, body, c);
+    if (c == '"') {
+      in_string = !in_string;
+    } else if (in_string && takes_next(ctx, c)) {
+      int next = mf_getc(f);
+      if (next == -1 || next == '\n') diag(ctx, 62);
+      put_byte(ctx, body, next);
+    }
+  }
+}
+
+// Writes out the loops of one body. Every pass of a loop is copied again,
+// so the work is bounded as well as the length of the result.
+class Unroller {
+ public:
+  Unroller(Context& ctx, const std::string& src) : ctx_(ctx), src_(src) {}
+
+  std::string run() {
+    for (;;) {
+      int c = next();
+      if (c == 0) {
+        if (depth_ > 0) diag(ctx_, 48);
+        return out_;
+      }
+      if (in_string_) {
+        copy_in_string(c);
+        continue;
+      }
+      switch (c) {
+        case '"':
+          in_string_ = true;
+          put_byte(ctx_, out_, c);
+          break;
+        case '[':
+          if (depth_ == kMaxLoops) diag(ctx_, 46);
+          loops_[depth_++] = {pos_, -1};
+          break;
+        case ']':
+          close_loop();
+          break;
+        case ':':
+        case '/':
+          loop_exit(c);
+          break;
+        default:
+          put_byte(ctx_, out_, c);
+      }
+    }
+  }
+
+ private:
+  struct Loop {
+    size_t pos;     // index in the body after the "["
+    int16_t count;  // -1 on the first pass, then passes still to run
+  };
+
+  // The next byte of the body; a NUL, or the end, ends it.
+  int next() {
+    if (++work_ > kUnrollBudget) diag(ctx_, err_macro_loop_work);
+    return pos_ < src_.size() ? static_cast<uint8_t>(src_[pos_++]) : 0;
+  }
+  int peek() const { return pos_ < src_.size() ? static_cast<uint8_t>(src_[pos_]) : 0; }
+
+  void copy_in_string(int c) {
+    put_byte(ctx_, out_, c);
+    if (c == '"') {
+      in_string_ = false;
+    } else if (takes_next(ctx_, c) && peek() != 0) {
+      put_byte(ctx_, out_, next());
+    }
+  }
+
+  int16_t read_count() {
+    int32_t n = 0;
+    while (is_digit(peek())) {
+      n = n * 10 + (next() - '0');
+      if (n > 32767) diag(ctx_, err_macro_loop_count);
+    }
+    return static_cast<int16_t>(n);
+  }
+
+  void close_loop() {
+    if (depth_ == 0) diag(ctx_, 47);
+    int16_t n = read_count();
+    if (n == 0) n = 2;
+    Loop& loop = loops_[depth_ - 1];
+    if (loop.count == -1) loop.count = n;
+    if (--loop.count == 0)
+      depth_--;
+    else
+      pos_ = loop.pos;
+  }
+
+  // On the last pass ":" skips to the end of the loop.
+  void loop_exit(int c) {
+    if (depth_ == 0) diag(ctx_, 66);
+    if (loops_[depth_ - 1].count != 1) return;
+    if (c == '/') diag_warn(ctx_, -2);
+    int nest = 0;
+    bool in_string = false;
+    for (;;) {
+      int b = next();
+      if (b == 0) diag(ctx_, 48);
+      if (in_string) {
+        if (b == '"') {
+          in_string = false;
+        } else if (takes_next(ctx_, b)) {
+          if (next() == 0) diag(ctx_, 48);
+        }
+      } else if (b == '"') {
+        in_string = true;
+      } else if (b == '[') {
+        nest++;
+      } else if (b == ']') {
+        read_count();
+        if (nest-- == 0) break;
+      }
+    }
+    depth_--;
+  }
+
+  Context& ctx_;
+  const std::string& src_;
+  std::string out_;
+  size_t pos_ = 0;
+  bool in_string_ = false;
+  int depth_ = 0;
+  Loop loops_[kMaxLoops] = {};
+  int32_t work_ = 0;
+};
+
+// "$", an optional digit and a letter inside a body: the text of that
+// macro as it stands now.
+void insert_call(Context& ctx, const std::string& body, size_t& i, int slot, std::string& out) {
+  auto at = [&](size_t k) { return k < body.size() ? static_cast<uint8_t>(body[k]) : 0; };
+  int c = at(i++);
+  int base = 0;
+  if (is_digit(c)) {
+    base = 26 * (c - '0');
+    c = at(i++);
+  }
+  if (!is_lower(c)) diag(ctx, 44);
+  int called = base + (c - 'a');
+  if (!ctx.rd.macro_table[called]) diag(ctx, 45);
+  if (called == slot) diag(ctx, 63);
+  put_text(ctx, out, *ctx.rd.macro_table[called]);
+}
+
+// The unrolled body with the texts of the macros it calls.
+void store_final_text(Context& ctx, int slot, const std::string& body) {
+  auto& text = ctx.rd.macro_table[slot];
+  text.emplace();  // an earlier definition of the slot is replaced
+  bool in_string = false;
+  for (size_t i = 0; i < body.size();) {
+    int c = static_cast<uint8_t>(body[i++]);
+    if (c == '"') {
+      in_string = !in_string;
+      put_byte(ctx, *text, c);
+    } else if (in_string) {
+      put_byte(ctx, *text, c);
+      if (takes_next(ctx, c) && i < body.size()) put_byte(ctx, *text, body[i++]);
+    } else if (c == '$') {
+      insert_call(ctx, body, i, slot, *text);
+    } else {
+      put_byte(ctx, *text, c);
+    }
+  }
+}
+
+}  // namespace
+
+void alloc_macros(Context& ctx) {
+  for (auto& slot : ctx.rd.macro_table)
+    slot.reset();
+  ctx.rd.macros_allocated = true;
+}
+
+std::string unroll_loops(Context& ctx, const std::string& src) {
+  return Unroller(ctx, src).run();
+}
+
+void define_macro(Context& ctx) {
+  MFile& f = *ctx.fp1;
+  int c = mf_getc(f);
+  int slot = 0;
+  if (is_digit(c)) {
+    slot = 26 * (c - '0');
+    c = mf_getc(f);
+  }
+  if (!is_lower(c)) diag(ctx, 5);
+  slot += c - 'a';
+  try {
+    std::string raw = read_raw_body(ctx);
+    std::string unrolled = unroll_loops(ctx, raw);
+    store_final_text(ctx, slot, unrolled);
+  } catch (const std::bad_alloc&) {
+    diag(ctx, 61);
+  }
+}
+
+void collect_macros(Context& ctx) {
+  MFile& f = *ctx.fp1;
+  ReaderState& rd = ctx.rd;
+  rd.marker_file.reset();  // messages here name the lines of fp1 itself
+  rd.line_no = 0;
+  for (;;) {
+    rd.line_no++;
+    int c = mf_getc(f);
+    if (c == -1) return;
+    if (c == '$')
+      define_macro(ctx);
+    else
+      mf_seek(f, -1, 1);
+    do
+      c = mf_getc(f);
+    while (c != '\n' && c != -1);
+    if (c == -1) return;
+  }
+}
+
 void free_macros(Context& ctx) {
-  for (auto& slot : ctx.rd.macro_table) slot.reset();
+  for (auto& slot : ctx.rd.macro_table)
+    slot.reset();
   ctx.rd.macros_allocated = false;
 }
 

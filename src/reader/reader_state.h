@@ -10,7 +10,10 @@
 
 namespace kantel {
 
-constexpr int kMacroSlots = 260;  // 26 letters x 10 digits
+constexpr int kMacroSlots = 260;        // 26 letters x 10 digits
+constexpr int kMaxLoops = 16;           // open loops at once, in track text and in macros
+constexpr int32_t kMaxTextLen = 32767;  // a macro text with its NUL must fit a 16-bit length
+constexpr int kMasterGrowStep = 1024;   // entries added when the master table is full
 
 struct MasterEntry {
   int32_t step;  // where the Master Part line's music begins; -2 not yet known; -1 unrecorded
@@ -26,7 +29,8 @@ struct LoopEntry {
 enum ReaderMode : int16_t { need_line = 0, in_line = 1, in_macro = 2 };
 
 struct ReaderState {
-  // Macros: a slot without a value is an undefined macro.
+  // Macros: a slot without a value is an undefined macro; a value holds the
+  // final text without its terminating NUL.
   std::array<std::optional<std::string>, kMacroSlots> macro_table;
   bool macros_allocated = false;  // the table exists (the exit chain frees it)
 
@@ -41,11 +45,12 @@ struct ReaderState {
   bool prescan_done = false;               // the letters in use have been marked
 
   // Character stream.
-  int16_t reader_state = need_line;        // a ReaderMode
-  int16_t macro_slot = 0;                  // slot whose text is being read
-  int16_t macro_pos = 0;                   // index of the next character of that text
-  int16_t loop_depth = 0;                  // open loops, 0..16
-  std::array<LoopEntry, 16> loop_stack{};  // innermost at loop_depth - 1
+  int16_t reader_state = need_line;               // a ReaderMode
+  int16_t macro_slot = 0;                         // slot whose text is being read
+  int16_t macro_pos = 0;                          // index of the next character of that text
+  int16_t loop_depth = 0;                         // open loops, 0..16
+  std::array<LoopEntry, kMaxLoops> loop_stack{};  // innermost at loop_depth - 1
+  int32_t idle_repeats = 0;                       // loop repeats since the last character delivered
 };
 
 }  // namespace kantel

@@ -1,9 +1,308 @@
-// Stand-in until line selection is built.
 #include "reader/track_lines.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "compiler/diagnostics.h"
+#include "midi/event_writer.h"
+#include "preproc/escapes.h"
 
 namespace kantel {
 
-int16_t start_next_line(Context&) { return -1; }
-void track_time_bookkeeping(Context&) {}
+namespace {
+
+constexpr int32_t kEnd = -1;         // no further line
+constexpr int32_t kNoPosition = -2;  // the line has no time position of its own
+constexpr int32_t kNoMaster = -3;    // a sub-part line before any Master Part line
+constexpr int32_t kReadOn = -4;      // internal: go on with the next name
+
+bool is_upper(int c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+bool is_blank(int c) {
+  return c == ' ' || c == '\t';
+}
+bool is_name_letter(int c) {
+  return is_upper(c) || c == '?';
+}
+void step_back(MFile& f) {
+  mf_seek(f, -1, 1);
+}
+
+// Consumes the rest of the current line with its line feed; false at the end of fp1.
+bool skip_line(Context& ctx) {
+  for (;;) {
+    int c = mf_getc(*ctx.fp1);
+    if (c == -1) return false;
+    if (c == '\n') {
+      ctx.rd.line_no++;
+      return true;
+    }
+  }
+}
+
+// -2 when some line from the current position names the Master Part of
+// `letter` (or "?"), -1 at the end of fp1. Raises nothing: a line that is not
+// a list of names is passed over.
+int32_t prescan_masters(Context& ctx, int letter) {
+  MFile& f = *ctx.fp1;
+  for (;;) {
+    int c = mf_getc(f);
+    if (c == -1) return kEnd;
+    int digit = 0;
+    if (is_digit(c)) {
+      digit = c - '0';
+      c = mf_getc(f);
+      if (c == -1) return kEnd;
+    }
+    if (is_name_letter(c)) {
+      if ((c == '?' || c - 'A' == letter) && digit == 0) return kNoPosition;
+      continue;  // another name of this line
+    }
+    if (c != '\n' && !skip_line(ctx)) return kEnd;
+  }
+}
+
+// Marks in row 0 of track_used every letter whose Master Part has a line.
+void prescan(Context& ctx) {
+  ctx.rd.prescan_done = true;
+  for (int letter = 0; letter < 26; ++letter) {
+    if (prescan_masters(ctx, letter) == kNoPosition) ctx.track_used[0][letter] = 1;
+    mf_seek(*ctx.fp1, 0, 0);
+    ctx.rd.line_no = 1;
+  }
+}
+
+// The quoted file name of a marker line; false when the line ends first.
+bool read_marker_name(Context& ctx, std::string& name) {
+  MFile& f = *ctx.fp1;
+  for (;;) {
+    int c = mf_getc(f);
+    if (c == '"') return true;
+    bool pair = c == '\\' || (ctx.opt.opt_kanji && is_lead_byte(c));
+    if (pair) {
+      name += static_cast<char>(c);
+      c = mf_getc(f);
+    }
+    if (c == -1) return false;
+    if (c == '\n') {
+      step_back(f);
+      return false;
+    }
+    name += static_cast<char>(c);
+  }
+}
+
+// A line marker "# n \"name\"" after its "#": from here on messages name
+// that file and count its lines from n. Anything else leaves the marker state.
+void read_marker(Context& ctx) {
+  MFile& f = *ctx.fp1;
+  int c;
+  do
+    c = mf_getc(f);
+  while (is_blank(c));
+  if (c == -1) return;
+  step_back(f);
+  if (!is_digit(c)) return;
+  uint16_t number = 0;  // its low 16 bits
+  while (is_digit(c = mf_getc(f)))
+    number = static_cast<uint16_t>(number * 10 + (c - '0'));
+  if (c == -1) return;
+  step_back(f);
+  if (!is_blank(c)) return;
+  do
+    c = mf_getc(f);
+  while (is_blank(c));
+  if (c == -1) return;
+  if (c != '"') {
+    step_back(f);
+    return;
+  }
+  std::string name;
+  if (!read_marker_name(ctx, name)) return;
+  ctx.rd.marker_line = static_cast<int16_t>(number);
+  ctx.rd.marker_file = std::move(name);
+  ctx.rd.marker_at = ctx.rd.line_no;
+}
+
+// Counts master_index up for one more Master Part line; the index is 16-bit,
+// so a table that would need more entries than it can count is full.
+void next_master_index(Context& ctx) {
+  if (ctx.rd.master_index == std::numeric_limits<int16_t>::max()) diag(ctx, 61);
+  ctx.rd.master_index++;
+  grow_master_table(ctx);
+}
+
+// Among the entries after master_index that belong to lines up to this one,
+// the one of the latest line (the first of equal ones) becomes current, so
+// that a sub-part follows Master Part lines that loops recorded more than once.
+void look_ahead(ReaderState& rd) {
+  const auto& table = rd.master_table;
+  int32_t best = rd.master_index;
+  for (int32_t i = rd.master_index + 1; i < static_cast<int32_t>(table.size()); ++i) {
+    if (table[i].step < 0 || table[i].line > rd.line_no) break;
+    if (table[i].line > table[best].line) best = i;
+  }
+  rd.master_index = static_cast<int16_t>(best);
+}
+
+// A name of this letter was read. kReadOn to examine the next name, else the
+// result of find_track_line.
+int32_t matched_name(Context& ctx, int digit) {
+  ReaderState& rd = ctx.rd;
+  if (ctx.cur_digit == 0) {
+    if (digit != 0) {
+      ctx.track_used[digit][ctx.cur_letter] = 1;
+      return kReadOn;
+    }
+    next_master_index(ctx);
+    rd.master_table[rd.master_index - 1] = {kNoPosition, rd.line_no};
+    rd.master_table[rd.master_index].step = kEnd;
+    return kNoPosition;
+  }
+  if (digit == 0) {
+    next_master_index(ctx);
+    return kReadOn;
+  }
+  if (digit != ctx.cur_digit) return kReadOn;
+  if (rd.master_index == -1) return kNoMaster;
+  if (rd.loop_depth == 0) look_ahead(rd);
+  return rd.master_table[rd.master_index].step;
+}
+
+// An "=" line belongs to every track; a sub-part takes the step of the last
+// Master Part line passed, and none before the first.
+int32_t equals_line(Context& ctx) {
+  step_back(*ctx.fp1);  // the "=" is the first character of the text
+  if (ctx.cur_digit == 0 || ctx.rd.master_index == -1) return kNoPosition;
+  return ctx.rd.master_table[ctx.rd.master_index].step;
+}
+
+// Reads the line start and the names of one line. kReadOn when the line does
+// not belong to this track, else the result of find_track_line.
+int32_t scan_line(Context& ctx) {
+  MFile& f = *ctx.fp1;
+  bool name_seen = false;  // a name was seen on this line
+  for (;;) {
+    int c = mf_getc(f);
+    if (c == -1) return kEnd;
+    if (c == '\n') {  // an empty line
+      ctx.rd.line_no++;
+      name_seen = false;
+      continue;
+    }
+    if (!name_seen) {
+      // Only the first byte of a line marks a marker, a definition or an "=" line.
+      if (c == '#') {
+        read_marker(ctx);
+        return kReadOn;
+      }
+      if (c == '$') return kReadOn;
+      if (c == '=') return equals_line(ctx);
+    }
+    int digit = 0;
+    if (is_digit(c)) {
+      digit = c - '0';
+      c = mf_getc(f);
+      if (!is_name_letter(c)) diag(ctx, 67);
+    } else if (!is_name_letter(c)) {
+      if (!name_seen) diag(ctx, 67);
+      return kReadOn;  // the names end without naming this track
+    }
+    name_seen = true;
+    if (c != '?' && c - 'A' != ctx.cur_letter) continue;
+    int32_t r = matched_name(ctx, digit);
+    if (r != kReadOn) return r;
+  }
+}
+
+// The next line of the current track: -1 at the end, -2 for a line without a
+// time position, -3 for a sub-part line before its Master Part, otherwise the
+// line's time position. fp1 is left right after the matching name.
+int32_t find_track_line(Context& ctx) {
+  if (ctx.cur_letter == 0 && ctx.cur_digit == 0 && !ctx.rd.prescan_done) prescan(ctx);
+  for (;;) {
+    // Away from the start of fp1 we stand inside the line just read or rejected.
+    if (mf_pos(*ctx.fp1) != 0 && !skip_line(ctx)) return kEnd;
+    int32_t r = scan_line(ctx);
+    if (r != kReadOn) return r;
+  }
+}
+
+// Consumes the names after the matching one: 0 when text follows, -1 when
+// the line has none.
+int16_t skip_names(Context& ctx) {
+  MFile& f = *ctx.fp1;
+  for (;;) {
+    int c = mf_getc(f);
+    if (c == '=') {
+      step_back(f);
+      return 0;
+    }
+    if (c == -1) return -1;
+    if (c == '\n') {
+      step_back(f);
+      return -1;
+    }
+    if (is_blank(c) || c == '|') return 0;
+    if (!is_name_letter(c) && !is_digit(c)) diag(ctx, 67);
+  }
+}
+
+}  // namespace
+
+void begin_reader_pass(Context& ctx) {
+  ctx.rd.line_no = 1;
+  ctx.rd.marker_file.reset();
+  ctx.rd.loop_depth = 0;
+}
+
+void grow_master_table(Context& ctx) {
+  auto& table = ctx.rd.master_table;
+  size_t needed = static_cast<size_t>(ctx.rd.master_index) + 1;
+  if (needed <= table.size()) return;
+  // The capacity is counted in 16 bits like the index: at most 32768 entries.
+  size_t cap = std::min<size_t>(needed - 1 + kMasterGrowStep, 32768);
+  try {
+    table.resize(cap, MasterEntry{kEnd, 0});
+  } catch (const std::bad_alloc&) {
+    diag(ctx, 61);
+  }
+}
+
+int16_t start_next_line(Context& ctx) {
+  for (;;) {
+    int32_t r = find_track_line(ctx);
+    if (r == kEnd) return -1;
+    if (r == kNoMaster) diag(ctx, 36);
+    if (r != kNoPosition) ctx.rd.line_step = r;
+    if (skip_names(ctx) == 0) return 0;
+  }
+}
+
+void track_time_bookkeeping(Context& ctx) {
+  ReaderState& rd = ctx.rd;
+  if (ctx.cur_digit == 0) {
+    // Lines whose start is still open begin here, at the first character read
+    // since; lines without text take the step of the next line with text.
+    for (int i = rd.master_index - 1; i >= 0 && rd.master_table[i].step == kNoPosition; --i)
+      rd.master_table[i].step = ctx.wr.cur_step;
+    return;
+  }
+  if (rd.line_step < 0) return;
+  if (!ctx.track_started) {
+    start_track(ctx);
+    ctx.track_started = 1;
+  }
+  withdraw_delta(ctx.wr, *ctx.fp2);
+  // A Master Part line that starts before the sub-part's last event cannot
+  // take the track back in time: the line then starts right after that event.
+  put_delta(ctx.wr, *ctx.fp2, std::max(rd.line_step - ctx.wr.cur_step, 0));
+  rd.line_step = -1;
+}
 
 }  // namespace kantel

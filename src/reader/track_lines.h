@@ -1,4 +1,6 @@
-// Selection of the lines of fp1 that belong to the track being compiled.
+// Selection of the lines of fp1 that belong to the track being compiled, the
+// line markers that name the source line of every message, and the time
+// positions that keep the sub-parts of a letter in step with its Master Part.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +9,15 @@
 
 namespace kantel {
 
+/// Per-pass reading state: line_no 1, no line marker, no open loop.
+void begin_reader_pass(Context& ctx);
 /// Leaves fp1 at the text of the next line of the current track; -1 when
-/// there is none.
+/// there is none (end of fp1, or a sub-part past the end of its Master Part).
 int16_t start_next_line(Context& ctx);
-/// Time bookkeeping after each get of the character stream.
+/// Time bookkeeping after each get of the character stream: records where
+/// Master Part lines begin (digit 0) or moves a sub-part to its line's step.
 void track_time_bookkeeping(Context& ctx);
+/// Makes sure entry master_index of the master table exists.
+void grow_master_table(Context& ctx);
 
 }  // namespace kantel

@@ -1,0 +1,60 @@
+#include "compiler/inline_commands.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "compiler/numbers.h"
+#include "midi/ctl_kind.h"
+
+namespace kantel {
+
+namespace {
+
+constexpr size_t kMsgBufCapacity = 8192;  // bytes the pending console text holds
+
+void move_octave(Context& ctx, int by) {
+  if (ctx.opt.opt_swap_octave) by = -by;
+  ctx.track_state.octave = static_cast<int16_t>(ctx.track_state.octave + by);
+}
+
+}  // namespace
+
+void append_msg(Context& ctx, const std::string& text) {
+  // Printing early changes nothing on the console: the text comes out in the
+  // same order, only sooner.
+  if (ctx.msg_buf.size() + text.size() >= kMsgBufCapacity) flush_msg(ctx);
+  ctx.msg_buf += text;
+}
+
+void cmd_default_length(Context& ctx) {
+  ctx.track_state.def_length = read_length(ctx);
+}
+void cmd_octave_down(Context& ctx) {
+  move_octave(ctx, -1);
+}
+void cmd_octave_up(Context& ctx) {
+  move_octave(ctx, 1);
+}
+
+void cmd_state_line(Context& ctx) {
+  const TrackState& ts = ctx.track_state;
+  const auto& kv = ts.kind_value;
+  // The default length as a note value where it is one; in steps otherwise
+  // (and for a length of 0, which is no note value).
+  auto whole = static_cast<int16_t>(4 * ctx.dir.timebase);
+  bool note_value = ts.def_length != 0 && whole % ts.def_length == 0;
+  int length_shown = note_value ? whole / ts.def_length : ts.def_length;
+  int32_t step = ctx.wr.cur_step;
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "\n --- H%d,%d @%d o%d v%d k%d E%d p%d BS%d(BW%d) q%d,%d Q%d l%s%d "
+                "(%" PRId32 " step%s)\n        ",
+                ts.bank_msb, ts.bank_lsb, ts.program, ts.octave, kv[kind_volume], ts.velocity,
+                kv[kind_expression], kv[kind_pan], kv[kind_bend] / 128, kv[kind_bend], ts.gate_cut,
+                ts.gate_min, ts.gate_ratio, note_value ? "" : "%", length_shown, step,
+                step > 1 ? "s" : "");
+  ctx.msg_line = line;
+  append_msg(ctx, ctx.msg_line);
+}
+
+}  // namespace kantel

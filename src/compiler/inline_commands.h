@@ -1,0 +1,18 @@
+// The commands that the compile loop carries out itself: the default length,
+// the octave steps and the state line.
+#pragma once
+
+#include "compiler/context.h"
+
+namespace kantel {
+
+void cmd_default_length(Context& ctx);  // "l"
+void cmd_octave_down(Context& ctx);     // "<" ("-x" or the "<>" swap: up)
+void cmd_octave_up(Context& ctx);       // ">"
+void cmd_state_line(Context& ctx);      // "S"
+
+/// Appends text to the pending console text; what has collected is printed
+/// first when the text would no longer fit its capacity.
+void append_msg(Context& ctx, const std::string& text);
+
+}  // namespace kantel

@@ -1,0 +1,128 @@
+// The events of one element: controller steps due at its start, the note-on,
+// the queued events that fall due while it sounds, its end at the gate point,
+// those due in the rest of its length, and the time up to its end.
+#include <algorithm>
+
+#include "compiler/event_queue.h"
+#include "compiler/generators.h"
+#include "compiler/note_record.h"
+#include "compiler/track_time.h"
+#include "midi/ctl_kind.h"
+#include "reader/char_stream.h"
+
+namespace kantel {
+
+namespace {
+
+bool takes_tie(Context& ctx) {
+  if (next_char(ctx, nc_peek) != '&') return false;
+  next_char(ctx, nc_skip);
+  return true;
+}
+
+// The gate parameter as it counts: rests and rhythm mode cut nothing.
+int16_t gate_parameter(const Context& ctx, const NoteRecord& n) {
+  if (ctx.track_state.gate_min == -1 || is_rest_like(n)) return 0;
+  return n.gate;
+}
+
+// How long the element sounds.
+int16_t sounding_length(const Context& ctx, const NoteRecord& n, int16_t p) {
+  const TrackState& ts = ctx.track_state;
+  if (ts.gate_min == -1) return 0;  // rhythm mode: every note ends as it starts
+  if (ts.tied || p < 0) return n.length;
+  if (n.length - p >= ts.gate_min) return static_cast<int16_t>(n.length - p);
+  return std::min(n.length, ts.gate_min);
+}
+
+// Modulation back to 0 at the note-on, and its depth after the delay.
+void queue_delayed_modulation(Context& ctx, int16_t gate) {
+  const TrackState& ts = ctx.track_state;
+  if (ts.mod_delay == -1) return;
+  ctx.sw.sweep_value[kind_modulation] = 0;
+  queue_add(ctx, kind_modulation, 0, 0);
+  if (ts.mod_delay < gate && ts.mod_delay != 0 && ts.mod_depth != 0)
+    queue_add(ctx, kind_modulation, ts.mod_depth, ts.mod_delay);
+}
+
+void run_generators(Context& ctx, int16_t gate, bool continuing) {
+  for (int k = 0; k < kKinds; ++k) {
+    if (ctx.sw.envelope_table[k][0] != 0) envelope_step(ctx, gate, continuing, k);
+    if (ctx.sw.lfo_table[k][0] != 0) lfo_step(ctx, gate, continuing, k);
+  }
+}
+
+// Ends the element after its gate point. `lag` is the time up to the gate
+// point not yet written; `tail` the time from the gate point to the end.
+void end_element(Context& ctx, const NoteRecord& n, int16_t p, int32_t lag, int32_t tail) {
+  const bool rest = is_rest_like(n);
+  auto& tied_offs = ctx.q.tied_offs;
+  if (rest && tied_offs.empty()) {
+    put_time(ctx, pass_time(ctx, lag, tail));
+  } else if (!rest && p < 0) {
+    // Held: the note ends -p steps after the next element that starts afresh.
+    put_time(ctx, pass_time(ctx, lag, tail));
+    hold_add(ctx, n.key, n.off_vel, static_cast<int16_t>(-p));
+  } else if (ctx.track_state.tied) {
+    put_time(ctx, pass_time(ctx, lag, tail));
+    if (!rest) tied_add(ctx, n.key, n.off_vel);
+  } else {
+    put_time(ctx, lag);
+    if (!rest) {
+      note_end(ctx, n.key, n.off_vel);
+      put_time(ctx, 0);
+    }
+    for (const TiedEntry& t : tied_offs) {
+      note_end(ctx, t.key, t.off_vel);
+      put_time(ctx, 0);
+    }
+    tied_offs.clear();
+    int32_t withdrawn = withdraw_delta(ctx.wr, *ctx.wr.fp);
+    put_time(ctx, pass_time(ctx, withdrawn, tail));
+  }
+}
+
+}  // namespace
+
+void write_element(Context& ctx, NoteRecord& n) {
+  TrackState& ts = ctx.track_state;
+  const bool rest = is_rest_like(n);
+  if (rest && n.length == 0) return;
+  if (n.prefix == prefix_note_on || n.prefix == prefix_key_press) {
+    if (ctx.wr.mute) return;
+    if (n.prefix == prefix_note_on)
+      note_on(ctx.wr, n.key, n.vel);
+    else
+      poly_press(ctx.wr, n.key, n.vel);
+    put_time(ctx, 0);
+    return;
+  }
+  const bool continuing = ts.tied != 0;
+  ts.tied = n.prefix == prefix_continuation || takes_tie(ctx);
+  if (ctx.wr.mute) return;  // a muted element takes no time
+
+  const int16_t p = gate_parameter(ctx, n);
+  const int16_t gate = sounding_length(ctx, n, p);
+  if (n.prefix == prefix_note && !continuing) queue_delayed_modulation(ctx, gate);
+  if (n.prefix == prefix_note || continuing) run_generators(ctx, gate, continuing);
+  if (!continuing) hold_to_queue(ctx);
+  apply_due(ctx);
+
+  int32_t carried = 0;
+  if (rest) {
+    carried = withdraw_delta(ctx.wr, *ctx.wr.fp);  // a rest adds to the pending time
+  } else {
+    note_on(ctx.wr, n.key, n.vel);
+  }
+  if (!rest && n.length == 0) {
+    // A note of no length sounds until the next element that ends normally.
+    ts.tied = 1;
+    put_time(ctx, 0);
+    tied_add(ctx, n.key, n.off_vel);
+    return;
+  }
+  int32_t lag = pass_time(ctx, carried, gate);
+  end_element(ctx, n, p, lag, n.length - gate);
+}
+
+}  // namespace kantel

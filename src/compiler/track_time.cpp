@@ -1,0 +1,33 @@
+#include "compiler/track_time.h"
+
+#include <limits>
+
+#include "compiler/diagnostics.h"
+#include "compiler/event_queue.h"
+
+namespace kantel {
+
+void put_time(Context& ctx, int64_t d) {
+  // A longer delta has no encoding in the file; writing it anyway would
+  // leave a corrupt track behind.
+  if (d < 0 || d > kMaxDelta) diag_text(ctx, "time between two events is too long");
+  if (ctx.wr.cur_step + d > std::numeric_limits<int32_t>::max())
+    diag_text(ctx, "track is too long");
+  put_delta(ctx.wr, *ctx.wr.fp, static_cast<int32_t>(d));
+}
+
+int32_t pass_time(Context& ctx, int32_t lag, int32_t span) {
+  auto& q = ctx.q.event_queue;
+  while (!q.empty()) {
+    size_t i = earliest(ctx);
+    if (q[i].time > span) {
+      for (auto& e : q)
+        e.time -= span;
+      break;
+    }
+    process_entry(ctx, i, &lag, span);
+  }
+  return lag + span;
+}
+
+}  // namespace kantel

@@ -1,0 +1,194 @@
+// The "#" lines of the source: directives, which set the piece's settings
+// or include a file, and line markers, which renumber the lines after them.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "preproc/preproc_run.h"
+
+namespace kantel {
+
+namespace {
+
+constexpr char kIllegal[] = "ERROR! illegal #-directive";
+constexpr char kStringNotClosed[] = "ERROR! string not closed or illegal '\\' escape,";
+constexpr char kNestingTooDeep[] = "ERROR! include nesting too deep";
+constexpr char kLineOutOfRange[] = "ERROR! line number out of range (1 to 32767)";
+constexpr size_t kMaxTextLength = 256;
+constexpr int32_t kMaxNumber = INT16_MAX;
+
+struct Directive;
+using DirectiveFn = void (*)(PreprocRun&, LineReader&, size_t arg, const Directive&);
+
+struct Directive {
+  const char* name;                              // full name, also shown in messages
+  DirectiveFn run;                               // executes it with its argument
+  std::optional<std::string> Directives::*text;  // the text that "title"/"copyright" set
+  int16_t Directives::*number;                   // the value that "timebase"/"xtempo" set
+};
+
+[[noreturn]] void illegal(PreprocRun& run, const LineReader& rd) {
+  line_error(run.ctx, kIllegal, rd);
+}
+
+uint8_t byte_at(const std::string& s, size_t pos) {
+  return static_cast<uint8_t>(s[pos]);
+}
+
+bool only_white_from(const std::string& s, size_t pos) {
+  return s[skip_white(s, pos)] == 0;
+}
+
+// The string literal that must make up the whole argument at `arg`; returns
+// the offset of its closing quote.
+size_t string_argument(PreprocRun& run, LineReader& rd, size_t arg, bool convert) {
+  if (rd.buf[arg] != '"') illegal(run, rd);
+  int32_t quote = scan_string(run.ctx, rd, arg + 1, convert, false);
+  if (quote < 0) line_error(run.ctx, kStringNotClosed, rd);
+  if (!only_white_from(rd.buf, quote + 1)) illegal(run, rd);
+  return static_cast<size_t>(quote);
+}
+
+// A run of decimal digits at `pos`, moving pos past it. Values above the
+// 16-bit range are kept at the range's end plus one so they can be refused.
+int32_t read_decimal(const std::string& s, size_t& pos) {
+  int32_t value = 0;
+  for (; is_digit(byte_at(s, pos)); ++pos)
+    value = std::min(value * 10 + (s[pos] - '0'), kMaxNumber + 1);
+  return value;
+}
+
+void echo(PreprocRun& run, const std::string& line) {
+  run.ctx.msg_buf += line;
+  flush_msg(run.ctx);
+}
+
+void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
+  if (run.depth >= kMaxIncludeDepth) line_error(run.ctx, kNestingTooDeep, rd);
+  size_t quote = string_argument(run, rd, arg, false);
+  std::string name = rd.buf.substr(arg + 1, quote - arg - 1);  // as written
+  write_marker(run, rd, 1, &name, nullptr);
+  if (scan_string(run.ctx, rd, arg + 1, true, false) < 0) line_error(run.ctx, kStringNotClosed, rd);
+  std::string converted = rd.buf.c_str() + arg + 1;
+  MFilePtr in = mf_open(*run.ctx.files, converted, "rb");
+  if (!in) line_error(run.ctx, "ERROR! cannot find include file '" + converted + "'", rd);
+  ++run.depth;
+  preprocess_file(run, &name, *in);
+  --run.depth;
+  mf_close(in);
+  const std::string* marker = rd.marker_name ? &*rd.marker_name : nullptr;
+  write_marker(run, rd, static_cast<int16_t>(rd.line + 1), marker, rd.file_name);
+  // The marker numbers the line after the directive: the empty lines owed for
+  // a continued directive line would count twice.
+  rd.pending_empty = 0;
+}
+
+void do_text(PreprocRun& run, LineReader& rd, size_t arg, const Directive& d) {
+  string_argument(run, rd, arg, true);
+  std::string text = rd.buf.c_str() + arg + 1;
+  if (text.size() > kMaxTextLength)
+    line_error(run.ctx, std::string("ERROR! ") + d.name + " too long", rd);
+  echo(run, std::string(d.name) + ": \"" + text + "\"\n");
+  run.ctx.dir.*d.text = std::move(text);
+}
+
+void do_number(PreprocRun& run, LineReader& rd, size_t arg, const Directive& d) {
+  size_t end = arg;
+  int32_t value = read_decimal(rd.buf, end);
+  if (end == arg || !only_white_from(rd.buf, end)) illegal(run, rd);
+  // Zero steps per quarter note or a zero tempo scale cannot be compiled, and
+  // larger numbers would turn negative in 16 bits.
+  if (value == 0 || value > kMaxNumber)
+    line_error(run.ctx, std::string("ERROR! ") + d.name + " out of range (1 to 32767)", rd);
+  echo(run, std::string(d.name) + ": " + std::to_string(value) + "\n");
+  run.ctx.dir.*d.number = static_cast<int16_t>(value);
+}
+
+void toggle(int16_t& flag) {
+  flag = flag ? 0 : 1;
+}
+
+void do_swap(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
+  const std::string& b = rd.buf;
+  for (size_t p = arg; b[p] != 0; p = skip_white(b, p + 2)) {
+    if (b[p] == '(' && b[p + 1] == ')')
+      toggle(run.ctx.opt.opt_swap_velocity);
+    else if (b[p] == '<' && b[p + 1] == '>')
+      toggle(run.ctx.opt.opt_swap_octave);
+    else
+      illegal(run, rd);
+  }
+}
+
+void do_german(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
+  if (rd.buf[arg] != 0) illegal(run, rd);
+  toggle(run.ctx.dir.german);
+}
+
+void do_bc525(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
+  if (rd.buf[arg] != 0) illegal(run, rd);
+  run.ctx.dir.bc525 = 1;
+}
+
+// In this order: an abbreviation selects the first name it begins, and the
+// empty word selects "include".
+const Directive directive_table[] = {
+    {"include", do_include, nullptr, nullptr},
+    {"title", do_text, &Directives::title_text, nullptr},
+    {"copyright", do_text, &Directives::copyright_text, nullptr},
+    {"timebase", do_number, nullptr, &Directives::timebase},
+    {"swap", do_swap, nullptr, nullptr},
+    {"german", do_german, nullptr, nullptr},
+    {"bc525", do_bc525, nullptr, nullptr},
+    {"xtempo", do_number, nullptr, &Directives::xtempo},
+};
+
+const Directive* find_directive(const char* word, size_t len) {
+  for (const Directive& d : directive_table)
+    if (len <= std::strlen(d.name) && std::strncmp(d.name, word, len) == 0) return &d;
+  return nullptr;
+}
+
+// "#" and a number, optionally a file name: the next physical line gets that
+// number. The marker is checked whole before the count changes, so that an
+// error names the marker's own line.
+void line_marker(PreprocRun& run, LineReader& rd, size_t digits) {
+  size_t p = digits;
+  int32_t number = read_decimal(rd.buf, p);
+  p = skip_white(rd.buf, p);
+  std::optional<std::string> name;
+  if (rd.buf[p] == '"') {
+    size_t quote = string_argument(run, rd, p, false);
+    name = rd.buf.substr(p + 1, quote - p - 1);
+  } else if (rd.buf[p] != 0) {
+    illegal(run, rd);
+  }
+  // Line 0 would read as "no comment open", and larger numbers would wrap.
+  if (number < 1 || number > kMaxNumber) line_error(run.ctx, kLineOutOfRange, rd);
+  rd.marker_name = std::move(name);
+  rd.line = static_cast<int16_t>(number - 1);
+  const std::string* marker = rd.marker_name ? &*rd.marker_name : nullptr;
+  write_marker(run, rd, static_cast<int16_t>(number), marker, rd.file_name);
+  rd.pending_empty = 0;  // the marker numbers the next physical line itself
+}
+
+}  // namespace
+
+void run_directive(PreprocRun& run, LineReader& rd) {
+  size_t s = skip_white(rd.buf, 1);
+  if (is_digit(byte_at(rd.buf, s))) {
+    line_marker(run, rd, s);
+    return;
+  }
+  size_t end = s;
+  while (is_alnum(byte_at(rd.buf, end)))
+    ++end;
+  const Directive* d = find_directive(rd.buf.c_str() + s, end - s);
+  if (!d) illegal(run, rd);
+  d->run(run, rd, skip_white(rd.buf, end), *d);
+  // An empty line stands for the directive line; an include has written
+  // its markers instead.
+  if (d->run != do_include) end_out_line(run, rd);
+}
+
+}  // namespace kantel

@@ -1,0 +1,215 @@
+#include "preproc/line_reader.h"
+
+#include "preproc/escapes.h"
+
+namespace kantel {
+
+namespace {
+
+constexpr char kCommentNotClosed[] = "ERROR! comment not closed";
+constexpr char kNoContinuedLine[] = "ERROR! continued line not exist";
+constexpr char kStringNotClosed[] = "ERROR! string not closed or illegal '\\' escape,";
+constexpr char kTooManyLines[] = "ERROR! more than 32767 lines";
+constexpr char kNoMemory[] = "ERROR! Cannot allocate memory while reading input lines\n";
+
+constexpr int kGrowStep = 80;
+
+uint8_t byte_at(const std::string& s, size_t pos) {
+  return static_cast<uint8_t>(s[pos]);
+}
+
+// Stores one byte of a physical line, growing the buffer by a step when it is
+// full. The capacity is a 16-bit count: a line that would need more cannot
+// be held.
+bool store(LineReader& rd, size_t i, char c) {
+  if (i >= static_cast<size_t>(rd.cap)) {
+    if (i + kGrowStep > INT16_MAX) return false;
+    rd.cap = static_cast<int16_t>(i + kGrowStep);
+    rd.buf.resize(rd.cap);
+  }
+  rd.buf[i] = c;
+  return true;
+}
+
+// Line numbers are 16-bit: counting past the last one would give later
+// lines wrong numbers, so such a file is refused.
+void count_line(Context& ctx, LineReader& rd) {
+  if (rd.line == INT16_MAX) line_error(ctx, kTooManyLines, rd);
+  ++rd.line;
+}
+
+// A backslash that ends the line at `at` is replaced by the next physical
+// line; the line owes one empty line for it.
+int join_next_line(Context& ctx, LineReader& rd, size_t at) {
+  int r = read_physical_line(ctx, rd, at);
+  if (r == -1) return -1;
+  if (r == 0) line_error(ctx, kNoContinuedLine, rd);
+  ++rd.pending_empty;
+  return 1;
+}
+
+// Converts the escape whose backslash is at p, moving p past it. Returns the
+// byte, or -1 for "\x" without a hexadecimal digit or a backslash at the end.
+int convert_escape(const std::string& b, size_t& p) {
+  int c = byte_at(b, ++p);
+  if (c == 'x') {
+    int value = 0, digits = 0;
+    for (++p; digits < 2 && is_hex(byte_at(b, p)); ++p, ++digits) {
+      int d = byte_at(b, p);
+      value = value * 16 + (is_digit(d) ? d - '0' : (d | 0x20) - 'a' + 10);
+    }
+    return digits > 0 ? value : -1;
+  }
+  if (is_octal(c)) {
+    int value = 0;
+    for (int digits = 0; digits < 3 && is_octal(byte_at(b, p)); ++p, ++digits)
+      value = value * 8 + (byte_at(b, p) - '0');
+    return value & 0xFF;
+  }
+  if (c == 0) return -1;
+  ++p;
+  return escape_char(c);
+}
+
+// Rewrites the physical line in rd.buf into the logical line: comments and
+// leading white space go, continuation lines are joined, string literals are
+// checked and kept as written.
+int compact_line(Context& ctx, LineReader& rd) {
+  std::string& b = rd.buf;
+  size_t p = 0, w = 0;
+  bool at_start = true;
+  for (;;) {
+    int c = byte_at(b, p);
+    if (rd.comment_line != 0) {
+      if (c == '*' && b[p + 1] == '/') {
+        p += 2;
+        rd.comment_line = 0;
+        continue;
+      }
+      if (c != 0) {
+        ++p;
+        continue;
+      }
+    } else if (at_start && is_white(c)) {
+      if (!ctx.opt.opt_classic) {
+        ++p;
+        continue;
+      }
+      b[w] = 0;  // in the older handling an indented line is empty
+      return 1;
+    } else if (c == ';') {
+      b[w] = 0;
+      return 1;
+    } else if (c == '/' && b[p + 1] == '*') {
+      p += 2;
+      rd.comment_line = rd.line;
+      continue;
+    } else if (c == '\\' && b[p + 1] == 0) {
+      if (join_next_line(ctx, rd, p) < 0) return -1;
+      continue;
+    } else if (c == '"') {
+      int32_t quote = scan_string(ctx, rd, p + 1, false, true);
+      if (quote < 0) line_error(ctx, kStringNotClosed, rd);
+      while (p < static_cast<size_t>(quote))
+        b[w++] = b[p++];
+    }
+    b[w++] = b[p++];
+    at_start = false;
+    if (b[w - 1] == 0) return 1;
+  }
+}
+
+}  // namespace
+
+size_t skip_white(const std::string& s, size_t pos) {
+  while (is_white(byte_at(s, pos)))
+    ++pos;
+  return pos;
+}
+
+int read_physical_line(Context& ctx, LineReader& rd, size_t start) {
+  size_t i = start;
+  for (;;) {
+    int c = mf_getc(*rd.stream);
+    if (c == 26) {
+      // Ctrl-Z ends the file; whatever follows it is not text.
+      while (mf_getc(*rd.stream) != -1) {
+      }
+      c = -1;
+    }
+    if (c == -1 || c == '\n') {
+      if (!store(rd, i, 0)) return -1;
+      if (c == -1 && i == start) return 0;
+      count_line(ctx, rd);
+      return 1;
+    }
+    if (c == '\r') continue;
+    if (!store(rd, i++, static_cast<char>(c))) return -1;
+  }
+}
+
+int read_logical_line(Context& ctx, LineReader& rd) {
+  if (rd.pending_empty > 0) {
+    --rd.pending_empty;
+    return store(rd, 0, 0) ? 1 : -1;
+  }
+  int r = read_physical_line(ctx, rd, 0);
+  if (r == -1) return -1;
+  if (r == 0) {
+    if (rd.comment_line != 0 && !ctx.opt.opt_classic) {
+      rd.line = rd.comment_line;
+      line_error(ctx, kCommentNotClosed, rd);
+    }
+    return 0;
+  }
+  return compact_line(ctx, rd);
+}
+
+int32_t scan_string(Context& ctx, LineReader& rd, size_t text, bool convert, bool join_lines) {
+  std::string& b = rd.buf;
+  size_t p = text, w = text;
+  for (;;) {
+    int c = byte_at(b, p);
+    if (c == 0) return -1;
+    if (c == '"') {
+      if (convert) b[w] = 0;
+      return static_cast<int32_t>(p);
+    }
+    if (c == '\\' && convert) {
+      int value = convert_escape(b, p);
+      if (value < 0) return -1;
+      b[w++] = static_cast<char>(value);
+      continue;
+    }
+    if (c == '\\') {
+      if (b[p + 1] != 0) {
+        p += 2;  // an escaped quote does not end the string
+        continue;
+      }
+      if (!join_lines) return -1;
+      if (join_next_line(ctx, rd, p) < 0) no_memory_error(ctx);
+      continue;
+    }
+    // The second byte of a double-byte character is never a quote or an escape.
+    size_t width = ctx.opt.opt_kanji && is_lead_byte(c) ? 2 : 1;
+    if (width == 2 && b[p + 1] == 0) return -1;
+    for (size_t k = 0; k < width; ++k, ++p, ++w)
+      if (convert) b[w] = b[p];
+  }
+}
+
+void line_error(Context& ctx, const std::string& message, const LineReader& rd) {
+  const std::string* name = rd.marker_name ? &*rd.marker_name : rd.file_name;
+  ctx.msg_buf += message;
+  ctx.msg_buf += " in line " + std::to_string(rd.line) + ".";
+  if (name) ctx.msg_buf += " <" + *name + ">";
+  ctx.msg_buf += "\n";
+  fatal(ctx, Stage::fp1);
+}
+
+void no_memory_error(Context& ctx) {
+  ctx.msg_buf += kNoMemory;
+  fatal(ctx, Stage::fp1);
+}
+
+}  // namespace kantel

@@ -1,0 +1,119 @@
+// Messages of the compiler: their texts, the source line and file, the track
+// header they share a line with, and the start of a track.
+#include "compiler/diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "compiler/message_table.h"
+
+namespace kantel {
+namespace {
+
+struct DiagRig {
+  DiagRig() : ctx(console, store) {
+    ctx.fp2 = mf_open_mem();
+    ctx.wr.fp = ctx.fp2.get();
+  }
+  std::string error_text(int code) {
+    try {
+      diag(ctx, code);
+    } catch (Fatal& e) {
+      EXPECT_EQ(e.stage, Stage::run);
+      return e.text;
+    }
+    return "no error";
+  }
+  std::ostringstream console;
+  MemoryStore store;
+  Context ctx;
+};
+
+TEST(Diagnostics, LineNumberFollowsTheLastMarker) {
+  struct LineCase {
+    const char* name;
+    int16_t line_no;
+    std::optional<std::string> marker_file;
+    int16_t marker_line;
+    int16_t marker_at;
+    std::string suffix;
+  };
+  const std::vector<LineCase> cases = {
+      {"no marker yet", 7, std::nullopt, 10, 4, " in line 7.\n"},
+      {"include file", 6, "inc.mml", 10, 4, " in line 11. <inc.mml>\n"},
+      {"main source after an include", 9, "", 5, 8, " in line 5.\n"},
+  };
+  for (const auto& t : cases) {
+    DiagRig rig;
+    rig.ctx.rd.line_no = t.line_no;
+    rig.ctx.rd.marker_file = t.marker_file;
+    rig.ctx.rd.marker_line = t.marker_line;
+    rig.ctx.rd.marker_at = t.marker_at;
+    rig.ctx.msg_line = "L";
+    EXPECT_EQ(rig.error_text(64), "ERROR!  cannot interpret 'L'" + t.suffix) << t.name;
+  }
+}
+
+TEST(Diagnostics, ErrorFollowsTheTrackHeaderOnItsLine) {
+  DiagRig rig;
+  rig.ctx.cur_digit = 1;
+  start_track(rig.ctx);
+  rig.ctx.rd.line_no = 7;
+  rig.ctx.msg_line = "3b";
+  EXPECT_EQ(rig.error_text(65), "trk 1A: ERROR!  no such macro '3b' in line 7.\n");
+  EXPECT_EQ(rig.console.str(), "");
+}
+
+TEST(Diagnostics, WarningsPrintAtOnceAndCompilationGoesOn) {
+  DiagRig rig;
+  rig.ctx.cur_digit = 1;
+  start_track(rig.ctx);
+  rig.ctx.rd.line_no = 3;
+  rig.ctx.msg_line = "L";
+  diag_warn(rig.ctx, -1);
+  diag_warn(rig.ctx, -3);
+  EXPECT_EQ(rig.console.str(),
+            "trk 1A: Warning: cannot interpret 'L'; ignored in line 3.\n"
+            "Warning: using '^' instead of 'r' is obsolete (use 'r') in line 3.\n");
+  EXPECT_EQ(rig.ctx.msg_buf, "");
+}
+
+TEST(Diagnostics, TrackStartBeginsTheChunkAndCountsTheTrack) {
+  DiagRig rig;
+  rig.ctx.cur_letter = 2;
+  rig.ctx.cur_digit = 0;
+  start_track(rig.ctx);
+  EXPECT_EQ(rig.ctx.msg_buf, "trk 0C: ");
+  EXPECT_EQ(rig.ctx.ntracks, 1);
+  EXPECT_EQ(rig.ctx.trk_len_pos, 4);
+  const MFile& f = *rig.ctx.fp2;
+  EXPECT_EQ(std::string(f.buf.begin(), f.buf.begin() + 4), "MTrk");
+  EXPECT_EQ(f.end, 9u);  // length field and the first pending delta
+  EXPECT_EQ(f.buf[8], 0);
+}
+
+TEST(Diagnostics, SixtyFourthTrackIsTooMany) {
+  DiagRig rig;
+  for (int i = 0; i < 63; ++i)
+    start_track(rig.ctx);
+  rig.ctx.msg_buf.clear();
+  rig.ctx.rd.line_no = 1;
+  try {
+    start_track(rig.ctx);
+    ADD_FAILURE() << "the 64th track was accepted";
+  } catch (Fatal& e) {
+    EXPECT_EQ(e.text, "trk 0A: ERROR!  too many tracks in line 1.\n");
+  }
+}
+
+TEST(Diagnostics, TextsWithQuotesAndQuestionMarksAreExact) {
+  EXPECT_STREQ(error_table[12], "parameter 'x?\x3f' or '0x?\x3f' is wrong");
+  EXPECT_STREQ(error_table[58], "command W?\"....\" is wrong");
+  EXPECT_STREQ(error_table[62], "string end '\"' is missing (in macro)");
+  for (int code = 1; code < kErrorCodes; ++code)
+    EXPECT_NE(error_table[code], nullptr) << code;
+}
+
+}  // namespace
+}  // namespace kantel

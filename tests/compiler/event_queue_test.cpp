@@ -1,0 +1,153 @@
+// The queue of timed events, written into a track stream of its own.
+#include "compiler/event_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "compiler/track_time.h"
+#include "midi/ctl_kind.h"
+#include "support/midi_decoder.h"
+
+namespace kantel {
+namespace {
+
+class QueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx.wr.fp = fp.get();
+    reset_writer(ctx.wr);
+    put_delta(ctx.wr, *fp, 0);  // a track stream always ends with a pending delta
+  }
+  // The bytes written so far.
+  std::string bytes() const {
+    return kantel_test::hex(std::vector<uint8_t>(fp->buf.begin(), fp->buf.begin() + fp->end));
+  }
+  // Lets `span` steps pass from the pending delta on, as a rest does.
+  void rest(int32_t span) {
+    int32_t carried = withdraw_delta(ctx.wr, *fp);
+    put_time(ctx, pass_time(ctx, carried, span));
+  }
+
+  std::ostringstream out;
+  MemoryStore store;
+  Context ctx{out, store};
+  MFilePtr fp = mf_open_mem();
+};
+
+TEST_F(QueueTest, EntriesDueTogetherComeInTheOrderAdded) {
+  ctx.sw.sweep_value[kind_volume] = 100;
+  ctx.sw.sweep_value[kind_pan] = 64;
+  queue_add(ctx, kind_volume, 10, 5);
+  queue_add(ctx, kind_pan, 3, 5);
+  queue_add(ctx, kind_volume, -20, 2);
+  rest(10);
+  // Volume 80 at 2, then volume 90 and pan 67 at 5 (the second with a zero delta), then 5 more.
+  EXPECT_EQ(bytes(), "02 B0 07 50 03 07 5A 00 0A 43 05");
+  EXPECT_EQ(ctx.wr.cur_step, 10);
+  EXPECT_TRUE(ctx.q.event_queue.empty());
+}
+
+TEST_F(QueueTest, EntriesBeyondTheSpanMoveCloser) {
+  ctx.sw.sweep_value[kind_volume] = 100;
+  queue_add(ctx, kind_volume, 1, 30);
+  rest(10);
+  rest(10);
+  EXPECT_EQ(bytes(), "14");  // both rests in one delta of 20
+  ASSERT_EQ(ctx.q.event_queue.size(), 1u);
+  EXPECT_EQ(ctx.q.event_queue[0].time, 10);
+  rest(10);
+  EXPECT_EQ(bytes(), "1E B0 07 65 00");
+}
+
+TEST_F(QueueTest, StepsAreHeldInTheRangeOfTheirKind) {
+  ctx.sw.sweep_value[kind_bend] = 16000;
+  ctx.sw.sweep_value[kind_expression] = 5;
+  ctx.sw.sweep_value[kind_tempo] = 5;
+  queue_add(ctx, kind_bend, 1000, 1);
+  queue_add(ctx, kind_expression, -20, 2);
+  queue_add(ctx, kind_tempo, -20, 3);
+  rest(4);
+  EXPECT_EQ(bytes(), "01 E0 7F 7F 01 B0 0B 00 02");
+  EXPECT_EQ(ctx.sw.sweep_value[kind_bend], 16383);
+  EXPECT_EQ(ctx.sw.sweep_value[kind_expression], 0);
+  EXPECT_EQ(ctx.sw.sweep_value[kind_tempo], -15);  // the tempo offset is not bounded
+}
+
+TEST_F(QueueTest, TempoStepTakesNoTimeInTheTrack) {
+  ctx.sw.sweep_value[kind_volume] = 100;
+  queue_add(ctx, kind_tempo, 4, 2);
+  queue_add(ctx, kind_volume, 1, 6);
+  rest(8);
+  EXPECT_EQ(bytes(), "06 B0 07 65 02");
+  EXPECT_EQ(ctx.sw.sweep_value[kind_tempo], 4);
+}
+
+TEST_F(QueueTest, DueStepsBeforeTheNoteOnSkipValuesAlreadySent) {
+  ctx.sw.sweep_value[kind_volume] = 100;
+  cc_changed(ctx.wr, 7, 100);
+  queue_add(ctx, kind_volume, 0, 0);  // the writer already sent 100
+  queue_add(ctx, kind_pan, 64, 0);
+  hold_add(ctx, 60, 0, 0);
+  hold_to_queue(ctx);
+  apply_due(ctx);
+  EXPECT_EQ(bytes(), "00 B0 0A 40 00");
+  // The note end due now stays for the note's gate; a raw step is written even when unchanged.
+  queue_add(ctx, kind_volume, 0, 3);
+  rest(5);
+  EXPECT_EQ(bytes(), "00 B0 0A 40 00 90 3C 00 03 B0 07 64 02");
+}
+
+TEST_F(QueueTest, ReleasesEndEveryNoteOnceAndKeepTheSteps) {
+  hold_add(ctx, 60, 0, 30);
+  queue_add(ctx, kind_volume, 1, 40);
+  hold_add(ctx, 62, 0, 20);
+  hold_to_queue(ctx);
+  hold_add(ctx, 64, 50, 10);
+  tied_add(ctx, 67, 0);
+  release_held(ctx);
+  release_queued(ctx);
+  release_tied(ctx);
+  EXPECT_EQ(bytes(), "00 80 40 32 00 90 3C 00 00 3E 00 00 43 00 00");
+  EXPECT_TRUE(ctx.q.hold_table.empty());
+  EXPECT_TRUE(ctx.q.tied_offs.empty());
+  ASSERT_EQ(ctx.q.event_queue.size(), 1u);
+  EXPECT_EQ(ctx.q.event_queue[0].kind, kind_volume);
+  // Time passing afterwards does not end the released notes a second time.
+  ctx.sw.sweep_value[kind_volume] = 100;
+  rest(50);
+  EXPECT_EQ(bytes(), "00 80 40 32 00 90 3C 00 00 3E 00 00 43 00 28 B0 07 65 0A");
+}
+
+TEST_F(QueueTest, OverdueEntryIsWrittenAtOnceNeverWithANegativeDelta) {
+  hold_add(ctx, 60, 0, -5);
+  hold_to_queue(ctx);
+  rest(10);
+  EXPECT_EQ(bytes(), "00 90 3C 00 0A");
+}
+
+TEST_F(QueueTest, QueueGrowsPastItsInitialCapacity) {
+  for (int i = 0; i < 3000; ++i)
+    queue_add(ctx, kind_volume, 0, static_cast<int16_t>(3000 - i));
+  queue_add(ctx, kind_pan, 0, 1);
+  EXPECT_EQ(ctx.q.event_queue.size(), 3001u);
+  EXPECT_EQ(earliest(ctx), 2999u);  // the first of the two entries due at 1
+  EXPECT_TRUE(queue_has_kind(ctx, kind_pan));
+  EXPECT_FALSE(queue_has_kind(ctx, kind_bend));
+}
+
+TEST_F(QueueTest, DeltaBeyondTheFileFormatIsAnError) {
+  put_time(ctx, kMaxDelta);
+  EXPECT_EQ(bytes(), "00 FF FF FF 7F");
+  ctx.rd.line_no = 3;
+  try {
+    put_time(ctx, int64_t{kMaxDelta} + 1);
+    FAIL() << "no error";
+  } catch (const Fatal& f) {
+    EXPECT_EQ(f.text, "ERROR!  time between two events is too long in line 3.\n");
+  }
+  EXPECT_EQ(bytes(), "00 FF FF FF 7F");  // nothing of it was written
+}
+
+}  // namespace
+}  // namespace kantel

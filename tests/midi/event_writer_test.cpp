@@ -1,0 +1,337 @@
+#include "midi/event_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "driver/fatal.h"
+#include "midi/ctl_kind.h"
+#include "stream_hex.h"
+
+namespace kantel {
+namespace {
+
+TEST(Delta, EncodesEveryLengthOfQuantity) {
+  struct Case {
+    int32_t d;
+    const char* bytes;
+  } cases[] = {
+      {0, "00"},
+      {127, "7F"},
+      {128, "81 00"},
+      {16383, "FF 7F"},
+      {16384, "81 80 00"},
+      {2097151, "FF FF 7F"},
+      {2097152, "81 80 80 00"},
+      {268435455, "FF FF FF 7F"},
+  };
+  for (const Case& c : cases) {
+    WriterFixture f;
+    f.w.cur_step = 10;
+    mf_putc(0x42, *f.fp);
+    put_delta(f.w, *f.fp, c.d);
+    EXPECT_EQ(f.bytes(), std::string("42 ") + c.bytes) << c.d;
+    EXPECT_EQ(f.w.cur_step, 10 + c.d) << c.d;
+    EXPECT_EQ(f.w.last_delta, c.d) << c.d;
+    EXPECT_EQ(f.w.last_delta_pos, 1) << c.d;
+  }
+}
+
+TEST(Delta, OutOfRangeStopsTheRunAndWritesNothing) {
+  for (int32_t d : {-1, -200, 268435456, INT32_MAX}) {
+    WriterFixture f;
+    put_delta(f.w, *f.fp, 5);
+    try {
+      put_delta(f.w, *f.fp, d);
+      ADD_FAILURE() << d << " was written";
+    } catch (const Fatal& e) {
+      EXPECT_EQ(e.stage, Stage::run);
+      EXPECT_EQ(e.text, "ERROR! Delta time out of range (" + std::to_string(d) + " steps)\n");
+    }
+    EXPECT_EQ(f.bytes(), "05");
+    EXPECT_EQ(f.w.cur_step, 5);
+    EXPECT_EQ(f.w.last_delta_pos, 0);
+  }
+}
+
+TEST(Delta, WithdrawAndRewriteLongerAndShorter) {
+  WriterFixture f;
+  mf_putc(0x11, *f.fp);
+  put_delta(f.w, *f.fp, 0);
+  f.w.cur_step = 96;
+  // Letting 200 steps pass: 81 48 replaces 00.
+  int32_t back = withdraw_delta(f.w, *f.fp);
+  EXPECT_EQ(back, 0);
+  put_delta(f.w, *f.fp, back + 200);
+  EXPECT_EQ(f.bytes(), "11 81 48");
+  EXPECT_EQ(f.w.cur_step, 296);
+  // Shrinking it again: the next event overwrites the byte left over.
+  back = withdraw_delta(f.w, *f.fp);
+  EXPECT_EQ(back, 200);
+  EXPECT_EQ(f.w.cur_step, 96);
+  put_delta(f.w, *f.fp, 5);
+  note_on(f.w, 60, 100);
+  put_delta(f.w, *f.fp, 0);
+  EXPECT_EQ(f.bytes(), "11 05 90 3C 64 00");
+  EXPECT_EQ(f.w.cur_step, 101);
+}
+
+// Runs a sequence of writer calls on a fresh track and gives the bytes.
+struct Sequence {
+  const char* what;
+  std::function<void(EventWriter&)> calls;
+  const char* bytes;
+};
+
+void expect_sequences(const std::vector<Sequence>& cases) {
+  for (const Sequence& c : cases) {
+    WriterFixture f;
+    c.calls(f.w);
+    EXPECT_EQ(f.bytes(), c.bytes) << c.what;
+  }
+}
+
+TEST(EventWriter, RunningStatus) {
+  expect_sequences({
+      {"note on after a control change carries its status, the second does not",
+       [](EventWriter& w) {
+         put_cc(w, 7, 100);
+         note_on(w, 60, 100);
+         put_delta(w, *w.fp, 0);
+         note_on(w, 64, 90);
+       },
+       "B0 07 64 00 90 3C 64 00 40 5A"},
+      {"a meta event in between brings the status back",
+       [](EventWriter& w) {
+         put_cc(w, 64, 127);
+         mf_putc(0xFF, *w.fp);  // a text event written by the text commands
+         mf_putc(0x01, *w.fp);
+         mf_putc(0x00, *w.fp);
+         forget_status(w);
+         put_delta(w, *w.fp, 0);
+         put_cc(w, 64, 0);
+       },
+       "B0 40 7F 00 FF 01 00 00 B0 40 00 00"},
+      {"a change of channel brings the status back",
+       [](EventWriter& w) {
+         note_on(w, 60, 100);
+         w.channel = 3;
+         reset_writer(w);
+         note_on(w, 60, 100);
+         note_off(w, 60, 0);
+       },
+       "90 3C 64 93 3C 64 83 3C 00"},
+      {"each message kind has its own status and data bytes",
+       [](EventWriter& w) {
+         poly_press(w, 60, 5);
+         bend_raw(w, 8192);
+         bend_raw(w, 16383);
+         press_raw(w, 7);
+         program_change(w, 3, false);
+         program_change(w, 4, false);
+       },
+       "A0 3C 05 E0 00 40 7F 7F D0 07 C0 03 04"},
+      {"the program change of a restore always carries its status",
+       [](EventWriter& w) {
+         program_change(w, 3, false);
+         program_change(w, 4, true);
+         program_change(w, 5, false);
+       },
+       "C0 03 C0 04 05"},
+  });
+}
+
+TEST(EventWriter, ControllerAndBendCaches) {
+  expect_sequences({
+      {"a repeated volume is sent once",
+       [](EventWriter& w) {
+         put_cc(w, 7, 100);
+         put_cc(w, 7, 100);
+       },
+       "B0 07 64 00"},
+      {"after a change of channel it is sent again",
+       [](EventWriter& w) {
+         put_cc(w, 7, 100);
+         w.channel = 1;
+         reset_writer(w);
+         put_cc(w, 7, 100);
+       },
+       "B0 07 64 00 B1 07 64 00"},
+      {"modulation, pan and expression are cached each on its own",
+       [](EventWriter& w) {
+         for (int c : {1, 10, 11, 1, 10, 11})
+           put_cc(w, c, 64);
+         put_cc(w, 10, 65);
+       },
+       "B0 01 40 00 0A 40 00 0B 40 00 0A 41 00"},
+      {"controllers without a cache are always sent",
+       [](EventWriter& w) {
+         put_cc(w, 64, 127);
+         put_cc(w, 64, 127);
+       },
+       "B0 40 7F 00 40 7F 00"},
+      {"a reset of the caches lets the same values through again",
+       [](EventWriter& w) {
+         put_cc(w, 7, 100);
+         put_bend(w, 8192);
+         cc_changed(w, -1, 0);
+         bend_changed(w, -1);
+         put_cc(w, 7, 100);
+         put_bend(w, 8192);
+       },
+       "B0 07 64 00 E0 00 40 00 B0 07 64 00 E0 00 40 00"},
+      {"the value -1 changes nothing, not even with the reset controller",
+       [](EventWriter& w) {
+         put_cc(w, 7, 100);
+         EXPECT_FALSE(cc_changed(w, -1, -1));
+         EXPECT_FALSE(cc_changed(w, 7, -1));
+         put_cc(w, 7, 100);
+       },
+       "B0 07 64 00"},
+      {"a repeated bend is sent once, a new one again",
+       [](EventWriter& w) {
+         put_bend(w, 100);
+         put_bend(w, 100);
+         put_bend(w, 101);
+       },
+       "E0 64 00 00 65 00 00"},
+      {"channel pressure has no cache",
+       [](EventWriter& w) {
+         put_press(w, 9);
+         put_press(w, 9);
+       },
+       "D0 09 00 09 00"},
+  });
+}
+
+TEST(EventWriter, MuteSilencesTheTestingWritersOnly) {
+  WriterFixture f;
+  put_cc(f.w, 7, 90);
+  put_bend(f.w, 300);
+  put_rpn(f.w, 0, 0, 2);
+  const std::string before = f.bytes();
+  f.w.mute = 1;
+  put_cc(f.w, 7, 100);
+  put_cc(f.w, 64, 1);
+  put_bend(f.w, 200);
+  put_rpn(f.w, 0, 1, 64);
+  put_nrpn(f.w, 1, 32, 5);
+  put_press(f.w, 9);
+  put_kind(f.w, kind_pan, 3);
+  EXPECT_EQ(f.bytes(), before);
+  EXPECT_EQ(f.w.last_volume, 90);
+  EXPECT_EQ(f.w.last_pan, -1);
+  EXPECT_EQ(f.w.last_bend, 300);
+  EXPECT_EQ(f.w.last_rpn, 0);
+  EXPECT_EQ(f.w.last_nrpn, -1);
+  note_on(f.w, 60, 1);
+  EXPECT_EQ(f.bytes(), before + " 90 3C 01");
+  // Back on, the cached values still describe what was sent.
+  f.w.mute = 0;
+  put_cc(f.w, 7, 90);
+  put_bend(f.w, 200);
+  EXPECT_EQ(f.bytes(), before + " 90 3C 01 E0 48 01 00");
+}
+
+TEST(EventWriter, ParameterSelection) {
+  expect_sequences({
+      {"an RPN is selected once and its data sent each time",
+       [](EventWriter& w) {
+         put_rpn(w, 0, 0, 2);
+         put_rpn(w, 0, 0, 2);
+       },
+       "B0 65 00 00 64 00 00 06 02 00 06 02 00"},
+      {"another RPN selects again",
+       [](EventWriter& w) {
+         put_rpn(w, 0, 0, 2);
+         put_rpn(w, 0, 1, 64);
+       },
+       "B0 65 00 00 64 00 00 06 02 00 65 00 00 64 01 00 06 40 00"},
+      {"an NRPN of the same numbers after an RPN selects again, and the reverse",
+       [](EventWriter& w) {
+         put_rpn(w, 1, 32, 2);
+         put_nrpn(w, 1, 32, 3);
+         put_nrpn(w, 1, 32, 4);
+         put_rpn(w, 1, 32, 5);
+       },
+       "B0 65 01 00 64 20 00 06 02 00 63 01 00 62 20 00 06 03 00 06 04 00 "
+       "65 01 00 64 20 00 06 05 00"},
+      {"the raw NRPN writes no delta after its data",
+       [](EventWriter& w) {
+         nrpn_raw(w, 1, 33, 9);
+         nrpn_raw(w, 1, 33, 10);
+       },
+       "B0 63 01 00 62 21 00 06 09 06 0A"},
+      {"numbers above 255 select what their bytes say",
+       [](EventWriter& w) {
+         put_nrpn(w, 1, 288, 1);  // sends 99 = 1, 98 = 0x20
+         put_nrpn(w, 2, 32, 1);   // 1 * 256 + 288 would be 2 * 256 + 32
+         put_nrpn(w, 1, 32, 1);   // the same bytes as the first: no selection
+       },
+       "B0 63 01 00 62 20 00 06 01 00 63 02 00 62 20 00 06 01 00 63 01 00 62 20 00 06 01 00"},
+      {"255/255 is a number like any other", [](EventWriter& w) { put_nrpn(w, 255, 255, 0); },
+       "B0 63 FF 00 62 FF 00 06 00 00"},
+  });
+}
+
+TEST(EventWriter, KindsChooseTheirMessage) {
+  struct Case {
+    int kind;
+    const char* bytes;
+  } cases[] = {
+      {kind_expression, "B0 0B 50 00"},
+      {kind_pan, "B0 0A 50 00"},
+      {kind_volume, "B0 07 50 00"},
+      {kind_bend, "E0 50 00 00"},
+      {kind_cutoff, "B0 63 01 00 62 20 00 06 50 00"},
+      {kind_resonance, "B0 63 01 00 62 21 00 06 50 00"},
+      {kind_modulation, "B0 01 50 00"},
+      {kind_pressure, "D0 50 00"},
+  };
+  for (const Case& c : cases) {
+    WriterFixture f;
+    put_kind(f.w, c.kind, 80);
+    put_kind(f.w, c.kind, 80);  // the cached kinds stay silent the second time
+    std::string twice = c.bytes;
+    if (c.kind == kind_cutoff || c.kind == kind_resonance) twice += " 06 50 00";
+    if (c.kind == kind_pressure) twice += " 50 00";
+    EXPECT_EQ(f.bytes(), twice) << c.kind;
+    EXPECT_TRUE(f.cond.cond_list.empty());
+  }
+}
+
+TEST(EventWriter, RawKindsIgnoreMuteAndCachesAndWriteNoDelta) {
+  struct Case {
+    int kind;
+    const char* bytes;
+  } cases[] = {
+      {kind_volume, "B0 07 50 07 50"},
+      {kind_bend, "E0 50 00 50 00"},
+      {kind_cutoff, "B0 63 01 00 62 20 00 06 50 06 50"},
+      {kind_pressure, "D0 50 50"},
+  };
+  for (const Case& c : cases) {
+    WriterFixture f;
+    f.w.mute = 1;
+    put_kind_raw(f.w, c.kind, 80, 0);
+    put_kind_raw(f.w, c.kind, 80, 0);
+    EXPECT_EQ(f.bytes(), c.bytes) << c.kind;
+  }
+}
+
+TEST(EventWriter, TempoKindGoesToTheConductorList) {
+  WriterFixture f;
+  f.w.cur_step = 96;
+  put_kind(f.w, kind_tempo, -7);
+  put_kind_raw(f.w, kind_tempo, 12, 30);
+  EXPECT_EQ(f.bytes(), "");
+  ASSERT_EQ(f.cond.cond_list.size(), 2u);
+  EXPECT_EQ(f.cond.cond_list[0].kind, cond_tempo_offset);
+  EXPECT_EQ(f.cond.cond_list[0].value, -7);
+  EXPECT_EQ(f.cond.cond_list[0].step, 96);
+  EXPECT_EQ(f.cond.cond_list[1].value, 12);
+  EXPECT_EQ(f.cond.cond_list[1].step, 126);
+}
+
+}  // namespace
+}  // namespace kantel

@@ -1,0 +1,141 @@
+#include "midi/format0.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/fatal.h"
+#include "midi/chunks.h"
+#include "stream_hex.h"
+
+namespace kantel {
+namespace {
+
+using kantel_test::unhex;
+
+// Format 1 data as the driver leaves it: the header and the conductor track
+// (track 0) in out_fp, every other track chunk in fp2, each track's first
+// delta recorded in track_start.
+struct Format1 {
+  MFilePtr out_fp = mf_open_mem();
+  MFilePtr fp2 = mf_open_mem();
+  std::array<int32_t, 64> track_start{};
+  EventWriter w;
+
+  explicit Format1(const std::vector<std::string>& tracks) {
+    begin_smf(*out_fp, 1, 48);
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      MFile& f = i == 0 ? *out_fp : *fp2;
+      for (char c : std::string("MTrk"))
+        mf_putc(c, f);
+      std::vector<uint8_t> events = unhex(tracks[i]);
+      for (int shift = 24; shift >= 0; shift -= 8)
+        mf_putc((events.size() >> shift) & 0xFF, f);
+      track_start[i] = mf_pos(f);
+      for (uint8_t b : events)
+        mf_putc(b, f);
+    }
+  }
+
+  MFilePtr merge(int16_t ntracks) {
+    return to_format0({out_fp.get(), fp2.get(), &track_start, ntracks, 48}, w);
+  }
+};
+
+// The events of the merged track, after checking the header and the chunk length.
+std::string merged_events(const std::vector<std::string>& tracks) {
+  Format1 data(tracks);
+  MFilePtr fp4 = data.merge(static_cast<int16_t>(tracks.size()));
+  std::string all = stream_hex(*fp4);
+  const std::string header = "4D 54 68 64 00 00 00 06 00 00 00 01 00 30 4D 54 72 6B ";
+  EXPECT_EQ(all.substr(0, header.size()), header);
+  std::vector<uint8_t> bytes = unhex(all);
+  size_t length = (bytes[18] << 24) | (bytes[19] << 16) | (bytes[20] << 8) | bytes[21];
+  EXPECT_EQ(length, bytes.size() - 22);
+  return all.size() > header.size() + 12 ? all.substr(header.size() + 12) : "";
+}
+
+const std::string kConductor = "00 FF 51 03 07 A1 20 00 FF 2F 00";  // t120 at step 0
+
+TEST(Format0, MergesByTime) {
+  std::string sysex = "F0 81 48";
+  for (int i = 0; i < 200; ++i)
+    sysex += " 11";
+  std::string text130 = "FF 01 81 02";
+  for (int i = 0; i < 130; ++i)
+    text130 += " 41";
+  struct Case {
+    const char* what;
+    std::vector<std::string> tracks;
+    std::string merged;
+  } cases[] = {
+      {"the conductor track alone",
+       {"00 FF 03 01 41 00 FF 02 00 00 FF 51 03 07 A1 20 00 FF 58 04 04 02 18 08 00 FF 2F 00"},
+       "00 FF 03 01 41 00 FF 02 00 00 FF 51 03 07 A1 20 00 FF 58 04 04 02 18 08 00 FF 2F 00"},
+      {"at one step the lower track comes first",
+       {kConductor, "00 90 3C 64 18 80 3C 00 00 FF 2F 00", "00 90 40 64 18 80 40 00 00 FF 2F 00"},
+       "00 FF 51 03 07 A1 20 00 90 3C 64 00 90 40 64 18 80 3C 00 00 80 40 00 00 FF 2F 00"},
+      {"a track that ends early passes its last delta on",
+       {kConductor, "00 90 3C 64 30 80 3C 00 30 FF 2F 00",
+        "00 90 40 64 81 40 80 40 00 00 FF 2F 00"},
+       "00 FF 51 03 07 A1 20 00 90 3C 64 00 90 40 64 30 80 3C 00 81 10 80 40 00 00 FF 2F 00"},
+      {"running status is spelled out, also across a meta event",
+       {kConductor,
+        "00 90 3C 64 00 40 64 00 C0 05 00 06 00 D0 10 00 FF 01 01 41 00 11 00 FF 2F 00"},
+       "00 FF 51 03 07 A1 20 00 90 3C 64 00 90 40 64 00 C0 05 00 C0 06 00 D0 10 00 "
+       "FF 01 01 41 00 D0 11 00 FF 2F 00"},
+      {"exclusive and long meta events are copied whole",
+       {kConductor, "00 " + sysex + " 00 F7 02 01 02 00 " + text130 + " 00 FF 2F 00"},
+       "00 FF 51 03 07 A1 20 00 " + sysex + " 00 F7 02 01 02 00 " + text130 + " 00 FF 2F 00"},
+      {"the time after the last event is not kept",
+       {kConductor, "00 90 3C 64 87 40 80 3C 00 87 40 FF 2F 00"},
+       "00 FF 51 03 07 A1 20 00 90 3C 64 87 40 80 3C 00 00 FF 2F 00"},
+      {"pending times of 99,999,999 steps and more are merged in order",
+       {"00 FF 2F 00", "AF D7 C2 00 90 3C 64 00 FF 2F 00", "C7 C3 A3 00 90 40 64 00 FF 2F 00"},
+       "AF D7 C2 00 90 3C 64 97 EB E1 00 90 40 64 00 FF 2F 00"},
+      {"tracks ending at the same step",
+       {"00 FF 2F 00", "10 FF 2F 00", "10 FF 2F 00"},
+       "00 FF 2F 00"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(merged_events(c.tracks), c.merged) << c.what;
+}
+
+TEST(Format0, ConsumesTheReadOffsetsOnly) {
+  Format1 data({kConductor, "00 90 3C 64 00 FF 2F 00"});
+  const std::string out_before = stream_hex(*data.out_fp);
+  const std::string fp2_before = stream_hex(*data.fp2);
+  data.merge(2);
+  EXPECT_EQ(stream_hex(*data.out_fp), out_before);
+  EXPECT_EQ(stream_hex(*data.fp2), fp2_before);
+}
+
+TEST(Format0, UnexpectedDataStopsTheRun) {
+  const std::string failed = "error occured while converting format 1 -> 0.\n";
+  struct Case {
+    std::vector<std::string> tracks;
+    std::string text;
+  } cases[] = {
+      {{kConductor, "00 90 3C 64 00"}, "There's no track_end event.\n"},
+      {{kConductor, "00 90 3C"}, "There's no track_end event.\n"},  // inside an event
+      {{"00 FF 51 03 07"}, "There's no track_end event.\n"},
+      {{"00 FF 2F"}, "There's no track_end event.\n"},
+      {{kConductor, "00 F1 00 00 FF 2F 00"}, "abnormal code 'f1'\n"},
+      {{kConductor, "00 F8 00 FF 2F 00"}, "abnormal code 'f8'\n"},
+      {{kConductor, "00 FE 00 FF 2F 00"}, "abnormal code 'fe'\n"},
+      {{kConductor, "00 3C 64 00 FF 2F 00"}, "abnormal code '3c'\n"},  // data before any status
+      {{"00 FF 2F 01 00"}, "abnormal code 'FF 2F 1'\n"},
+      {{kConductor, "00 FF 2F 1A"}, "abnormal code 'FF 2F 1a'\n"},
+  };
+  for (const Case& c : cases) {
+    Format1 data(c.tracks);
+    try {
+      data.merge(static_cast<int16_t>(c.tracks.size()));
+      ADD_FAILURE() << "no error for " << c.tracks.back();
+    } catch (const Fatal& e) {
+      EXPECT_EQ(e.stage, Stage::fp2);
+      EXPECT_EQ(e.text, failed + c.text) << c.tracks.back();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kantel

@@ -1,0 +1,114 @@
+// Logical lines: bytes of a source go in, the intermediate text comes out.
+#include <gtest/gtest.h>
+
+#include "preproc/preproc_fixture.h"
+
+namespace kantel {
+namespace {
+
+using namespace std::string_literals;
+
+struct LineCase {
+  const char* what;
+  std::string source;
+  std::string fp1;
+  bool classic = false;  // the "-c" switch
+  bool kanji = true;     // "-m" turns it off
+};
+
+TEST(LineReader, LogicalLinesOfTheIntermediateText) {
+  const std::vector<LineCase> cases = {
+      {"leading blanks go, the comment goes, the blank before it stays", "  c d e ; rest\n",
+       "c d e \n"},
+      {"an indented line is empty in the older handling", "  c d e ; rest\nA c\n", "\nA c\n", true},
+      {"a tab inside the line stays", "\tA c\td\n", "A c\td\n"},
+      {"a block comment inside a line", "a/* x */b\n", "ab\n"},
+      {"a block comment over three lines leaves only the text outside it",
+       "A c\nB d\nx /* one\ntwo\nthree */ y\nC e\n", "A c\nB d\nx \n\ny\nC e\n"},
+      {"leading blanks after a comment at the start also go", "/* c */  A c\n", "A c\n"},
+      {"a semicolon and a comment opener inside a string stay", "A \"x;y/*z\" w ; gone\n",
+       "A \"x;y/*z\" w \n"},
+      {"an escaped quote does not end the string", "A \"a\\\"b;\" ; gone\n", "A \"a\\\"b;\" \n"},
+      {"three lines joined by two backslashes, two empty lines after them", "a\\\nb\\\nc\nd\n",
+       "abc\n\n\nd\n"},
+      {"nothing separates the joined parts", "c d\\\ne f\n", "c de f\n\n"},
+      {"the joined line keeps its leading blanks", "c d\\\n  e\n", "c d  e\n\n"},
+      {"a line of only a backslash joins at the start, where blanks still go", "\\\n  A c\n",
+       "A c\n\n"},
+      {"a string continued by a trailing backslash", "A \"ab\\\ncd\" e\nf\n",
+       "A \"abcd\" e\n\nf\n"},
+      {"a trailing backslash inside a comment joins nothing", "a ;x\\\nb\n", "a \nb\n"},
+      {"Ctrl-Z ends the file",
+       "a\nb\x1a"
+       "c\nd\n",
+       "a\nb\n"},
+      {"a last line without a line feed", "a\nb", "a\nb\n"},
+      {"carriage returns are dropped", "a\r\nb\rc\r\n", "a\nbc\n"},
+      {"a NUL ends the logical line and drops the rest of the physical line", "ab\0cd\nef\n"s,
+       "ab\nef\n"},
+      {"a NUL inside an open comment ends the line, the comment stays open",
+       "a /* x\0 */ y\nz */b\n"s, "a \nb\n"},
+      {"a double-byte character's second byte escapes nothing", "A \"\x81\\\" b\n",
+       "A \"\x81\\\" b\n"},
+      {"a comment open at the end of the file ends it quietly in the older handling", "a /* x\nb\n",
+       "a \n\n", true},
+      {"an empty file", "", ""},
+      {"empty and comment lines stay as empty lines", "\n; c\n/* */\n", "\n\n\n"},
+  };
+  for (const auto& c : cases) {
+    Preproc p;
+    p.ctx.opt.opt_classic = c.classic;
+    p.ctx.opt.opt_kanji = c.kanji;
+    EXPECT_EQ(p.fp1_of(c.source), c.fp1) << c.what;
+  }
+}
+
+struct ErrorCase {
+  const char* what;
+  std::string source;
+  std::string error;
+  bool kanji = true;
+};
+
+TEST(LineReader, ErrorsNameThePhysicalLine) {
+  const std::string not_closed = "ERROR! string not closed or illegal '\\' escape,";
+  const std::vector<ErrorCase> cases = {
+      {"a comment open at the end of the file names the line it began on", "a\n/* x\nb\nc\n",
+       "ERROR! comment not closed in line 2.\n"},
+      {"a backslash at the end of the last line", "a\nb\\",
+       "ERROR! continued line not exist in line 2.\n"},
+      {"a backslash ending the last line inside a string", "a \"b\\",
+       "ERROR! continued line not exist in line 1.\n"},
+      {"a string not closed on its line", "a\n\"abc\nd\"\n", not_closed + " in line 2.\n"},
+      {"a NUL inside a string", "\"ab\0cd\"\n"s, not_closed + " in line 1.\n"},
+      {"a double-byte lead byte at the end of a string", "\"a\x81\n", not_closed + " in line 1.\n"},
+      {"without double-byte characters the same backslash escapes the quote", "A \"\x81\\\" b\n",
+       not_closed + " in line 1.\n", false},
+      {"an error on a continued line names its last physical line", "\"a\\\nb\nc\n",
+       not_closed + " in line 2.\n"},
+      {"a continued string that reaches the end of the file", "x\n\"a\\\n",
+       "ERROR! continued line not exist in line 2.\n"},
+  };
+  for (const auto& c : cases) {
+    Preproc p;
+    p.ctx.opt.opt_kanji = c.kanji;
+    EXPECT_EQ(p.error_of(c.source), c.error) << c.what;
+  }
+}
+
+TEST(LineReader, LineNumbersEndAt32767) {
+  std::string lines(32766, '\n');
+  EXPECT_EQ(fp1_of(lines + "A c"), lines + "A c\n");
+  EXPECT_EQ(error_of(lines + "\nA c"), "ERROR! more than 32767 lines in line 32767.\n");
+}
+
+TEST(LineReader, ALogicalLineBeyondTheBufferCapacityIsOutOfMemory) {
+  // The line buffer's capacity is a 16-bit count.
+  std::string half(16000, 'a');
+  EXPECT_EQ(fp1_of("A " + half + "\\\n" + half + "\n"), "A " + half + half + "\n\n");
+  EXPECT_EQ(error_of("A " + half + "\\\n" + half + half + "\n"),
+            "ERROR! Cannot allocate memory while reading input lines\n");
+}
+
+}  // namespace
+}  // namespace kantel

@@ -1,0 +1,77 @@
+// Runs the preprocessor in-process over a memory file store: the source is
+// given as bytes, include files sit beside it, and the result is the
+// intermediate text, the console and the error text of a stopped run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "compiler/context.h"
+#include "preproc/preprocess.h"
+
+namespace kantel {
+
+struct PreprocResult {
+  std::string fp1;      // the intermediate text written before the run ended
+  std::string console;  // what was printed at once (the echo lines)
+  std::string error;    // the text of the stopping error; empty when none
+  Stage stage = Stage::exit;
+};
+
+// One compilation's context per object: build one per table row so that
+// settings never carry over from one case to the next.
+struct Preproc {
+  std::ostringstream console;
+  MemoryStore store;
+  Context ctx{console, store};
+
+  void add_file(const std::string& name, const std::string& content) {
+    store.files[name] = Bytes(content.begin(), content.end());
+  }
+
+  PreprocResult run(const std::string& source) {
+    MFile in;
+    in.buf.assign(source.begin(), source.end());
+    in.end = in.buf.size();
+    in.mode = 0;
+    MFilePtr out = mf_open_mem();
+    PreprocResult r;
+    try {
+      preprocess(ctx, nullptr, in, *out);
+    } catch (Fatal& e) {
+      r.error = e.text;
+      r.stage = e.stage;
+      EXPECT_FALSE(r.error.empty());
+    }
+    r.fp1.assign(out->buf.begin(), out->buf.begin() + std::max(out->end, out->cur));
+    r.console = console.str();
+    return r;
+  }
+
+  // The intermediate text of a run that must succeed.
+  std::string fp1_of(const std::string& source) {
+    PreprocResult r = run(source);
+    EXPECT_EQ(r.error, "") << "source: " << source;
+    return r.fp1;
+  }
+
+  // The error text of a run that must stop, checking the stage it stops at.
+  std::string error_of(const std::string& source) {
+    PreprocResult r = run(source);
+    EXPECT_NE(r.error, "") << "source: " << source;
+    EXPECT_EQ(r.stage, Stage::fp1);
+    return r.error;
+  }
+};
+
+inline std::string fp1_of(const std::string& source) {
+  return Preproc().fp1_of(source);
+}
+inline std::string error_of(const std::string& source) {
+  return Preproc().error_of(source);
+}
+
+}  // namespace kantel

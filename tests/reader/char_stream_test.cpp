@@ -1,0 +1,174 @@
+// The character stream: separators, loops across lines, loop exits, macro
+// calls, raw reading, peek and skip, and their errors.
+#include <gtest/gtest.h>
+
+#include "reader_rig.h"
+
+namespace kantel_test {
+namespace {
+
+using kantel::nc_get;
+using kantel::nc_peek;
+using kantel::nc_skip;
+
+struct StreamCase {
+  const char* name;
+  std::string fp1;
+  std::string expected;  // characters of track A, or the error's console line
+};
+
+std::string nested(int depth) {
+  std::string text = "A " + std::string(depth, '[') + "c";
+  for (int i = 0; i < depth; ++i)
+    text += "]1";
+  return text + "\n";
+}
+
+TEST(CharStream, DeliversTheTrackTextWithLoopsRepeated) {
+  const std::vector<StreamCase> cases = {
+      {"separators", "A c | d  e\tf\n", "cdef"},
+      {"count 3 with exit", "A [c d : e]3\n", "cdecdecd"},
+      {"no count runs twice", "A [c]\n", "cc"},
+      {"count 1 runs once", "A [c]1\n", "c"},
+      {"count 0 runs twice", "A [c]0\n", "cc"},
+      {"nested", "A [c [d]2 ]2\n", "cddcdd"},
+      {"count with leading zeros", "A [c]003\n", "ccc"},
+      {"count read on the first pass only", "A [[c]2]3\n", "cccccc"},
+      {"exit inside a nested loop", "A [c [d:e]2 f]2\n", "cdedfcdedf"},
+      {"sixteen nested loops", nested(16), "c"},
+      {"loop spanning lines skips other tracks", "A c [d\nB x\nA e] f\n", "cdedef"},
+      {"exit skip continues on the next line of the track", "A [c : d\nB ]\nA e]2 f\n", "cdecf"},
+      // The first pass takes the "]" in the string for the loop end; the exit
+      // skip of the second pass does not.
+      {"exit skip passes a bracket inside a string", "A [c:\"]\" d]2 e\n", "c\"ce"},
+      {"text without a final line feed", "A cd", "cd"},
+      {"no line of the track", "B cd\n", ""},
+      {"loop nest too deep", nested(17), "ERROR!  loop nest too deep in line 1.\n"},
+      {"bracket closing nothing", "A c]\n", "ERROR!  loop start '[' is missing in line 1.\n"},
+      {"exit outside a loop", "A c:d\n", "ERROR!  ':' not within loop in line 1.\n"},
+      {"slash outside a loop", "A\nA c/d\n", "ERROR!  ':' not within loop in line 2.\n"},
+      {"exit whose loop end is lost in a string", "A [c:\"d]2\nA e\nA f\n",
+       "ERROR!  loop out ':' is wrong in line 1.\n"},
+      {"loop count above 16 bits", "A [c]32768\n", "ERROR!  loop count too large in line 1.\n"},
+      {"empty loops nested past any use", "A [[[[]32767]32767]32767]32767 c\n",
+       "ERROR!  empty loop repeats too often in line 1.\n"},
+  };
+  for (const auto& t : cases) {
+    ReaderRig rig(t.fp1);
+    EXPECT_EQ(rig.drain(), t.expected) << t.name;
+  }
+}
+
+TEST(CharStream, LargestLoopCountIsAccepted) {
+  ReaderRig rig("A [c]32767\n");
+  EXPECT_EQ(rig.drain(), std::string(32767, 'c'));
+}
+
+TEST(CharStream, RepeatMovesTheLineNumberBack) {
+  ReaderRig rig("A c [d\nB x\nA e] f\n");
+  rig.begin_pass(0, 0);
+  std::string lines;
+  for (int c; (c = next_char(rig.ctx, nc_get)) != -1;)
+    lines += static_cast<char>(c) + std::to_string(rig.ctx.rd.line_no) + " ";
+  EXPECT_EQ(lines, "c1 d1 e3 d1 e3 f3 ");
+  EXPECT_EQ(rig.ctx.rd.loop_depth, 0);
+}
+
+TEST(CharStream, ErrorDuringARepeatNamesTheLineReadAgain) {
+  ReaderRig rig("A [c\nB x\nA d]2 ]\n");
+  EXPECT_EQ(rig.drain(), "ERROR!  loop start '[' is missing in line 3.\n");
+  ReaderRig repeat("A [c $z\nA d]2\n");
+  repeat.ctx.rd.macro_table[25] = "";
+  repeat.begin_pass(0, 0);
+  for (int i = 0; i < 3; ++i)
+    next_char(repeat.ctx, nc_get);  // c, d, c again
+  EXPECT_EQ(repeat.ctx.rd.line_no, 1);
+}
+
+TEST(CharStream, SlashExitWarnsAndWorksLikeColon) {
+  ReaderRig rig("A [c/d]2\n");
+  EXPECT_EQ(rig.drain(), "cdc");
+  EXPECT_EQ(rig.console.str(),
+            "Warning: loop out '/' is obsolete (please use ':' instead) in line 1.\n");
+}
+
+TEST(CharStream, RawReadingReturnsEveryByteOfTheLine) {
+  ReaderRig rig("A c | [d]:$a/ e\nA f\n");
+  EXPECT_EQ(rig.drain(0, 0, 1), "c | [d]:$a/ ef");
+}
+
+TEST(CharStream, EndOfTextRepeatsUntilReset) {
+  ReaderRig rig("A c\n");
+  rig.begin_pass(0, 0);
+  EXPECT_EQ(next_char(rig.ctx, nc_get), 'c');
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(next_char(rig.ctx, nc_get), -1);
+  EXPECT_EQ(next_char(rig.ctx, nc_peek), -1);
+  rig.begin_pass(0, 0);
+  EXPECT_EQ(next_char(rig.ctx, nc_get), 'c');
+}
+
+TEST(CharStream, PeekThenGetOrSkipTakesTheSameCharacterOnce) {
+  ReaderRig rig("A [ c ]2 $a e\n");
+  rig.ctx.rd.macro_table[0] = "d x";
+  rig.begin_pass(0, 0);
+  auto& ctx = rig.ctx;
+  EXPECT_EQ(next_char(ctx, nc_peek), 'c');
+  EXPECT_EQ(next_char(ctx, nc_peek), 'c');
+  EXPECT_EQ(ctx.rd.loop_depth, 1);  // the loop was opened once
+  EXPECT_EQ(next_char(ctx, nc_get), 'c');
+  EXPECT_EQ(next_char(ctx, nc_peek), 'c');  // the repeat
+  EXPECT_EQ(next_char(ctx, nc_skip), 0);
+  EXPECT_EQ(next_char(ctx, nc_peek), 'd');  // into the macro, loop closed
+  EXPECT_EQ(ctx.rd.loop_depth, 0);
+  EXPECT_EQ(next_char(ctx, nc_get), 'd');
+  EXPECT_EQ(next_char(ctx, nc_peek), 'x');
+  EXPECT_EQ(next_char(ctx, nc_skip), 0);
+  EXPECT_EQ(next_char(ctx, nc_peek), 'e');  // back in fp1 after the call
+  EXPECT_EQ(next_char(ctx, nc_get), 'e');
+  EXPECT_EQ(next_char(ctx, nc_peek), -1);
+}
+
+TEST(CharStream, MacroCallsInsertTheStoredText) {
+  struct MacroCase {
+    const char* name;
+    const char* fp1;
+    int16_t raw;
+    std::string expected;
+  };
+  const std::vector<MacroCase> cases = {
+      {"plain call", "A $a e\n", 0, "cde"},
+      {"digit 0 names the same slot", "A $0a e\n", 0, "cde"},
+      {"digit 3", "A $3b\n", 0, "fg"},
+      {"empty macro", "A c$e d\n", 0, "cd"},
+      {"call inside a loop is expanded on every pass", "A [$a]3\n", 0, "cdcdcd"},
+      {"raw keeps the blanks of the text", "A $a\n", 1, "$a"},
+      {"undefined", "A c $b\n", 0, "ERROR!  no such macro 'b' in line 1.\n"},
+      {"undefined with digit", "A $3a\n", 0, "ERROR!  no such macro '3a' in line 1.\n"},
+      {"undefined digit 0 shows the letter", "A $0b\n", 0,
+       "ERROR!  no such macro 'b' in line 1.\n"},
+      {"no letter", "A $A\n", 0, "ERROR!  macro call '$?' is wrong in line 1.\n"},
+      {"digit without letter", "A $3\n", 0, "ERROR!  macro call '$?' is wrong in line 1.\n"},
+  };
+  for (const auto& t : cases) {
+    ReaderRig rig(t.fp1);
+    rig.ctx.rd.macro_table[0] = " c |d";
+    rig.ctx.rd.macro_table[26 * 3 + 1] = "fg";
+    rig.ctx.rd.macro_table[4] = "";
+    EXPECT_EQ(rig.drain(0, 0, t.raw), t.expected) << t.name;
+  }
+}
+
+TEST(CharStream, RawInsideAMacroKeepsItsBlanks) {
+  ReaderRig rig("A $a\n");
+  rig.ctx.rd.macro_table[0] = " c |d";
+  rig.begin_pass(0, 0);
+  EXPECT_EQ(next_char(rig.ctx, nc_get, 0), 'c');
+  std::string rest;
+  for (int c; (c = next_char(rig.ctx, nc_get, 1)) != -1;)
+    rest += static_cast<char>(c);
+  EXPECT_EQ(rest, " |d");
+}
+
+}  // namespace
+}  // namespace kantel_test

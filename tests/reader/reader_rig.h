@@ -1,0 +1,127 @@
+// A track reader over an intermediate text in memory, with the per-pass
+// set-up that the driver and the compile loop perform, and a small stand-in
+// compiler that lets time pass for notes so that time positions can be seen.
+#pragma once
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "compiler/context.h"
+#include "compiler/diagnostics.h"
+#include "midi/chunks.h"
+#include "midi/event_writer.h"
+#include "reader/char_stream.h"
+#include "reader/macros.h"
+#include "reader/track_lines.h"
+
+namespace kantel_test {
+
+class ReaderRig {
+ public:
+  explicit ReaderRig(const std::string& fp1_text) : ctx(console, store) {
+    ctx.fp1 = kantel::mf_open_mem();
+    for (unsigned char c : fp1_text)
+      kantel::mf_putc(c, *ctx.fp1);
+    kantel::mf_seek(*ctx.fp1, 0, 0);
+    ctx.fp2 = kantel::mf_open_mem();
+    ctx.wr.fp = ctx.fp2.get();
+    ctx.rd.master_table.assign(1024, kantel::MasterEntry{-1, 0});
+    for (auto& row : ctx.track_used)
+      row.fill(0);
+  }
+
+  /// Letter 0..25 and digit 0..9, set up as for a pass of that track.
+  void begin_pass(int letter, int digit) {
+    ctx.cur_letter = static_cast<int16_t>(letter);
+    ctx.cur_digit = static_cast<int16_t>(digit);
+    if (digit == 0) {
+      ctx.rd.master_index = 0;
+      for (auto& entry : ctx.rd.master_table)
+        entry.step = -1;
+      ctx.rd.line_step = -1;
+    } else {
+      ctx.rd.master_index = -1;
+    }
+    kantel::mf_seek(*ctx.fp1, 0, 0);
+    ctx.track_started = 0;
+    kantel::begin_reader_pass(ctx);
+    ctx.wr.cur_step = 0;
+    next_char(ctx, kantel::nc_reset);
+  }
+
+  /// Every character of the pass, by get, until -1; or the text of the
+  /// error that ended it.
+  std::string drain(int letter = 0, int digit = 0, int16_t raw = 0) {
+    begin_pass(letter, digit);
+    return catching([&] {
+      std::string out;
+      for (int c; (c = next_char(ctx, kantel::nc_get, raw)) != -1;) {
+        out += static_cast<char>(c);
+        if (out.size() > 100000) return out + "...runaway";
+      }
+      return out;
+    });
+  }
+
+  /// A pass through the stand-in compiler: each "c"..."g" is a note of 24
+  /// steps (its start and an end event 23 steps later), each "r" a rest of 24.
+  /// Lists the characters with the step at which each was read ("c@0 d@24").
+  std::string play(int letter, int digit) {
+    begin_pass(letter, digit);
+    return catching([&] {
+      std::string out;
+      if (next_char(ctx, kantel::nc_peek) == -1) return out;
+      kantel::start_track(ctx);
+      ctx.track_started = 1;
+      for (int c; (c = next_char(ctx, kantel::nc_get)) != -1;) {
+        if (!out.empty()) out += ' ';
+        out += static_cast<char>(c) + ("@" + std::to_string(ctx.wr.cur_step));
+        if (c >= 'c' && c <= 'g') note(c);
+        if (c == 'r') pass_time(24);
+      }
+      next_char(ctx, kantel::nc_reset);
+      kantel::flush_msg(ctx);  // the end of a track prints its line
+      return out;
+    });
+  }
+
+  /// The text of the error raised by `f`, or "no error".
+  std::string catching(const std::function<std::string()>& f) {
+    try {
+      return f();
+    } catch (kantel::Fatal& e) {
+      return e.text;
+    }
+  }
+
+  /// The bytes of the last track chunk begun in fp2, after its length field.
+  std::string track_bytes() const {
+    const auto& f = *ctx.fp2;
+    std::string out;
+    for (size_t i = ctx.trk_len_pos + 4; i < f.end; ++i) {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%02X", f.buf[i]);
+      out += (out.empty() ? "" : " ") + std::string(buf);
+    }
+    return out;
+  }
+
+  std::ostringstream console;
+  kantel::MemoryStore store;
+  kantel::Context ctx;
+
+ private:
+  void pass_time(int32_t steps) {
+    int32_t pending = kantel::withdraw_delta(ctx.wr, *ctx.fp2);
+    kantel::put_delta(ctx.wr, *ctx.fp2, pending + steps);
+  }
+  void note(int c) {
+    kantel::mf_putc(c, *ctx.fp2);
+    kantel::put_delta(ctx.wr, *ctx.fp2, 23);
+    kantel::mf_putc('.', *ctx.fp2);
+    kantel::put_delta(ctx.wr, *ctx.fp2, 1);
+  }
+};
+
+}  // namespace kantel_test
