@@ -1,15 +1,91 @@
-// Stand-ins until these commands are built.
+// Pitch bend, the registered parameters bend range and fine tuning, and free
+// NRPN messages.
 #include "commands/bend_rpn.h"
 
-#include "commands/pending.h"
+#include "commands/args.h"
+#include "commands/tempo_meter.h"
+#include "compiler/event_queue.h"
+#include "midi/ctl_kind.h"
 
 namespace kantel {
 
-void cmd_bend_family(Context& ctx) { not_built(ctx, "B"); }
-void cmd_bend_tilde(Context& ctx) { not_built(ctx, "~"); }
-void cmd_filter(Context& ctx) { not_built(ctx, "T"); }
-void cmd_modulation(Context& ctx) { not_built(ctx, "M"); }
-void cmd_nrpn(Context& ctx) { not_built(ctx, "N"); }
-void cmd_detune(Context& ctx) { not_built(ctx, "D"); }
+// "BS" hi ["," lo]: the coarse part replaced or moved; the fine part too when
+// given, cleared otherwise.
+static int16_t bend_set(Context& ctx, int16_t bend) {
+  int16_t form;
+  int16_t hi = static_cast<int16_t>(bend / 128);
+  int16_t lo = static_cast<int16_t>(bend % 128);
+  int16_t n = read_given(ctx, form, 17);
+  hi = form == form_plain ? n : static_cast<int16_t>(hi + n);
+  if (skip_if(ctx, ',')) {
+    int16_t m = read_given(ctx, form, 17);
+    lo = form == form_plain ? m : static_cast<int16_t>(lo + m);
+  } else {
+    lo = 0;
+  }
+  return static_cast<int16_t>(hi * 128 + lo);
+}
+
+// The bend commands "BS" (and "~"), "BB" and "BW", by their letter.
+static void bend_command(Context& ctx, int letter) {
+  int16_t& bend = ctx.track_state.kind_value[kind_bend];
+  if (bend == -1) bend = kind_default[kind_bend];
+  int16_t old = bend;
+  int16_t form;
+  int16_t moved;
+  if (letter == 'S') {
+    moved = bend_set(ctx, bend);
+  } else if (letter == 'W') {
+    int16_t n = read_given(ctx, form, 34);
+    moved = form == form_plain ? n : static_cast<int16_t>(bend + n);
+  } else {  // "BB": semitone-sized steps whatever the sign
+    int16_t n = read_given(ctx, form, 18);
+    moved = static_cast<int16_t>(bend + n * 128);
+  }
+  bend = clamp16(moved, 0, 16383);
+  int16_t& swept = ctx.sw.sweep_value[kind_bend];
+  swept = static_cast<int16_t>(swept + bend - old);
+  if (!queue_has_kind(ctx, kind_bend)) put_bend(ctx.wr, bend);
+}
+
+static void bend_range(Context& ctx) {
+  put_rpn(ctx.wr, 0, 0, read_plain(ctx, 11));
+}
+
+void cmd_bend_family(Context& ctx) {
+  int16_t letter = get_char(ctx);
+  switch (letter) {
+    case 'B':
+    case 'S':
+    case 'W':
+      return bend_command(ctx, letter);
+    case 'R':
+      return bend_range(ctx);
+    case 'T':
+      return cmd_beat(ctx);
+    default:
+      diag(ctx, 13);
+  }
+}
+
+void cmd_bend_tilde(Context& ctx) {
+  bend_command(ctx, 'S');
+}
+
+void cmd_detune(Context& ctx) {
+  int16_t form;
+  int16_t n = read_given(ctx, form, 31);
+  put_rpn(ctx.wr, 0, 1, clamp16(static_cast<int16_t>(n + 64), 0, 127));
+}
+
+void cmd_nrpn(Context& ctx) {
+  int16_t msb = read_plain(ctx, 32);
+  expect_comma(ctx, 32);
+  int16_t lsb = read_plain(ctx, 32);
+  expect_comma(ctx, 32);
+  int16_t data = read_plain(ctx, 32);
+  if (peek_char(ctx) == ',') diag(ctx, 33);
+  put_nrpn(ctx.wr, msb, lsb, data);
+}
 
 }  // namespace kantel

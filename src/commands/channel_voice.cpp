@@ -1,26 +1,76 @@
-// Stand-ins until these commands are built.
+// Channel, program and bank, free control changes, sustain, the controller
+// cache reset and the key-off velocity.
 #include "commands/channel_voice.h"
 
-#include "commands/pending.h"
+#include "commands/args.h"
+#include "commands/texts.h"
 
 namespace kantel {
 
-void cmd_channel(Context& ctx) { not_built(ctx, "C"); }
-void cmd_volume(Context& ctx) { not_built(ctx, "v"); }
-void cmd_expression(Context& ctx) { not_built(ctx, "E"); }
-void cmd_pan(Context& ctx) { not_built(ctx, "p"); }
-void cmd_pressure(Context& ctx) { not_built(ctx, "G"); }
-void cmd_program(Context& ctx) { not_built(ctx, "@"); }
-void cmd_bank(Context& ctx) { not_built(ctx, "H"); }
-void cmd_control(Context& ctx) { not_built(ctx, "y"); }
-void cmd_sustain_on(Context& ctx) { not_built(ctx, "P"); }
-void cmd_sustain_off(Context& ctx) { not_built(ctx, "X"); }
-void cmd_resend(Context& ctx) { not_built(ctx, "s"); }
-void cmd_velocity(Context& ctx) { not_built(ctx, "k"); }
-void cmd_velocity_up(Context& ctx) { not_built(ctx, ")"); }
-void cmd_velocity_down(Context& ctx) { not_built(ctx, "("); }
-void cmd_rel_vel_step(Context& ctx) { not_built(ctx, "V"); }
-void cmd_keyoff_velocity(Context& ctx) { not_built(ctx, "w"); }
-void cmd_mute(Context& ctx) { not_built(ctx, "="); }
+void cmd_channel(Context& ctx) {
+  int16_t form;
+  int16_t n = read_number(ctx, form);
+  // Channels count round in both directions: C17 is C1, and C0 (or a
+  // missing number, which reads as 0) is C16, so the file never gets a
+  // channel outside 0..15.
+  int16_t channel = static_cast<int16_t>(static_cast<int16_t>(n - 1) % 16);
+  if (channel < 0) channel = static_cast<int16_t>(channel + 16);
+  ctx.wr.channel = channel;
+  read_title(ctx);
+  // The new channel's first events carry their status, values and selections.
+  reset_writer(ctx.wr);
+}
+
+void cmd_program(Context& ctx) {
+  TrackState& ts = ctx.track_state;
+  int16_t form;
+  int16_t n = read_given(ctx, form, 23);
+  if (form != form_plain) {
+    ts.program_offset = n;
+    return;
+  }
+  ts.program = static_cast<int16_t>(n + ts.program_offset);
+  if (ctx.wr.mute) return;
+  program_change(ctx.wr, ts.program, false);
+  put_delta(ctx.wr, *ctx.wr.fp, 0);
+}
+
+void cmd_bank(Context& ctx) {
+  TrackState& ts = ctx.track_state;
+  ts.bank_msb = read_plain(ctx, 22);
+  expect_comma(ctx, 22);
+  ts.bank_lsb = read_plain(ctx, 22);
+  if (ctx.wr.mute) return;
+  cc_raw(ctx.wr, 0, ts.bank_msb);
+  put_delta(ctx.wr, *ctx.wr.fp, 0);
+  cc_raw(ctx.wr, 32, ts.bank_lsb);
+  put_delta(ctx.wr, *ctx.wr.fp, 0);
+}
+
+void cmd_control(Context& ctx) {
+  int16_t controller = read_plain(ctx, 9);
+  expect_comma(ctx, 9);
+  int16_t value = read_plain(ctx, 9);
+  put_cc(ctx.wr, controller, value);
+}
+
+void cmd_sustain_on(Context& ctx) {
+  put_cc(ctx.wr, 64, 127);
+}
+void cmd_sustain_off(Context& ctx) {
+  put_cc(ctx.wr, 64, 0);
+}
+
+void cmd_resend(Context& ctx) {
+  cc_changed(ctx.wr, -1, 0);
+  bend_changed(ctx.wr, -1);
+}
+
+void cmd_keyoff_velocity(Context& ctx) {
+  int16_t form;
+  int16_t n = read_given(ctx, form, 37);
+  int16_t& vel = ctx.track_state.keyoff_velocity;
+  vel = form == form_plain ? n : static_cast<int16_t>(vel + n);
+}
 
 }  // namespace kantel

@@ -1,11 +1,71 @@
-// Stand-ins until the level commands are built.
+// The level commands: volume, expression, pan and channel pressure, which set
+// a controller kind to a value 0..127 given plainly or relative to the
+// current one.
+#include "commands/args.h"
 #include "commands/channel_voice.h"
-#include "compiler/numbers.h"
+#include "commands/texts.h"
+#include "compiler/event_queue.h"
+#include "midi/ctl_kind.h"
 
 namespace kantel {
 
-int16_t read_level(Context&, int16_t) { return -1; }
-int16_t read_level_keep(Context&, int16_t current) { return current; }
-void level_command(Context&, int, int) {}
+int16_t read_level(Context& ctx, int16_t current) {
+  int16_t form;
+  int16_t value = read_number(ctx, form);
+  if (form == form_omitted) return -1;
+  if (form != form_plain) value = static_cast<int16_t>(current + value);
+  return clamp16(value, 0, 127);
+}
+
+int16_t read_level_keep(Context& ctx, int16_t current) {
+  int16_t level = read_level(ctx, current);
+  return level == -1 ? current : level;
+}
+
+void level_command(Context& ctx, int kind, int error) {
+  int16_t& level = ctx.track_state.kind_value[kind];
+  if (level == -1) level = kind_default[kind];
+  int16_t old = level;
+  level = read_level(ctx, old);
+  if (level == -1) {
+    if (error != 0) diag(ctx, error);
+    level = 2;  // a pan without a number
+  }
+  // A sweep of this kind in progress continues from the moved level.
+  int16_t& swept = ctx.sw.sweep_value[kind];
+  swept = static_cast<int16_t>(swept + level - old);
+  if (kind == kind_pressure) {
+    put_press(ctx.wr, level);
+    return;
+  }
+  // While entries of the kind are pending, they carry the change.
+  if (!queue_has_kind(ctx, kind)) put_kind(ctx.wr, kind, level);
+}
+
+void cmd_volume(Context& ctx) {
+  level_command(ctx, kind_volume, 15);
+}
+
+void cmd_expression(Context& ctx) {
+  if (skip_if(ctx, 'E')) return cmd_exclusive(ctx, false);
+  if (skip_if(ctx, 'X')) return cmd_exclusive(ctx, true);
+  level_command(ctx, kind_expression, 16);
+}
+
+void cmd_pan(Context& ctx) {
+  level_command(ctx, kind_pan, 0);
+  TrackState& ts = ctx.track_state;
+  if (!skip_if(ctx, ',')) {
+    ts.pan_step = 0;
+    return;
+  }
+  int16_t form;
+  ts.pan_step = read_number(ctx, form);
+  if (skip_if(ctx, ',')) ts.pan_bounce = read_number(ctx, form);
+}
+
+void cmd_pressure(Context& ctx) {
+  level_command(ctx, kind_pressure, 40);
+}
 
 }  // namespace kantel

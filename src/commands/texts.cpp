@@ -1,14 +1,128 @@
-// Stand-ins until these commands are built.
+// Quoted strings, the track title after "C" and the text meta events of "W".
 #include "commands/texts.h"
 
-#include "commands/pending.h"
+#include "commands/args.h"
+#include "preproc/escapes.h"
 
 namespace kantel {
 
-int read_string(Context&, std::string&, int) { return -1; }
-void write_text_meta(Context&, int, const std::string&) {}
-void read_title(Context&) {}
-void cmd_text(Context& ctx) { not_built(ctx, "W"); }
-void cmd_exclusive(Context& ctx, bool) { not_built(ctx, "EX"); }
+static int16_t raw_get(Context& ctx) {
+  return next_char(ctx, nc_get, 1);
+}
+static int16_t raw_peek(Context& ctx) {
+  return next_char(ctx, nc_peek, 1);
+}
+static void raw_skip(Context& ctx) {
+  next_char(ctx, nc_skip, 1);
+}
+
+static int hex_digit(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+static int octal_digit(int c) {
+  return c >= '0' && c <= '7' ? c - '0' : -1;
+}
+
+// Up to `count` more digits of a numeric escape, each taken only when it is
+// a digit of the base.
+static int more_digits(Context& ctx, int value, int count, int base, int (*digit)(int)) {
+  for (int i = 0; i < count; ++i) {
+    int d = digit(raw_peek(ctx));
+    if (d < 0) break;
+    raw_skip(ctx);
+    value = value * base + d;
+  }
+  return value & 0xFF;
+}
+
+// The byte of an escape sequence, its backslash consumed; -1 when the text
+// ends after the backslash.
+static int escape_byte(Context& ctx) {
+  int c = raw_get(ctx);
+  if (c == -1) return -1;
+  if (c == 'x') return more_digits(ctx, 0, 2, 16, hex_digit);
+  if (octal_digit(c) >= 0) return more_digits(ctx, octal_digit(c), 2, 8, octal_digit);
+  return escape_char(c);
+}
+
+int read_string(Context& ctx, std::string& buf, int max) {
+  if (peek_char(ctx) != '"') return -1;
+  skip_char(ctx);
+  buf.clear();
+  auto count = [&buf] { return static_cast<int>(buf.size()); };
+  while (count() < max) {
+    int c = raw_get(ctx);
+    if (c == '"') {
+      // "ab" + "cd" reads on in the same buffer.
+      if (!skip_if(ctx, '+')) return count();
+      if (get_char(ctx) != '"') diag(ctx, 49);
+      continue;
+    }
+    bool escaped = c == '\\';
+    if (escaped) c = escape_byte(ctx);
+    if (c == -1) return count();
+    buf.push_back(static_cast<char>(c));
+    // An escaped byte never begins a double-byte character.
+    if (!escaped && ctx.opt.opt_kanji && is_lead_byte(c)) {
+      if (count() == max) return max;
+      int trail = raw_get(ctx);  // stored unexamined, even a quote or a backslash
+      if (trail == -1) return count();
+      buf.push_back(static_cast<char>(trail));
+    }
+  }
+  return max;
+}
+
+void write_text_meta(Context& ctx, int type, const std::string& text) {
+  MFile& f = *ctx.wr.fp;
+  size_t length = std::min(text.find('\0'), text.size());
+  mf_putc(0xFF, f);
+  mf_putc(type, f);
+  write_vlq(f, static_cast<uint32_t>(length));
+  for (size_t i = 0; i < length; ++i)
+    mf_putc(static_cast<uint8_t>(text[i]), f);
+  forget_status(ctx.wr);
+  put_delta(ctx.wr, f, 0);
+}
+
+void read_title(Context& ctx) {
+  std::string title;
+  int n = read_string(ctx, title, 257);
+  if (n == -1) return;  // no title: the old one stays
+  if (n == 257) diag(ctx, 56);
+  title.resize(std::min(title.find('\0'), title.size()));
+  ctx.track_state.track_title = title;
+  write_text_meta(ctx, 3, title);
+}
+
+struct TextType {
+  char letter;  // after "W"
+  int type;     // meta event type
+};
+
+constexpr TextType kTextTypes[] = {
+    {'T', 1},  // text
+    {'I', 4},  // instrument name
+    {'L', 5},  // lyric
+    {'M', 6},  // marker
+    {'C', 7},  // cue point
+};
+
+void cmd_text(Context& ctx) {
+  int letter = get_char(ctx);
+  int type = -1;
+  for (const TextType& t : kTextTypes)
+    if (t.letter == letter) type = t.type;
+  if (type == -1) diag(ctx, 58);
+  std::string text;
+  int n = read_string(ctx, text, 257);
+  if (n == -1) diag(ctx, 58);
+  if (n == 257) diag(ctx, 57);
+  write_text_meta(ctx, type, text);
+}
 
 }  // namespace kantel

@@ -1,9 +1,152 @@
-// Stand-in until the envelope and LFO generators are built.
+// The envelope and LFO generators: at every note each one computes its path
+// point by point over the sounding length and queues a step wherever the
+// kind's value, in its own units, changes. Levels are held in scaled units
+// (value x kind_scale) so that the paths move in fractions of a unit.
 #include "compiler/generators.h"
+
+#include <cstdlib>
+
+#include "compiler/event_queue.h"
+#include "compiler/sweep_path.h"
+#include "midi/ctl_kind.h"
 
 namespace kantel {
 
-void envelope_step(Context&, int16_t, bool, int) {}
-void lfo_step(Context&, int16_t, bool, int) {}
+namespace {
+
+// The part shared by both generators. Returns the base (the kind's level,
+// scaled). A fresh start that finds steps of the kind still pending (a sweep
+// or delayed modulation) takes this generator's earlier contribution out of
+// the running value, so the pending steps carry on from the right level;
+// otherwise the running value starts again from the kind's level.
+int32_t begin_run(Context& ctx, int k, bool continuing, int32_t end, int32_t& base_slot) {
+  int16_t& level = ctx.track_state.kind_value[k];
+  if (level == -1) level = kind_default[k];
+  const int32_t s = kind_scale[k];
+  const int32_t base = static_cast<int16_t>(level * s);
+  if (continuing) return base;
+  GeneratorState& g = ctx.sw.gen[k];
+  if (queue_has_kind(ctx, k)) {
+    ctx.sw.sweep_value[k] = static_cast<int16_t>(ctx.sw.sweep_value[k] - (end / s - base_slot / s));
+    base_slot = base;
+  } else {
+    ctx.sw.sweep_value[k] = level;
+    g.env_end = g.env_base = g.lfo_end = g.lfo_base = 0;
+  }
+  return base;
+}
+
+void reset_envelopes(SweepState& sw) {
+  for (GeneratorState& g : sw.gen) {
+    g.env_level = 0;
+    g.env_clock = 0;
+    g.env_sent = 0;
+    g.env_end = 0;
+    g.env_base = 0;
+  }
+}
+
+void reset_lfos(SweepState& sw) {
+  for (GeneratorState& g : sw.gen) {
+    g.lfo_value = 0;
+    g.lfo_clock = 0;
+    g.lfo_sent = 0;
+    g.lfo_end = 0;
+    g.lfo_base = 0;
+  }
+}
+
+// The triangle of the LFO at phase t (t >= 1): 0 at the start of each period,
+// +depth a quarter period later, -depth at three quarters; scaled down
+// linearly while t is within the fade-in. Wide products keep large depths
+// and periods exact.
+int32_t lfo_offset(const LfoTable& l, int32_t t) {
+  const int64_t depth = l[lfo_depth];
+  const int32_t period = l[lfo_period];
+  const int32_t ramp = l[lfo_fade] + l[lfo_interval];
+  int64_t x = 4 * depth * (t % period) / period;
+  if (std::abs(x) > 3 * std::abs(depth))
+    x -= 4 * depth;
+  else if (std::abs(x) > std::abs(depth))
+    x = 2 * depth - x;
+  if (t < ramp) x = x * t / ramp;
+  return static_cast<int32_t>(x);
+}
+
+}  // namespace
+
+void envelope_step(Context& ctx, int16_t gate, bool continuing, int k) {
+  if (k < 0) {
+    reset_envelopes(ctx.sw);
+    return;
+  }
+  const PathTable& e = ctx.sw.envelope_table[k];
+  GeneratorState& g = ctx.sw.gen[k];
+  const int32_t s = kind_scale[k];
+  const int32_t interval = e[path_interval];
+  const int32_t base = begin_run(ctx, k, continuing, g.env_end, g.env_base);
+  if (!continuing) {
+    g.env_level = clamp_level(k, base + e[path_start]);
+    g.env_clock = 0;
+    queue_step(ctx, k, g.env_level / s - base / s, 0);
+    g.env_sent = g.env_level / s;
+  }
+  if (interval <= 0) return;  // switched off: nothing to compute
+  const int32_t origin = g.env_clock;
+  for (;;) {
+    const int16_t prev = g.env_level;
+    g.env_clock += interval;
+    if (g.env_clock - origin > gate) {  // a point exactly at the gate is still computed
+      g.env_clock -= interval;
+      g.env_end = prev;
+      return;
+    }
+    const PathPoint p = path_offset(e, g.env_clock);
+    if (p.hit == PathHit::beyond) {  // finished: later continuing elements compute nothing
+      g.env_end = prev;
+      return;
+    }
+    if (p.hit == PathHit::inside) g.env_level = clamp_level(k, base + e[path_start] + p.offset);
+    if (g.env_level / s != prev / s) {
+      queue_step(ctx, k, g.env_level / s - g.env_sent, g.env_clock - origin);
+      g.env_sent = g.env_level / s;
+    }
+  }
+}
+
+void lfo_step(Context& ctx, int16_t gate, bool continuing, int k) {
+  if (k < 0) {
+    reset_lfos(ctx.sw);
+    return;
+  }
+  const LfoTable& l = ctx.sw.lfo_table[k];
+  GeneratorState& g = ctx.sw.gen[k];
+  const int32_t s = kind_scale[k];
+  const int32_t interval = l[lfo_interval];
+  const int32_t base = begin_run(ctx, k, continuing, g.lfo_end, g.lfo_base);
+  if (!continuing) {
+    g.lfo_value = base;
+    g.lfo_clock = 0;
+    queue_step(ctx, k, 0, 0);  // the running value is written again at the note-on
+    g.lfo_sent = g.lfo_value / s;
+  }
+  if (interval <= 0 || l[lfo_period] <= 0) return;  // no valid wave stored
+  const int32_t origin = g.lfo_clock;
+  for (;;) {
+    const int32_t prev = g.lfo_value;
+    if (g.lfo_clock >= l[lfo_delay])
+      g.lfo_value = clamp_level(k, base + lfo_offset(l, g.lfo_clock - l[lfo_delay] + interval));
+    g.lfo_clock += interval;
+    if (g.lfo_clock - origin >= gate) {  // the point at the gate is computed, not queued
+      g.lfo_clock -= interval;
+      g.lfo_end = base;
+      return;
+    }
+    if (g.lfo_value / s != prev / s) {
+      queue_step(ctx, k, g.lfo_value / s - g.lfo_sent, g.lfo_clock - origin);
+      g.lfo_sent = g.lfo_value / s;
+    }
+  }
+}
 
 }  // namespace kantel

@@ -13,14 +13,36 @@ using PathTable = std::array<int16_t, 65>;
 // LFO entry: depth x multiplier (0 off), interval, delay, period, fade.
 using LfoTable = std::array<int16_t, 5>;
 
+constexpr int kMaxStages = 31;
+
+// Word positions inside a PathTable.
+constexpr int path_interval = 0;
+constexpr int path_start = 1;
+constexpr int path_stages = 2;
+constexpr int path_length(int stage) {
+  return 3 + 2 * stage;
+}  // stage counts from 0
+constexpr int path_change(int stage) {
+  return 4 + 2 * stage;
+}
+
+// Word positions inside an LfoTable.
+constexpr int lfo_depth = 0;
+constexpr int lfo_interval = 1;
+constexpr int lfo_delay = 2;
+constexpr int lfo_period = 3;
+constexpr int lfo_fade = 4;
+
+// The clocks are 32-bit so that a long chain of tied notes never wraps them
+// back into the path.
 struct GeneratorState {
   int16_t env_level = 0;  // current envelope level (scaled)
-  int16_t env_clock = 0;  // steps since the fresh start at the last computed point
+  int32_t env_clock = 0;  // steps since the fresh start at the last computed point
   int32_t env_sent = 0;   // last value queued, in the kind's units
   int32_t env_end = 0;    // level at the last computed point of the previous run
   int32_t env_base = 0;   // base at the last fresh start that found entries pending
   int32_t lfo_value = 0;  // current LFO value (scaled)
-  int16_t lfo_clock = 0;  // LFO clock
+  int32_t lfo_clock = 0;  // LFO clock
   int32_t lfo_sent = 0;   // last value queued, in the kind's units
   int32_t lfo_end = 0;    // base of the previous run
   int32_t lfo_base = 0;   // base at the last fresh start that found entries pending

@@ -259,6 +259,8 @@ void begin_reader_pass(Context& ctx) {
   ctx.rd.line_no = 1;
   ctx.rd.marker_file.reset();
   ctx.rd.loop_depth = 0;
+  // A step found by the previous pass but never applied belongs to that track.
+  ctx.rd.line_step = -1;
 }
 
 void grow_master_table(Context& ctx) {

@@ -9,7 +9,8 @@
 
 namespace kantel {
 
-/// Per-pass reading state: line_no 1, no line marker, no open loop.
+/// Per-pass reading state: line_no 1, no line marker, no open loop, no
+/// time position pending.
 void begin_reader_pass(Context& ctx);
 /// Leaves fp1 at the text of the next line of the current track; -1 when
 /// there is none (end of fp1, or a sub-part past the end of its Master Part).

@@ -180,6 +180,15 @@ TEST(TrackLines, SubPartStartsTheTrackWhenItMovesIt) {
   EXPECT_EQ(rig.ctx.rd.line_step, -1);
 }
 
+TEST(TrackLines, PositionLeftUnusedByOnePassIsNotAppliedInTheNext) {
+  // 1A's line has a position but no character; 2A's line follows a Master
+  // Part line whose step is never known.
+  ReaderRig rig("A c\nA d\n1A |\nA\n2A e\n");
+  EXPECT_EQ(rig.play(0, 0), "c@0 d@24");
+  EXPECT_EQ(rig.play(0, 1), "");
+  EXPECT_EQ(rig.play(0, 2), "e@0");
+}
+
 TEST(TrackLines, MasterTableGrowsAndStopsAtItsSixteenBitLimit) {
   std::string many;
   for (int i = 0; i < 1500; ++i)

@@ -1,0 +1,57 @@
+// Argument reading shared by the command handlers: the next character of the
+// track's text, numbers that must be written without a sign, and the commas
+// between arguments.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "compiler/context.h"
+#include "compiler/diagnostics.h"
+#include "compiler/numbers.h"
+#include "reader/char_stream.h"
+
+namespace kantel {
+
+inline int16_t peek_char(Context& ctx) {
+  return next_char(ctx, nc_peek);
+}
+inline int16_t get_char(Context& ctx) {
+  return next_char(ctx, nc_get);
+}
+inline void skip_char(Context& ctx) {
+  next_char(ctx, nc_skip);
+}
+
+/// Skips the next character when it is `c`; true when it did.
+inline bool skip_if(Context& ctx, int c) {
+  if (peek_char(ctx) != c) return false;
+  skip_char(ctx);
+  return true;
+}
+
+/// The next character must be ","; anything else raises `error`.
+inline void expect_comma(Context& ctx, int error) {
+  if (get_char(ctx) != ',') diag(ctx, error);
+}
+
+/// A number in any form; a missing one raises `error`.
+inline int16_t read_given(Context& ctx, int16_t& form, int error) {
+  int16_t value = read_number(ctx, form);
+  if (form == form_omitted) diag(ctx, error);
+  return value;
+}
+
+/// A number written without a sign; a sign or no number raises `error`.
+inline int16_t read_plain(Context& ctx, int error) {
+  int16_t form;
+  int16_t value = read_number(ctx, form);
+  if (form != form_plain) diag(ctx, error);
+  return value;
+}
+
+inline int16_t clamp16(int value, int lo, int hi) {
+  return static_cast<int16_t>(std::clamp(value, lo, hi));
+}
+
+}  // namespace kantel

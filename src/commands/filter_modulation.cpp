@@ -1,0 +1,54 @@
+// The filter NRPNs "TC" and "TR", modulation "MON"/"MOF" and the delayed
+// modulation "M" that notes apply by themselves.
+#include "commands/args.h"
+#include "commands/bend_rpn.h"
+#include "commands/channel_voice.h"
+#include "compiler/event_queue.h"
+#include "midi/ctl_kind.h"
+
+namespace kantel {
+
+void cmd_filter(Context& ctx) {
+  switch (get_char(ctx)) {
+    case 'C':
+      return level_command(ctx, kind_cutoff, 54);
+    case 'R':
+      return level_command(ctx, kind_resonance, 55);
+    default:
+      diag(ctx, 68);
+  }
+}
+
+// "MON" n or "MOF", the "MO" consumed up to the "O".
+static void modulation_on_off(Context& ctx) {
+  TrackState& ts = ctx.track_state;
+  int16_t& level = ts.kind_value[kind_modulation];
+  if (level == -1) level = kind_default[kind_modulation];
+  int16_t old = level;
+  skip_char(ctx);
+  switch (get_char(ctx)) {
+    case 'N':
+      level = read_plain(ctx, 26);
+      break;  // not clamped
+    case 'F':
+      level = 0;
+      break;
+    default:
+      diag(ctx, 27);
+  }
+  int16_t& swept = ctx.sw.sweep_value[kind_modulation];
+  swept = static_cast<int16_t>(swept + level - old);
+  ts.mod_delay = -1;
+  if (!queue_has_kind(ctx, kind_modulation)) put_kind(ctx.wr, kind_modulation, level);
+}
+
+void cmd_modulation(Context& ctx) {
+  if (peek_char(ctx) == 'O') return modulation_on_off(ctx);
+  TrackState& ts = ctx.track_state;
+  ts.kind_value[kind_modulation] = 0;
+  ts.mod_delay = read_plain(ctx, 28);
+  expect_comma(ctx, 28);
+  ts.mod_depth = read_plain(ctx, 28);
+}
+
+}  // namespace kantel

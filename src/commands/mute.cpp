@@ -1,0 +1,61 @@
+// The mute switch "=": a muted stretch parses its commands and keeps the
+// state, but writes no channel events; the unmute sends the sound again.
+#include <vector>
+
+#include "commands/args.h"
+#include "commands/channel_voice.h"
+#include "compiler/event_queue.h"
+#include "midi/ctl_kind.h"
+
+namespace kantel {
+
+// The levels sent again at an unmute, in this order.
+constexpr int kRestoredKinds[] = {kind_modulation, kind_volume, kind_pan, kind_expression};
+
+static void restore_sound(Context& ctx) {
+  TrackState& ts = ctx.track_state;
+  EventWriter& w = ctx.wr;
+  if (ts.program != -1) {  // a "@" given while muted
+    cc_raw(w, 0, ts.bank_msb);
+    put_delta(w, *w.fp, 0);
+    cc_raw(w, 32, ts.bank_lsb);
+    put_delta(w, *w.fp, 0);
+    program_change(w, ts.program, true);
+    put_delta(w, *w.fp, 0);
+  }
+  for (int kind : kRestoredKinds)
+    if (ts.kind_value[kind] != -1) put_kind(w, kind, ts.kind_value[kind]);
+  if (ts.kind_value[kind_pressure] != -1) put_press(w, ts.kind_value[kind_pressure]);
+}
+
+// The notes ended at a mute are dropped from the hold table and the queue, so
+// that they do not end a second time when time passes after the unmute or at
+// the end of the track.
+static void end_sounding_notes(Context& ctx) {
+  release_held(ctx);
+  release_queued(ctx);
+  ctx.q.hold_table.clear();
+  std::erase_if(ctx.q.event_queue, [](const QueueEntry& e) { return e.kind == -1; });
+}
+
+void cmd_mute(Context& ctx) {
+  int16_t form;
+  int16_t n = read_number(ctx, form);
+  if (form == form_omitted) {
+    n = static_cast<int16_t>(ctx.wr.mute ^ 1);
+  } else if (n != 0 && n != 1) {
+    diag(ctx, 35);
+  }
+  ctx.wr.mute = n;
+  if (n == 1) {
+    // Muting forgets the program, so only one given while muted is restored.
+    ctx.mute_restore = 1;
+    ctx.track_state.program = -1;
+    end_sounding_notes(ctx);
+  } else if (ctx.mute_restore == 1) {
+    ctx.mute_restore = 0;
+    restore_sound(ctx);
+  }
+}
+
+}  // namespace kantel

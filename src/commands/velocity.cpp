@@ -1,0 +1,54 @@
+// Note velocity: its level, automatic step and random spread, and the
+// relative changes "(" and ")".
+#include "commands/args.h"
+#include "commands/channel_voice.h"
+
+namespace kantel {
+
+// "kr" range ["," shape]: the random spread applied at every note.
+static void random_velocity(Context& ctx) {
+  TrackState& ts = ctx.track_state;
+  int16_t form;
+  ts.vel_rand_range = read_number(ctx, form);
+  ts.vel_rand_shape = skip_if(ctx, ',') ? read_number(ctx, form) : int16_t{1};
+}
+
+void cmd_velocity(Context& ctx) {
+  if (skip_if(ctx, 'r')) return random_velocity(ctx);
+  TrackState& ts = ctx.track_state;
+  ts.velocity = read_level(ctx, ts.velocity);
+  if (ts.velocity == -1) diag(ctx, 14);
+  if (!skip_if(ctx, ',')) {
+    ts.vel_step = 0;
+    return;
+  }
+  int16_t form;
+  ts.vel_step = read_number(ctx, form);
+  if (skip_if(ctx, ',')) ts.vel_bounce = read_number(ctx, form);
+}
+
+// Adds `direction` times the amount to the velocity; no number means the
+// step set by "V".
+static void relative_velocity(Context& ctx, int direction) {
+  TrackState& ts = ctx.track_state;
+  int16_t form;
+  int16_t n = read_number(ctx, form);
+  if (form == form_omitted) n = ts.rel_vel_step;
+  if (ctx.opt.opt_swap_velocity) direction = -direction;
+  int16_t moved = static_cast<int16_t>(direction > 0 ? ts.velocity + n : ts.velocity - n);
+  ts.velocity = clamp16(moved, 0, 127);
+}
+
+void cmd_velocity_up(Context& ctx) {
+  relative_velocity(ctx, 1);
+}
+void cmd_velocity_down(Context& ctx) {
+  relative_velocity(ctx, -1);
+}
+
+void cmd_rel_vel_step(Context& ctx) {
+  int16_t form;
+  ctx.track_state.rel_vel_step = read_number(ctx, form);
+}
+
+}  // namespace kantel

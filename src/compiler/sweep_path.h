@@ -1,0 +1,34 @@
+// The piecewise-linear path shared by sweeps and envelopes, and the helpers
+// that bring a path's values into a kind's range and into the event queue.
+#pragma once
+
+#include <cstdint>
+
+#include "compiler/context.h"
+#include "compiler/sweep_state.h"
+
+namespace kantel {
+
+enum class PathHit : int16_t {
+  inside,  // a stage holds the point: `offset` is valid
+  none,    // only a last stage of length 0 is there: the level stays
+  beyond,  // past the end of the last stage: the path is finished
+};
+
+struct PathPoint {
+  PathHit hit;
+  int32_t offset;  // start-relative change at the point (scaled), when inside
+};
+
+/// The change of the path at `t` steps after its start: the changes of the
+/// stages before the one holding `t`, plus that stage's share up to `t`.
+PathPoint path_offset(const PathTable& path, int32_t t);
+
+/// A scaled level brought into the kind's range: 0..16383, except the tempo
+/// offset, which is only taken to 16 bits.
+int16_t clamp_level(int kind, int32_t level);
+
+/// Queues a step of `kind` by `diff` units, due `time` steps from now.
+void queue_step(Context& ctx, int kind, int32_t diff, int32_t time);
+
+}  // namespace kantel
