@@ -62,9 +62,10 @@ build_kantel() {
     generator=(-G Ninja)
   fi
   say "building kantel (Release) in $build"
-  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DKANTEL_TESTS=OFF >/dev/null
-  cmake --build "$build" --target kantel >/dev/null
+  local log="$work/build.log"
+  { cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DKANTEL_TESTS=OFF && cmake --build "$build" --target kantel; } >"$log" 2>&1 ||
+    { cat "$log" >&2; say "the build failed"; exit 1; }
 }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kantel-bench.XXXXXX")
@@ -126,8 +127,8 @@ median() {
 
 # Peak resident memory of kantel on score $1 in bytes: the largest of three runs.
 peak_rss() {
-  local s=$1 most=0 kb i
-  for i in 1 2 3; do
+  local s=$1 most=0 kb _
+  for _ in 1 2 3; do
     kb=$(cd "$work/scores" &&
       /usr/bin/time -f %M "$kantel" "$s.mml" "$work/run/$s.mid" 2>&1 >/dev/null | tail -1)
     [ "$kb" -gt "$most" ] && most=$kb
@@ -137,10 +138,14 @@ peak_rss() {
 
 size_of() { stat -c %s "$1"; }
 
-# The output files of abc2midi for score $1, in tune order.
+# The output files of abc2midi for score $1 (one per tune: $1<n>.mid), in
+# tune order.
 abc_outputs() {
-  ls "$work/abc/$1" | grep -E "^$1[0-9]+\.mid$" | sort -t. -k1.$((${#1} + 1))n |
-    sed "s|^|$work/abc/$1/|"
+  local n=1
+  while [ -f "$work/abc/$1/$1$n.mid" ]; do
+    echo "$work/abc/$1/$1$n.mid"
+    n=$((n + 1))
+  done
 }
 
 # The floor of a score: one process that reads the source and writes a file
