@@ -1,0 +1,233 @@
+// One line per event: byte offset, absolute step, bar:beat:step, channel and
+// a description. Channel events are described from their data bytes; meta
+// and exclusive events from their payload in the file.
+#include "dump/listing.h"
+
+#include <array>
+#include <optional>
+
+#include "dump/meter_map.h"
+#include "dump/names.h"
+#include "dump/text_format.h"
+
+namespace kantel::dump {
+
+namespace {
+
+// The parameter that data entry changes on one channel: the last RPN or
+// NRPN selected there in the track, each half -1 until it is sent.
+struct Selection {
+  bool selected = false;                    // an RPN or NRPN has been selected on the channel
+  bool nrpn = false;                        // the last selection was an NRPN
+  int number[2][2] = {{-1, -1}, {-1, -1}};  // [RPN, NRPN][MSB, LSB]
+};
+
+struct TrackContext {
+  const SmfFile& f;
+  std::array<Selection, 16> sel{};
+};
+
+std::span<const uint8_t> payload(const SmfFile& f, const SmfEvent& e) {
+  return f.bytes.subspan(e.data_pos, e.data_len);
+}
+
+std::string half(int v) {
+  return v < 0 ? "?" : std::to_string(v);
+}
+
+// The controllers that select a parameter: which list and which half.
+struct Selector {
+  int number;
+  bool nrpn;
+  int half;  // 0 for the MSB, 1 for the LSB
+};
+constexpr Selector selectors[] = {{101, false, 0}, {100, false, 1}, {99, true, 0}, {98, true, 1}};
+
+bool is_data_entry(int number) {
+  return number == 6 || number == 38 || number == 96 || number == 97;
+}
+
+// Follows the RPN and NRPN selection controllers; names the parameter that a
+// data entry controller changes.
+std::string selection_note(Selection& s, int number, int value) {
+  for (const Selector& sel : selectors)
+    if (sel.number == number) {
+      s.selected = true;
+      s.nrpn = sel.nrpn;
+      s.number[sel.nrpn][sel.half] = value;
+      return "";
+    }
+  if (!is_data_entry(number) || !s.selected) return "";
+  const int* p = s.number[s.nrpn];
+  std::string note =
+      strf(" [%s %s/%s", s.nrpn ? "NRPN" : "RPN", half(p[0]).c_str(), half(p[1]).c_str());
+  const char* name = !s.nrpn && p[0] >= 0 && p[1] >= 0 ? rpn_name(p[0], p[1]) : nullptr;
+  return note + (name ? std::string(" ") + name : "") + "]";
+}
+
+std::string note_text(int key) {
+  return note_name(key) + strf(" (%d)", key);
+}
+
+std::string channel_text(TrackContext& t, const SmfEvent& e) {
+  switch (e.status & 0xF0) {
+    case 0x80:
+      return "note off " + note_text(e.d1) + strf(" velocity %d", e.d2);
+    case 0x90:
+      return "note on " + note_text(e.d1) + strf(" velocity %d", e.d2) +
+             (e.d2 == 0 ? " (note off)" : "");
+    case 0xA0:
+      return "key pressure " + note_text(e.d1) + strf(" %d", e.d2);
+    case 0xB0: {
+      const char* name = controller_name(e.d1);
+      return strf("control change %d", e.d1) + (name ? strf(" (%s)", name) : "") +
+             strf(" %d", e.d2) + selection_note(t.sel[e.status & 0x0F], e.d1, e.d2);
+    }
+    case 0xC0:
+      return strf("program change %d", e.d1);
+    case 0xD0:
+      return strf("channel pressure %d", e.d1);
+    default: {
+      int bend = e.d1 | (e.d2 << 7);
+      return strf("pitch bend %d (%+d)", bend, bend - 8192);
+    }
+  }
+}
+
+std::string tempo_text(std::span<const uint8_t> d) {
+  unsigned usec = (d[0] << 16) | (d[1] << 8) | d[2];
+  if (usec == 0) return "tempo (0 us per quarter)";
+  return strf("tempo %.2f BPM (%u us per quarter)", 60000000.0 / usec, usec);
+}
+
+std::string time_signature_text(std::span<const uint8_t> d) {
+  std::string den = d[1] < 32 ? std::to_string(1u << d[1]) : strf("2^%d", d[1]);
+  std::string text = strf("time signature %d/", d[0]) + den;
+  if (d.size() >= 4) text += strf(" (%d clocks per click, %d 32nds per quarter)", d[2], d[3]);
+  return text;
+}
+
+std::string key_signature_text(std::span<const uint8_t> d) {
+  int sf = static_cast<int8_t>(d[0]);
+  std::string name = d[1] <= 1 ? key_name(sf, d[1] == 1) : "";
+  if (name.empty()) return strf("key signature %d sharps, mode %d", sf, d[1]);
+  if (sf == 0) return "key signature " + name + " (no sharps or flats)";
+  int n = sf < 0 ? -sf : sf;
+  return "key signature " + name +
+         strf(" (%d %s%s)", n, sf < 0 ? "flat" : "sharp", n > 1 ? "s" : "");
+}
+
+std::string smpte_text(std::span<const uint8_t> d) {
+  static constexpr const char* rates[] = {"24", "25", "29.97", "30"};
+  return strf("SMPTE offset %02d:%02d:%02d frame %d.%02d (%s fps)", d[0] & 0x1F, d[1], d[2], d[3],
+              d[4], rates[(d[0] >> 5) & 3]);
+}
+
+// The description of a meta event whose payload has the length its type
+// needs; nullopt when it does not, so the event is shown in hex.
+std::optional<std::string> known_meta_text(const SmfEvent& e, std::span<const uint8_t> d) {
+  size_t n = d.size();
+  switch (e.type) {
+    case 0x00:
+      if (n == 2) return strf("sequence number %d", (d[0] << 8) | d[1]);
+      break;
+    case 0x20:
+      if (n == 1) return "channel prefix";
+      break;
+    case 0x21:
+      if (n == 1) return strf("port %d", d[0]);
+      break;
+    case 0x2F:
+      if (n == 0) return "end of track";
+      break;
+    case 0x51:
+      if (n == 3) return tempo_text(d);
+      break;
+    case 0x54:
+      if (n == 5) return smpte_text(d);
+      break;
+    case 0x58:
+      if (n == 2 || n == 4) return time_signature_text(d);
+      break;
+    case 0x59:
+      if (n == 2) return key_signature_text(d);
+      break;
+    case 0x7F:
+      return "sequencer specific " + hex_bytes(d);
+  }
+  return std::nullopt;
+}
+
+std::string meta_text(const SmfFile& f, const SmfEvent& e) {
+  std::span<const uint8_t> d = payload(f, e);
+  const char* name = meta_name(e.type);
+  std::string label = name ? name : strf("meta 0x%02X", e.type);
+  if (meta_is_text(e.type)) return label + " " + quote_text(d);
+  if (auto known = known_meta_text(e, d)) return *known;
+  return label + strf(" (length %zu)", d.size()) + (d.empty() ? "" : " " + hex_bytes(d));
+}
+
+std::string exclusive_text(const SmfFile& f, const SmfEvent& e) {
+  std::span<const uint8_t> d = payload(f, e);
+  std::string bytes = hex_bytes(d);
+  if (e.status == 0xF0)
+    return "exclusive F0" + (d.empty() ? "" : " " + bytes) + strf(" (length %zu)", d.size());
+  return "exclusive escape " + bytes + strf(" (length %zu)", d.size());
+}
+
+// The channel column: 1 to 16 for channel events and the channel prefix.
+std::string channel_column(const SmfFile& f, const SmfEvent& e) {
+  if (e.status < 0xF0) return std::to_string((e.status & 0x0F) + 1);
+  if (e.status == 0xFF && e.type == 0x20 && e.data_len == 1)
+    return std::to_string((f.bytes[e.data_pos] & 0x0F) + 1);
+  return "";
+}
+
+void write_event(TrackContext& t, const MeterMap& meter, const SmfEvent& e, std::ostream& out) {
+  std::string text = e.status < 0xF0    ? channel_text(t, e)
+                     : e.status == 0xFF ? meta_text(t.f, e)
+                                        : exclusive_text(t.f, e);
+  out << strf("%8s %10llu  %-14s %-3s %s%s\n", strf("0x%zx", e.offset).c_str(),
+              static_cast<unsigned long long>(e.step), meter.position(e.step).c_str(),
+              channel_column(t.f, e).c_str(), text.c_str(), e.running ? " (running status)" : "");
+}
+
+std::string division_text(uint16_t division) {
+  if (division & 0x8000)
+    return strf("SMPTE %d frames per second, %d ticks per frame",
+                -static_cast<int8_t>(division >> 8), division & 0xFF);
+  return strf("%d ticks per quarter note", division);
+}
+
+void write_chunk(const SmfFile& f, const SmfChunk& c, const MeterMap& meter, std::ostream& out) {
+  if (!c.track) {
+    out << strf("chunk \"%s\" at byte 0x%zx, %u bytes: skipped\n", c.id.c_str(), c.offset,
+                c.length);
+    return;
+  }
+  out << strf("track %d: \"MTrk\" at byte 0x%zx, %u bytes\n", c.track, c.offset, c.length);
+  out << strf("%8s %10s  %-14s %-3s %s\n", "offset", "step", "bar:beat:step", "ch", "event");
+  TrackContext t{f};
+  for (const SmfEvent& e : c.events)
+    write_event(t, meter, e, out);
+}
+
+}  // namespace
+
+void write_listing(const SmfFile& f, std::ostream& out) {
+  if (f.format < 0) return;
+  out << strf("header: format %d, %d track%s, division ", f.format, f.ntracks,
+              f.ntracks == 1 ? "" : "s")
+      << division_text(f.division) << "\n";
+  std::optional<MeterMap> shared;
+  if (f.format != 2) shared.emplace(f, 0);
+  for (const SmfChunk& c : f.chunks) {
+    if (shared)
+      write_chunk(f, c, *shared, out);
+    else
+      write_chunk(f, c, MeterMap(f, c.track), out);
+  }
+  if (f.trailing) out << strf("%zu bytes after the last track: not read\n", f.trailing);
+}
+
+}  // namespace kantel::dump

@@ -1,0 +1,12 @@
+// kantel-dump: lists a Standard MIDI File as text, or draws its piano roll.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "dump/dump.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> args(argv, argv + argc);
+  return kantel::dump::dump_main(args, std::cout, std::cerr);
+}
