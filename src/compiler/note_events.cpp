@@ -82,32 +82,38 @@ void end_element(Context& ctx, const NoteRecord& n, int16_t p, int32_t lag, int3
   }
 }
 
+// "K" and "A": one event at the current step, no time, no tie.
+void write_prefixed(Context& ctx, const NoteRecord& n) {
+  if (ctx.wr.mute) return;
+  if (n.prefix == prefix_note_on)
+    note_on(ctx.wr, n.key, n.vel);
+  else
+    poly_press(ctx.wr, n.key, n.vel);
+  put_time(ctx, 0);
+}
+
+// Everything due at the element's start, written before its note-on.
+void start_element(Context& ctx, const NoteRecord& n, int16_t gate, bool continuing) {
+  if (n.prefix == prefix_note && !continuing) queue_delayed_modulation(ctx, gate);
+  if (n.prefix == prefix_note || continuing) run_generators(ctx, gate, continuing);
+  if (!continuing) hold_to_queue(ctx);
+  apply_due(ctx);
+}
+
 }  // namespace
 
-void write_element(Context& ctx, NoteRecord& n) {
+void write_element(Context& ctx, const NoteRecord& n) {
   TrackState& ts = ctx.track_state;
   const bool rest = is_rest_like(n);
   if (rest && n.length == 0) return;
-  if (n.prefix == prefix_note_on || n.prefix == prefix_key_press) {
-    if (ctx.wr.mute) return;
-    if (n.prefix == prefix_note_on)
-      note_on(ctx.wr, n.key, n.vel);
-    else
-      poly_press(ctx.wr, n.key, n.vel);
-    put_time(ctx, 0);
-    return;
-  }
+  if (n.prefix == prefix_note_on || n.prefix == prefix_key_press) return write_prefixed(ctx, n);
   const bool continuing = ts.tied != 0;
   ts.tied = n.prefix == prefix_continuation || takes_tie(ctx);
   if (ctx.wr.mute) return;  // a muted element takes no time
 
   const int16_t p = gate_parameter(ctx, n);
   const int16_t gate = sounding_length(ctx, n, p);
-  if (n.prefix == prefix_note && !continuing) queue_delayed_modulation(ctx, gate);
-  if (n.prefix == prefix_note || continuing) run_generators(ctx, gate, continuing);
-  if (!continuing) hold_to_queue(ctx);
-  apply_due(ctx);
-
+  start_element(ctx, n, gate, continuing);
   int32_t carried = 0;
   if (rest) {
     carried = withdraw_delta(ctx.wr, *ctx.wr.fp);  // a rest adds to the pending time

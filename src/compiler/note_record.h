@@ -39,6 +39,6 @@ void step_velocity(Context& ctx);
 int16_t spread_velocity(Context& ctx, int16_t vel);
 
 /// Writes the events of a parsed element and lets its time pass.
-void write_element(Context& ctx, NoteRecord& n);
+void write_element(Context& ctx, const NoteRecord& n);
 
 }  // namespace kantel
