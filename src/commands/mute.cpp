@@ -1,7 +1,5 @@
 // The mute switch "=": a muted stretch parses its commands and keeps the
 // state, but writes no channel events; the unmute sends the sound again.
-#include <vector>
-
 #include "commands/args.h"
 #include "commands/channel_voice.h"
 #include "compiler/event_queue.h"
@@ -28,16 +26,6 @@ static void restore_sound(Context& ctx) {
   if (ts.kind_value[kind_pressure] != -1) put_press(w, ts.kind_value[kind_pressure]);
 }
 
-// The notes ended at a mute are dropped from the hold table and the queue, so
-// that they do not end a second time when time passes after the unmute or at
-// the end of the track.
-static void end_sounding_notes(Context& ctx) {
-  release_held(ctx);
-  release_queued(ctx);
-  ctx.q.hold_table.clear();
-  std::erase_if(ctx.q.event_queue, [](const QueueEntry& e) { return e.kind == -1; });
-}
-
 void cmd_mute(Context& ctx) {
   int16_t form;
   int16_t n = read_number(ctx, form);
@@ -51,7 +39,10 @@ void cmd_mute(Context& ctx) {
     // Muting forgets the program, so only one given while muted is restored.
     ctx.mute_restore = 1;
     ctx.track_state.program = -1;
-    end_sounding_notes(ctx);
+    // Every sounding note ends now, even though the track is muted; the
+    // releases drop what they end, so nothing ends twice after the unmute.
+    release_held(ctx);
+    release_queued(ctx);
   } else if (ctx.mute_restore == 1) {
     ctx.mute_restore = 0;
     restore_sound(ctx);

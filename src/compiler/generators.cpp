@@ -41,8 +41,6 @@ void reset_envelopes(SweepState& sw) {
     g.env_level = 0;
     g.env_clock = 0;
     g.env_sent = 0;
-    g.env_end = 0;
-    g.env_base = 0;
   }
 }
 
@@ -51,8 +49,6 @@ void reset_lfos(SweepState& sw) {
     g.lfo_value = 0;
     g.lfo_clock = 0;
     g.lfo_sent = 0;
-    g.lfo_end = 0;
-    g.lfo_base = 0;
   }
 }
 

@@ -1,0 +1,286 @@
+// The envelope and LFO generators run directly: the steps they queue are
+// replayed in time order onto the kind's running value, as the queue writes
+// them, and compared with the values expected at each step of the note.
+#include "compiler/generators.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "compiler/event_queue.h"
+#include "midi/ctl_kind.h"
+
+namespace kantel {
+namespace {
+
+using Points = std::vector<std::pair<int32_t, int>>;  // (step, value after the step)
+
+PathTable make_path(int16_t interval, int16_t start,
+                    std::initializer_list<std::pair<int16_t, int16_t>> stages) {
+  PathTable p{};
+  p[path_interval] = interval;
+  p[path_start] = start;
+  int i = 0;
+  for (auto [length, change] : stages) {
+    p[path_length(i)] = length;
+    p[path_change(i)] = change;
+    ++i;
+  }
+  p[path_stages] = static_cast<int16_t>(i);
+  return p;
+}
+
+int clamp_like_queue(int kind, int v) {
+  if (kind == kind_tempo) return static_cast<int16_t>(v);
+  return std::clamp(v, 0, kind == kind_bend ? 16383 : 127);
+}
+
+class Generators : public ::testing::Test {
+ protected:
+  MemoryStore store;
+  std::ostringstream out;
+  Context ctx{out, store};
+
+  void SetUp() override {
+    ctx.track_state.kind_value.fill(-1);  // as at track start; the tempo offset stays 0
+    ctx.track_state.kind_value[kind_tempo] = 0;
+  }
+
+  // One element: runs the generators that are switched on, as a note does.
+  void run(int16_t gate, bool continuing) {
+    for (int k = 0; k < kKinds; ++k) {
+      if (ctx.sw.envelope_table[k][path_interval] != 0) envelope_step(ctx, gate, continuing, k);
+      if (ctx.sw.lfo_table[k][lfo_depth] != 0) lfo_step(ctx, gate, continuing, k);
+    }
+  }
+
+  // Writes every queued step of `kind`, earliest first (insertion order among
+  // equal times), onto sweep_value; returns the value reached at each step.
+  Points replay(int kind) {
+    std::vector<QueueEntry> steps;
+    for (const QueueEntry& e : ctx.q.event_queue)
+      if (e.kind == kind) steps.push_back(e);
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const QueueEntry& a, const QueueEntry& b) { return a.time < b.time; });
+    std::erase_if(ctx.q.event_queue, [kind](const QueueEntry& e) { return e.kind == kind; });
+    Points points;
+    for (const QueueEntry& e : steps) {
+      int v = clamp_like_queue(kind, ctx.sw.sweep_value[kind] + e.value);
+      ctx.sw.sweep_value[kind] = static_cast<int16_t>(v);
+      points.emplace_back(e.time, v);
+    }
+    return points;
+  }
+};
+
+Points ramp(int first, int step, std::initializer_list<int> values) {
+  Points p;
+  int t = first;
+  for (int v : values) {
+    p.emplace_back(t, v);
+    t += step;
+  }
+  return p;
+}
+
+TEST_F(Generators, VolumeEnvelopeRestartsAtEveryFreshNote) {
+  // v100, FV4,0,4,-100, then c4 c4 (sounding 47 steps each).
+  ctx.track_state.kind_value[kind_volume] = 100;
+  ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{48, -100 * 128}});
+  Points expected = ramp(0, 4, {100, 91, 83, 75, 66, 58, 50, 41, 33, 25, 16, 8});
+  for (int note = 0; note < 2; ++note) {
+    run(47, false);
+    EXPECT_EQ(replay(kind_volume), expected) << "note " << note;
+  }
+}
+
+struct LfoCase {
+  const char* name;
+  LfoTable lfo;
+  Points expected;
+};
+
+TEST_F(Generators, PanLfoFollowsTheTriangle) {
+  const std::vector<LfoCase> cases = {
+      {"IP16,6,0,24", {16 * 128, 6, 0, 24, 0}, ramp(0, 6, {64, 80, 64, 48, 64, 80, 64, 48})},
+      {"IP16,6,0,24,12", {16 * 128, 6, 0, 24, 12}, ramp(0, 6, {64, 69, 64, 48, 64, 80, 64, 48})},
+      // A delay of 12: nothing moves before it, the first point one interval after it.
+      {"IP16,6,12,24", {16 * 128, 6, 12, 24, 0}, ramp(0, 6, {64, 64, 64, 80, 64, 48, 64, 80})},
+      // A negative depth falls first.
+      {"IP-16,6,0,24", {-16 * 128, 6, 0, 24, 0}, ramp(0, 6, {64, 48, 64, 80, 64, 48, 64, 80})},
+  };
+  for (const LfoCase& c : cases) {
+    ctx.track_state.kind_value[kind_pan] = 64;
+    ctx.sw.lfo_table[kind_pan] = c.lfo;
+    run(47, false);
+    Points got = replay(kind_pan);
+    // The delayed case leaves out the points where nothing changed.
+    Points want;
+    int last = -1;
+    for (auto [t, v] : c.expected)
+      if (t == 0 || v != last) want.emplace_back(t, last = v);
+    EXPECT_EQ(got, want) << c.name;
+  }
+}
+
+TEST_F(Generators, TempoEnvelopeIsNotClamped) {
+  // FT12,0,4,-100: tempo offsets go below zero.
+  ctx.sw.envelope_table[kind_tempo] = make_path(12, 0, {{48, -100 * 16}});
+  run(47, false);
+  EXPECT_EQ(replay(kind_tempo), ramp(0, 12, {0, -25, -50, -75}));
+}
+
+struct ClampCase {
+  const char* name;
+  int16_t level;
+  PathTable path;
+  Points expected;
+};
+
+TEST_F(Generators, EnvelopeIsHeldWithinTheKindsRange) {
+  const std::vector<ClampCase> cases = {
+      // The start of 180 is held at 127 until the path comes back into range.
+      {"v100 FV4,80,%8,-60", 100, make_path(4, 80 * 128, {{8, -60 * 128}}), {{0, 127}, {8, 120}}},
+      {"v20 FV4,-30,%8,40",
+       20,
+       make_path(4, -30 * 128, {{8, 40 * 128}}),
+       {{0, 0}, {4, 10}, {8, 30}}},
+      // Levels past what 16 bits hold in scaled units stay at the top.
+      {"v127 FV4,100,%8,100", 127, make_path(4, 100 * 128, {{8, 100 * 128}}), {{0, 127}}},
+  };
+  for (const ClampCase& c : cases) {
+    ctx.track_state.kind_value[kind_volume] = c.level;
+    ctx.sw.envelope_table[kind_volume] = c.path;
+    run(47, false);
+    EXPECT_EQ(replay(kind_volume), c.expected) << c.name;
+  }
+}
+
+TEST_F(Generators, FinishedEnvelopeQueuesNothingMoreWhenContinued) {
+  // v100, FV4,0,%8,-16 over c4&c4: the stages end at step 8.
+  ctx.track_state.kind_value[kind_volume] = 100;
+  ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{8, -16 * 128}});
+  run(48, false);
+  EXPECT_EQ(replay(kind_volume), (Points{{0, 100}, {4, 92}, {8, 84}}));
+  run(47, true);
+  EXPECT_TRUE(replay(kind_volume).empty());
+}
+
+TEST_F(Generators, TiedNotesContinueTheEnvelopeFromTheLastPoint) {
+  // v100, FV4,0,2,-100 over c4&c4: the second note goes on down the same line.
+  ctx.track_state.kind_value[kind_volume] = 100;
+  ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{96, -100 * 128}});
+  auto level_at = [](int t) { return (12800 - 12800 * t / 96) / 128; };
+  run(48, false);
+  Points first;
+  for (int t = 0; t <= 48; t += 4)
+    first.emplace_back(t, level_at(t));
+  EXPECT_EQ(replay(kind_volume), first);
+  run(47, true);
+  Points second;
+  for (int t = 4; t <= 44; t += 4)
+    second.emplace_back(t, level_at(48 + t));
+  EXPECT_EQ(replay(kind_volume), second);
+}
+
+// The pan of IP16,6,0,24 around 64 at phase t.
+int pan_wave(int32_t t) {
+  static constexpr int shape[4] = {0, 16, 0, -16};
+  return 64 + shape[(t % 24) / 6];
+}
+
+TEST_F(Generators, TiedNotesContinueTheLfoFromItsLastComputedPoint) {
+  // p64, IP16,6,0,24 over c4&c4: the first note computes up to phase 48 but
+  // queues up to step 42; its last point (64, unchanged) is never queued, so
+  // the second note's first step is 80 at its step 12.
+  ctx.track_state.kind_value[kind_pan] = 64;
+  ctx.sw.lfo_table[kind_pan] = {16 * 128, 6, 0, 24, 0};
+  run(48, false);
+  EXPECT_EQ(replay(kind_pan), ramp(0, 6, {64, 80, 64, 48, 64, 80, 64, 48}));
+  run(47, true);
+  EXPECT_EQ(replay(kind_pan), ramp(12, 6, {80, 64, 48, 64, 80, 64}));
+}
+
+TEST_F(Generators, LongTiedChainKeepsTheLfoOnItsWave) {
+  // Two thousand tied notes carry the clock far past 32767 steps; every
+  // queued point still lies on the wave at its phase.
+  ctx.track_state.kind_value[kind_pan] = 64;
+  ctx.sw.lfo_table[kind_pan] = {16 * 128, 6, 0, 24, 0};
+  run(48, false);
+  replay(kind_pan);
+  for (int i = 0; i < 2000; ++i) {
+    const int32_t origin = ctx.sw.gen[kind_pan].lfo_clock;
+    run(48, true);
+    Points got = replay(kind_pan);
+    ASSERT_FALSE(got.empty()) << "element " << i;
+    for (auto [t, v] : got)
+      ASSERT_EQ(v, pan_wave(origin + t)) << "element " << i << " step " << t;
+  }
+  EXPECT_GT(ctx.sw.gen[kind_pan].lfo_clock, 80000);
+}
+
+TEST_F(Generators, FreshStartUnderAPendingSweepTakesBackTheEnvelopesShare) {
+  // A sweep step of volume still waits far ahead; the envelope moved the
+  // running value from 100 to 84. The next fresh note removes that share
+  // again, so the sweep's steps go on from the level they started from.
+  ctx.track_state.kind_value[kind_volume] = 100;
+  ctx.sw.sweep_value[kind_volume] = 100;
+  ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{8, -16 * 128}});
+  queue_add(ctx, kind_volume, 5, 1000);
+  run(47, false);
+  for (const QueueEntry& e : ctx.q.event_queue)
+    if (e.time < 1000) ctx.sw.sweep_value[kind_volume] += e.value;
+  std::erase_if(ctx.q.event_queue, [](const QueueEntry& e) { return e.time < 1000; });
+  ASSERT_EQ(ctx.sw.sweep_value[kind_volume], 84);
+  envelope_step(ctx, 47, false, kind_volume);
+  EXPECT_EQ(ctx.sw.sweep_value[kind_volume], 100);
+}
+
+TEST_F(Generators, FreshStartWithoutPendingStepsStartsFromTheLevel) {
+  ctx.track_state.kind_value[kind_expression] = 90;
+  ctx.sw.sweep_value[kind_expression] = 12;
+  ctx.sw.lfo_table[kind_expression] = {10 * 128, 12, 0, 48, 0};
+  run(47, false);
+  EXPECT_EQ(replay(kind_expression), ramp(0, 12, {90, 100, 90, 80}));
+}
+
+TEST_F(Generators, UnsetKindStartsFromItsDefault) {
+  // No "v" in the track: the envelope starts from the default volume 100.
+  ctx.sw.envelope_table[kind_volume] = make_path(24, -10 * 128, {{48, 0}});
+  run(47, false);
+  EXPECT_EQ(replay(kind_volume), (Points{{0, 90}}));
+  EXPECT_EQ(ctx.track_state.kind_value[kind_volume], 100);
+}
+
+TEST_F(Generators, RhythmModeNotesQueueOnlyTheStartingValue) {
+  ctx.track_state.kind_value[kind_pan] = 64;
+  ctx.sw.lfo_table[kind_pan] = {16 * 128, 6, 0, 24, 0};
+  ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{48, -100 * 128}});
+  run(0, false);
+  EXPECT_EQ(replay(kind_pan), (Points{{0, 64}}));
+  EXPECT_EQ(replay(kind_volume), (Points{{0, 100}}));
+}
+
+TEST_F(Generators, KindMinusOneResetsTheWorkingState) {
+  ctx.track_state.kind_value[kind_volume] = 100;
+  ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{96, -100 * 128}});
+  ctx.sw.lfo_table[kind_pan] = {16 * 128, 6, 0, 24, 0};
+  run(48, false);
+  envelope_step(ctx, 0, false, -1);
+  lfo_step(ctx, 0, false, -1);
+  for (const GeneratorState& g : ctx.sw.gen) {
+    EXPECT_EQ(g.env_level, 0);
+    EXPECT_EQ(g.env_clock, 0);
+    EXPECT_EQ(g.env_sent, 0);
+    EXPECT_EQ(g.lfo_value, 0);
+    EXPECT_EQ(g.lfo_clock, 0);
+    EXPECT_EQ(g.lfo_sent, 0);
+  }
+}
+
+}  // namespace
+}  // namespace kantel
