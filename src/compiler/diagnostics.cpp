@@ -46,13 +46,6 @@ void diag(Context& ctx, int code) {
   fatal(ctx, Stage::run);
 }
 
-void diag_text(Context& ctx, const char* text) {
-  ctx.msg_buf += "ERROR!  ";
-  ctx.msg_buf += text;
-  append_line_suffix(ctx);
-  fatal(ctx, Stage::run);
-}
-
 void diag_warn(Context& ctx, int code) {
   append_message(ctx, code);
   append_line_suffix(ctx);

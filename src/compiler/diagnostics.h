@@ -8,9 +8,6 @@ namespace kantel {
 
 /// Error code 1..69: appends the message and ends the run (stage run).
 [[noreturn]] void diag(Context& ctx, int code);
-/// An error whose text is not in the message table: "ERROR!  ", the text and
-/// the line suffix; ends the run as diag does.
-[[noreturn]] void diag_text(Context& ctx, const char* text);
 /// Warning code -1..-3: prints the message and returns.
 void diag_warn(Context& ctx, int code);
 /// Header "trk %d%c: " into msg_buf, counts the track, begins its chunk in fp2.

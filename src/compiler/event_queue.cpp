@@ -124,6 +124,9 @@ void hold_to_queue(Context& ctx) {
 }
 
 void note_end(Context& ctx, int key, int vel) {
+  // The key-off velocity is taken unchecked by its command; in the file it
+  // must be a data byte.
+  vel = std::clamp(vel, 0, 127);
   if (vel != 0)
     note_off(ctx.wr, key, vel);
   else

@@ -78,11 +78,14 @@ const std::array<const char*, kErrorCodes> error_table = {
     "command 'T?' is wrong",                      // 68
     "command 'KJ?' or 'KI?' is wrong",            // 69
     // Limits of this compiler that a score can reach.
-    "macro text too long (in macro)",     // 70
-    "loop count too large",               // 71
-    "loop count too large (in macro)",    // 72
-    "loop repeats too often (in macro)",  // 73
-    "empty loop repeats too often",       // 74
+    "macro text too long (in macro)",       // 70
+    "loop count too large",                 // 71
+    "loop count too large (in macro)",      // 72
+    "loop repeats too often (in macro)",    // 73
+    "empty loop repeats too often",         // 74
+    "length parameter is too long",         // 75
+    "time between two events is too long",  // 76
+    "track is too long",                    // 77
 };
 
 const std::array<const char*, 4> warning_table = {

@@ -11,11 +11,14 @@ enum LimitError : int {
   err_macro_loop_count = 72,  // the same in a macro definition
   err_macro_loop_work = 73,   // a macro's loops repeat too often to be written out
   err_empty_loop = 74,        // track text repeats loops without delivering anything
+  err_length_too_long = 75,   // a length beyond the 16 bits that hold it
+  err_delta_too_long = 76,    // more time between two events than a delta can encode
+  err_track_too_long = 77,    // a track position beyond 32 bits
 };
 
-constexpr int kErrorCodes = 75;  // codes 0..74
+constexpr int kErrorCodes = 78;  // codes 0..77
 
-// Error texts by code 1..74 (entry 0 is empty).
+// Error texts by code 1..77 (entry 0 is empty).
 extern const std::array<const char*, kErrorCodes> error_table;
 // Warning texts by negated code 1..3 (entry 0 is empty).
 extern const std::array<const char*, 4> warning_table;

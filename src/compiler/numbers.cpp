@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "compiler/diagnostics.h"
+#include "compiler/message_table.h"
 #include "reader/char_stream.h"
 
 namespace kantel {
@@ -184,7 +185,7 @@ int16_t read_length(Context& ctx) {
   }
   if (length < 0) diag(ctx, 2);
   // A length is kept in 16 bits; a longer one would turn into another length.
-  if (length > INT16_MAX) diag_text(ctx, "length parameter is too long");
+  if (length > INT16_MAX) diag(ctx, err_length_too_long);
   return static_cast<int16_t>(length);
 }
 

@@ -8,9 +8,6 @@
 
 namespace kantel {
 
-/// The largest delta time a Standard MIDI File can encode.
-constexpr int32_t kMaxDelta = 0x0FFFFFFF;
-
 /// Writes the delta d into the track stream; a delta or a track position
 /// beyond what the file can hold ends the run with an error.
 void put_time(Context& ctx, int64_t d);

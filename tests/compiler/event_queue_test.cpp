@@ -81,6 +81,10 @@ TEST_F(QueueTest, TempoStepTakesNoTimeInTheTrack) {
   rest(8);
   EXPECT_EQ(bytes(), "06 B0 07 65 02");
   EXPECT_EQ(ctx.sw.sweep_value[kind_tempo], 4);
+  ASSERT_EQ(ctx.cond.cond_list.size(), 1u);
+  EXPECT_EQ(ctx.cond.cond_list[0].kind, cond_tempo_offset);
+  EXPECT_EQ(ctx.cond.cond_list[0].value, 4);
+  EXPECT_EQ(ctx.cond.cond_list[0].step, 2);
 }
 
 TEST_F(QueueTest, DueStepsBeforeTheNoteOnSkipValuesAlreadySent) {
@@ -137,11 +141,11 @@ TEST_F(QueueTest, QueueGrowsPastItsInitialCapacity) {
 }
 
 TEST_F(QueueTest, DeltaBeyondTheFileFormatIsAnError) {
-  put_time(ctx, kMaxDelta);
+  put_time(ctx, kMaxDeltaTime);
   EXPECT_EQ(bytes(), "00 FF FF FF 7F");
   ctx.rd.line_no = 3;
   try {
-    put_time(ctx, int64_t{kMaxDelta} + 1);
+    put_time(ctx, int64_t{kMaxDeltaTime} + 1);
     FAIL() << "no error";
   } catch (const Fatal& f) {
     EXPECT_EQ(f.text, "ERROR!  time between two events is too long in line 3.\n");
