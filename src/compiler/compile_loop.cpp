@@ -11,6 +11,7 @@
 #include "compiler/inline_commands.h"
 #include "midi/ctl_kind.h"
 #include "reader/char_stream.h"
+#include "reader/track_lines.h"
 
 namespace kantel {
 
@@ -49,11 +50,7 @@ void reset_sweeps(Context& ctx) {
   lfo_step(ctx, 0, false, -1);
 }
 
-void reset_reading(Context& ctx) {
-  ctx.rd.line_no = 1;
-  ctx.rd.marker_file.reset();
-  ctx.rd.loop_depth = 0;
-}
+void reset_reading(Context& ctx) { begin_reader_pass(ctx); }
 
 void reset_track(Context& ctx) {
   reset_track_state(ctx);

@@ -23,17 +23,20 @@ static void append_message(Context& ctx, int code) {
 }
 
 // " in line N." with the source line, through the last line marker read, and
-// the include file's name when the line is not in the main source.
+// the include file's name when the line is not in the main source. A
+// command's message names the line of the last character it read.
 static void append_line_suffix(Context& ctx) {
   const ReaderState& rd = ctx.rd;
   int16_t line = rd.line_no;
-  const std::string* file = nullptr;
-  if (rd.marker_file) {
+  const std::optional<std::string>* marker = &rd.marker_file;
+  if (!rd.in_stream && rd.got_any) {
+    line = rd.got_line;
+    marker = &rd.pass_markers[rd.got_marker];
+  } else if (rd.marker_file) {
     line = static_cast<int16_t>(line + rd.marker_line - rd.marker_at - 1);
-    if (!rd.marker_file->empty()) file = &*rd.marker_file;
   }
   ctx.msg_buf += " in line " + std::to_string(line) + ".";
-  if (file) ctx.msg_buf += " <" + *file + ">";
+  if (*marker && !(*marker)->empty()) ctx.msg_buf += " <" + **marker + ">";
   ctx.msg_buf += "\n";
 }
 

@@ -11,6 +11,9 @@ namespace {
 // step arithmetic; such signatures are listed but ignored for positions.
 constexpr uint32_t max_den_pow = 16;
 
+// Bars beyond this index are not drawn: no file of any real length has them.
+constexpr double max_bar_index = 0x1p62;
+
 struct Signature {
   uint64_t step;
   size_t order;  // file order, so that the last of several at one step wins
@@ -80,11 +83,13 @@ std::vector<BarLine> MeterMap::bars(uint64_t until, double min_steps) const {
     uint64_t end = i + 1 < meters_.size() ? meters_[i + 1].step : until;
     double bar_steps =
         std::ldexp(static_cast<double>(whole_) * m.num, -static_cast<int>(m.den_pow));
-    uint64_t every = std::max<uint64_t>(1, static_cast<uint64_t>(std::ceil(min_steps / bar_steps)));
-    for (uint64_t k = 0;; k += every) {
-      double at = static_cast<double>(m.step) + bar_steps * static_cast<double>(k);
+    // Counted in doubles: with bars much shorter than `min_steps` the bar
+    // numbers grow faster than the lines drawn, which stay few.
+    double every = std::max(1.0, std::ceil(min_steps / bar_steps));
+    for (double k = 0; k < max_bar_index; k += every) {
+      double at = static_cast<double>(m.step) + bar_steps * k;
       if (at >= static_cast<double>(end)) break;
-      out.push_back({at, m.bar + k});
+      out.push_back({at, m.bar + static_cast<uint64_t>(k)});
     }
   }
   return out;

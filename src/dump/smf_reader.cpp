@@ -1,6 +1,7 @@
 // Reads a Standard MIDI File into the model of smf.h. Every read is checked
 // against the end of the chunk and of the file before it is made, so a
 // length field that lies costs no memory: payloads stay in the file's bytes.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 

@@ -184,8 +184,25 @@ int macro_char(Context& ctx, int16_t mode, int16_t raw) {
 
 }  // namespace
 
+// Marks the stream at work, so that its own messages name the current line.
+struct InStream {
+  explicit InStream(ReaderState& rd) : rd(rd) { rd.in_stream = true; }
+  ~InStream() { rd.in_stream = false; }
+  ReaderState& rd;
+};
+
+// Remembers where the character just got stands in the source.
+void note_got_place(ReaderState& rd) {
+  rd.got_any = true;
+  rd.got_line = rd.line_no;
+  if (rd.marker_file)
+    rd.got_line = static_cast<int16_t>(rd.line_no + rd.marker_line - rd.marker_at - 1);
+  rd.got_marker = static_cast<int16_t>(rd.pass_markers.size() - 1);
+}
+
 int16_t next_char(Context& ctx, int16_t mode, int16_t raw) {
   ReaderState& rd = ctx.rd;
+  InStream at_work(rd);
   if (mode == nc_reset) {
     rd.reader_state = need_line;
     rd.idle_repeats = 0;
@@ -224,7 +241,10 @@ int16_t next_char(Context& ctx, int16_t mode, int16_t raw) {
     rd.reader_state = in_line;  // reading goes on after the call
   }
   rd.idle_repeats = 0;
-  if (mode == nc_get) track_time_bookkeeping(ctx);
+  if (mode == nc_get) {
+    note_got_place(rd);
+    track_time_bookkeeping(ctx);
+  }
   return static_cast<int16_t>(c);
 }
 

@@ -39,6 +39,15 @@ struct ReaderState {
   int16_t marker_line = 0;                 // line number written in the last marker read
   int16_t marker_at = 0;                   // line_no when that marker was read
   std::optional<std::string> marker_file;  // its file name ("" main source); none before a marker
+
+  // Where the last character delivered by a get stood. A command's message
+  // names that line, even when the command's look-ahead ran into later lines
+  // (or files) of the track; the stream's own messages name the current line.
+  bool in_stream = false;                 // next_char is at work
+  bool got_any = false;                   // a character has been got in this pass
+  int16_t got_line = 0;                   // its source line
+  int16_t got_marker = 0;                 // its file: an index into pass_markers
+  std::vector<std::optional<std::string>> pass_markers;  // marker files of this pass; [0] none
   std::vector<MasterEntry> master_table;   // time positions of the Master Part's lines
   int16_t master_index = 0;                // digit-0 pass: entries recorded; else current entry
   int32_t line_step = -1;                  // position the line just found starts at; -1 none

@@ -127,6 +127,7 @@ void read_marker(Context& ctx) {
   ctx.rd.marker_line = static_cast<int16_t>(number);
   ctx.rd.marker_file = std::move(name);
   ctx.rd.marker_at = ctx.rd.line_no;
+  ctx.rd.pass_markers.push_back(ctx.rd.marker_file);
 }
 
 // Counts master_index up for one more Master Part line; the index is 16-bit,
@@ -258,6 +259,8 @@ int16_t skip_names(Context& ctx) {
 void begin_reader_pass(Context& ctx) {
   ctx.rd.line_no = 1;
   ctx.rd.marker_file.reset();
+  ctx.rd.pass_markers.assign(1, std::nullopt);
+  ctx.rd.got_any = false;
   ctx.rd.loop_depth = 0;
   // A step found by the previous pass but never applied belongs to that track.
   ctx.rd.line_step = -1;

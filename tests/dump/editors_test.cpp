@@ -46,7 +46,7 @@ void for_each_rule(const Json& node, const std::function<void(const Json&)>& f) 
   }
 }
 
-TEST(Editors, TheGrammarHangsTogether) {
+TEST(EditorFiles, TheGrammarHangsTogether) {
   const Json& g = grammar();
   ASSERT_EQ(g.kind, Json::object);
   ASSERT_TRUE(g.get("scopeName"));
@@ -197,7 +197,7 @@ struct TokenCase {
   std::vector<std::string> tokens;
 };
 
-TEST(Editors, TheGrammarScopesTheLanguage) {
+TEST(EditorFiles, TheGrammarScopesTheLanguage) {
   const TokenCase cases[] = {
       {"A t120 o4 l8 c+4. d-- e* r4 ^8 \\4 c&c>",
        {"A=entity.name.tag.track",       "t=keyword.other.command",
@@ -318,7 +318,7 @@ struct MatcherCase {
   Problem expected;
 };
 
-TEST(Editors, TheProblemMatcherFindsTheCompilersMessages) {
+TEST(EditorFiles, TheProblemMatcherFindsTheCompilersMessages) {
   const MatcherCase cases[] = {
       {"a compile error",
        "A c d\nA e L\n",
@@ -364,7 +364,7 @@ TEST(Editors, TheProblemMatcherFindsTheCompilersMessages) {
   }
 }
 
-TEST(Editors, TheProblemMatcherIgnoresTheOtherLines) {
+TEST(EditorFiles, TheProblemMatcherIgnoresTheOtherLines) {
   kantel_test::RunResult r =
       kantel_test::compile_source("#title \"in line 3.\"\nA C1\"in line 2.\" c S d\n");
   ASSERT_EQ(r.status, 0) << r.console;

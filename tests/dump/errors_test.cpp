@@ -95,7 +95,7 @@ const ErrorCase error_cases[] = {
      "truncated chunk \"XFIH\" at byte 0x17", 0},
 };
 
-TEST(Errors, NameTheFaultAndItsOffset) {
+TEST(DumpErrors, NameTheFaultAndItsOffset) {
   for (const ErrorCase& c : error_cases) {
     SCOPED_TRACE(c.what);
     DumpResult r = dump(c.file);
@@ -105,7 +105,7 @@ TEST(Errors, NameTheFaultAndItsOffset) {
   }
 }
 
-TEST(Errors, ListTheTracksBeforeTheFault) {
+TEST(DumpErrors, ListTheTracksBeforeTheFault) {
   Bytes f = smf(1, 48, {"00 FF 03 01 41 00 FF 2F 00", "00 90 3C 64 00 FF 01 00 00 3C 00"});
   DumpResult r = dump(f);
   EXPECT_EQ(r.status, 1);
@@ -122,7 +122,7 @@ const Bytes rich = smf(1, 48,
                         "00 C0 05 00 B0 65 00 00 64 00 00 06 02 00 90 3C 64 2F 3C 00 "
                         "00 F0 05 7E 7F 09 01 F7 00 F7 01 F7 10 E1 40 50 00 FF 2F 00"});
 
-TEST(Errors, EveryCutOfASoundFileIsReportedNeverMisread) {
+TEST(DumpErrors, EveryCutOfASoundFileIsReportedNeverMisread) {
   ASSERT_EQ(dump(rich).status, 0);
   for (size_t n = 0; n < rich.size(); ++n) {
     SCOPED_TRACE(n);
@@ -137,7 +137,7 @@ TEST(Errors, EveryCutOfASoundFileIsReportedNeverMisread) {
   }
 }
 
-TEST(Errors, AnyChangedByteGivesAListingOrAMessage) {
+TEST(DumpErrors, AnyChangedByteGivesAListingOrAMessage) {
   for (size_t at = 0; at < rich.size(); ++at)
     for (uint8_t v : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
       SCOPED_TRACE(at);
@@ -149,7 +149,7 @@ TEST(Errors, AnyChangedByteGivesAListingOrAMessage) {
     }
 }
 
-TEST(Errors, TheProgramKeepsMessagesOnStandardError) {
+TEST(DumpErrors, TheProgramKeepsMessagesOnStandardError) {
   DumpResult broken = run_dump(cut(one_track("00 90 3C 64 30 80 3C 40 00 FF 2F 00"), 0x1c));
   EXPECT_EQ(broken.status, 1);
   EXPECT_EQ(broken.err, "kantel-dump: truncated track 1 at byte 0x1c\n");
@@ -171,7 +171,7 @@ struct CommandLineCase {
   const char* err;
 };
 
-TEST(Errors, CommandLine) {
+TEST(DumpErrors, CommandLine) {
   const char* usage = "usage: kantel-dump [--svg] FILE.mid\n";
   const CommandLineCase cases[] = {
       {{}, 1, "", usage},

@@ -18,7 +18,7 @@ const char* score =
     "A t90 BT3,4 C2 \"Lead\" @5 v90 BR2 o4 l4 c d e f+ BS65 EX 0x41,0x10,{0x40,0x00},0xF7 "
     "WL\"la\" r2 c2.\n";
 
-TEST(KantelOutput, ListsACompiledScore) {
+TEST(DumpKantelOutput, ListsACompiledScore) {
   kantel_test::RunResult compiled = kantel_test::compile_source(score);
   ASSERT_EQ(compiled.status, 0) << compiled.console;
   DumpResult r = dump(compiled.output);
@@ -70,7 +70,7 @@ std::vector<std::string> events_by_step(const std::string& listing) {
   return out;
 }
 
-TEST(KantelOutput, TheFormat0FileHoldsTheSameEvents) {
+TEST(DumpKantelOutput, TheFormat0FileHoldsTheSameEvents) {
   const char* two_tracks =
       "A t120 C1 v100 l8 cdef g4 e4\n"
       "B C10 l16 [c r c c]4 WM\"fill\" d4\n";
@@ -87,7 +87,7 @@ TEST(KantelOutput, TheFormat0FileHoldsTheSameEvents) {
   EXPECT_EQ(events_by_step(d0.out), e1);
 }
 
-TEST(KantelOutput, DrawsTheNotesOfACompiledScore) {
+TEST(DumpKantelOutput, DrawsTheNotesOfACompiledScore) {
   kantel_test::RunResult compiled = kantel_test::compile_source(score);
   ASSERT_EQ(compiled.status, 0) << compiled.console;
   DumpResult r = dump(compiled.output, true);
@@ -102,7 +102,7 @@ TEST(KantelOutput, DrawsTheNotesOfACompiledScore) {
                                              "c4 288-431"}));
 }
 
-TEST(KantelOutput, EveryExampleCompilesToASoundFile) {
+TEST(DumpKantelOutput, EveryExampleCompilesToASoundFile) {
   namespace fs = std::filesystem;
   fs::path dir = fs::path(KANTEL_SOURCE_DIR) / "examples";
   std::map<std::string, std::string> files;

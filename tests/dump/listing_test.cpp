@@ -26,7 +26,7 @@ const std::string piano =
     "10 91 40 50 60 40 00 "           // channel 2, across the change of meter
     "00 FF 2F 00";
 
-TEST(Listing, ListsEveryColumnOfAFormat1File) {
+TEST(DumpListing, ListsEveryColumnOfAFormat1File) {
   std::vector<uint8_t> f = smf(1, 48, {conductor, piano});
   // A chunk of an unknown kind between the tracks is skipped.
   const std::vector<uint8_t> alien{'X', 'F', 'I', 'H', 0, 0, 0, 2, 'a', 'b'};
@@ -63,7 +63,7 @@ track 2: "MTrk" at byte 0x4f, 59 bytes
 )");
 }
 
-TEST(Listing, ListsAFormat0FileWithSeveralChannels) {
+TEST(DumpListing, ListsAFormat0FileWithSeveralChannels) {
   // A merged file: texts, tempo and notes of two channels in one track; the
   // text between two notes of one channel makes the second spell its status.
   DumpResult r = dump(smf(0, 96,
@@ -148,7 +148,7 @@ const DescriptionCase description_cases[] = {
     {"00 F7 02 F3 01", "", "exclusive escape F3 01 (length 2)"},
 };
 
-TEST(Listing, DescribesEveryKindOfEvent) {
+TEST(DumpListing, DescribesEveryKindOfEvent) {
   for (const DescriptionCase& c : description_cases) {
     SCOPED_TRACE(c.body);
     DumpResult r = dump(smf(0, 48, {std::string(c.body) + " 00 FF 2F 00"}));
@@ -161,7 +161,7 @@ TEST(Listing, DescribesEveryKindOfEvent) {
   }
 }
 
-TEST(Listing, NamesSmpteAndZeroDivisionsAndShowsNoBars) {
+TEST(DumpListing, NamesSmpteAndZeroDivisionsAndShowsNoBars) {
   DumpResult smpte = dump(smf(1, 0xE728, {"10 FF 2F 00"}));
   ASSERT_EQ(smpte.status, 0);
   EXPECT_NE(smpte.out.find("division SMPTE 25 frames per second, 40 ticks per frame\n"),
@@ -173,7 +173,7 @@ TEST(Listing, NamesSmpteAndZeroDivisionsAndShowsNoBars) {
   EXPECT_EQ(listed_events(zero.out).at(0).position, "-");
 }
 
-TEST(Listing, ReportsBytesAfterTheLastTrack) {
+TEST(DumpListing, ReportsBytesAfterTheLastTrack) {
   std::vector<uint8_t> f = smf(0, 48, {"00 FF 2F 00"});
   f.insert(f.end(), {1, 2, 3});
   DumpResult r = dump(f);

@@ -103,7 +103,7 @@ const PositionCase position_cases[] = {
     {"a zero numerator is ignored", 48, {{0, meter(0, 2)}}, {}, {192}, {"2:1:0"}},
 };
 
-TEST(Positions, FollowTheTimeSignatures) {
+TEST(DumpPositions, FollowTheTimeSignatures) {
   for (const PositionCase& c : position_cases) {
     SCOPED_TRACE(c.what);
     std::vector<Timed> marks;
@@ -119,7 +119,7 @@ TEST(Positions, FollowTheTimeSignatures) {
   }
 }
 
-TEST(Positions, EachTrackOfAFormat2FileKeepsItsOwnMeter) {
+TEST(DumpPositions, EachTrackOfAFormat2FileKeepsItsOwnMeter) {
   DumpResult r =
       dump(smf(2, 48, {timed_track({{0, meter(3, 2)}, {144, mark}}), timed_track({{144, mark}})}));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -129,7 +129,7 @@ TEST(Positions, EachTrackOfAFormat2FileKeepsItsOwnMeter) {
   EXPECT_EQ(got, (std::vector<std::string>{"2:1:0", "1:4:0"}));
 }
 
-TEST(Positions, StepsBeyondThirtyTwoBitsStayExact) {
+TEST(DumpPositions, StepsBeyondThirtyTwoBitsStayExact) {
   // Twenty deltas of the largest quantity (2^28 - 1) add up past 2^32.
   std::string body;
   for (int i = 0; i < 20; ++i)

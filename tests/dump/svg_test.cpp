@@ -48,7 +48,7 @@ struct SizeCase {
   const char* size;
 };
 
-TEST(PianoRoll, FollowsTheSizeRule) {
+TEST(DumpPianoRoll, FollowsTheSizeRule) {
   const SizeCase cases[] = {
       {"8 quarters, keys 60 to 64: 192 wide, 5 keys high, one legend line",
        smf(0, 48, {"00 90 3C 64 00 40 64 83 00 80 3C 00 00 40 00 " + end}), "242x84"},
@@ -70,7 +70,7 @@ TEST(PianoRoll, FollowsTheSizeRule) {
   }
 }
 
-TEST(PianoRoll, DrawsEachNoteOnceInItsTracksColour) {
+TEST(DumpPianoRoll, DrawsEachNoteOnceInItsTracksColour) {
   DumpResult r = dump(smf(1, 48,
                           {"00 FF 03 03 61 3C 62 00 90 3C 64 30 80 3C 00 " + end,
                            // two overlapping notes of one key end first-in first-out;
@@ -91,7 +91,7 @@ TEST(PianoRoll, DrawsEachNoteOnceInItsTracksColour) {
   EXPECT_NE(r.out.find(">track 2</text>"), std::string::npos);
 }
 
-TEST(PianoRoll, DrawsALineAtEveryBar) {
+TEST(DumpPianoRoll, DrawsALineAtEveryBar) {
   // 3/4 for 576 steps (four bars) at 0.5 pixel per step.
   DumpResult r =
       dump(smf(1, 48, {"00 FF 58 04 03 02 18 08 " + end, "00 90 3C 64 84 40 3C 00 " + end}), true);
@@ -106,7 +106,7 @@ TEST(PianoRoll, DrawsALineAtEveryBar) {
   EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
-TEST(PianoRoll, KeepsTheBarLinesOfALongFileBounded) {
+TEST(DumpPianoRoll, KeepsTheBarLinesOfALongFileBounded) {
   // 2/64 bars are 6 steps long; 3000 quarters hold 24000 of them.
   DumpResult r = dump(
       smf(1, 48, {"00 FF 58 04 02 06 18 08 " + end, "00 90 3C 64 88 E5 40 3C 00 " + end}), true);
@@ -117,7 +117,7 @@ TEST(PianoRoll, KeepsTheBarLinesOfALongFileBounded) {
   EXPECT_LE(lines, 1001u);
 }
 
-TEST(PianoRoll, RendersAtTheAnnouncedSize) {
+TEST(DumpPianoRoll, RendersAtTheAnnouncedSize) {
   if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "rsvg-convert (Debian package librsvg2-bin) is not installed";
   // A track name with XML's special characters and bytes beyond ASCII.

@@ -161,8 +161,9 @@ TEST(NoteVoice, ChannelNumbersInArguments) {
 }
 
 TEST(NoteVoice, OpenLoopIsReportedAfterTheTrackLine) {
+  // The message names the line of the track's last character.
   EXPECT_EQ(failure_of("A [c\n"),
-            "trk 0A:      48 steps \"\"\nERROR!  loop end ']' is missing in line 2.\n");
+            "trk 0A:      48 steps \"\"\nERROR!  loop end ']' is missing in line 1.\n");
 }
 
 TEST(NoteVoice, TrackPositionBeyond32BitsIsAnError) {

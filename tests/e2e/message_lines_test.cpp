@@ -1,0 +1,46 @@
+// A message names the line of the command it is about, even when the
+// command's look-ahead ran on into later lines or files of the track.
+#include <gtest/gtest.h>
+
+#include "support/compile.h"
+
+namespace kantel_test {
+namespace {
+
+struct LineCase {
+  std::string score;
+  std::map<std::string, std::string> includes;
+  std::string message;  // the console's last line
+};
+
+TEST(MessageLines, CommandsNameTheirOwnLine) {
+  const std::vector<LineCase> cases = {
+      {"A c v\n\n\nB c\nA d\n", {}, "trk 0A: ERROR!  volume 'v?' is wrong in line 1."},
+      {"A c4-2\nA d\n", {}, "trk 0A: ERROR!  length parameter is negative in line 1."},
+      {"#include \"inc.mml\"\nA d\n", {{"inc.mml", "B e\nA c v\n"}},
+       "trk 0A: ERROR!  volume 'v?' is wrong in line 2. <inc.mml>"},
+      {"A c v\n#include \"inc.mml\"\nA d\n", {{"inc.mml", "B e\n"}},
+       "trk 0A: ERROR!  volume 'v?' is wrong in line 1."},
+      // The stream's own messages name the line where it stands.
+      {"A c\nA ]\n", {}, "trk 0A: ERROR!  loop start '[' is missing in line 2."},
+      {"A c\nB d\nA $q\n", {}, "trk 0A: ERROR!  no such macro 'q' in line 3."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.score);
+    RunResult r = compile_source(c.score, {}, c.includes);
+    EXPECT_EQ(r.status, 1);
+    std::string console = r.console.substr(0, r.console.size() - 1);
+    EXPECT_EQ(console.substr(console.rfind('\n') + 1), c.message);
+  }
+}
+
+TEST(MessageLines, WarningsNameTheCharactersLine) {
+  RunResult r = compile_source("A c\nA d L\n\nA e\n", {"-w"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.console.find("Warning: cannot interpret 'L'; ignored in line 2.\n"),
+            std::string::npos)
+      << r.console;
+}
+
+}  // namespace
+}  // namespace kantel_test
