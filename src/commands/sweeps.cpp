@@ -170,6 +170,7 @@ void start_sweep(Context& ctx, int32_t total, int kind) {
   const int32_t interval = path[path_interval];
   if (interval <= 0) return;
   for (int32_t t = interval; t <= total; t += interval) {
+    count_point(ctx);
     const PathPoint p = path_offset(path, t);
     if (p.hit == PathHit::beyond) return;
     if (p.hit == PathHit::inside) cur = clamp_level(kind, base + path[path_start] + p.offset);

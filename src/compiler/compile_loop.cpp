@@ -9,6 +9,8 @@
 #include "compiler/event_queue.h"
 #include "compiler/generators.h"
 #include "compiler/inline_commands.h"
+#include "compiler/limits.h"
+#include "compiler/message_table.h"
 #include "midi/ctl_kind.h"
 #include "reader/char_stream.h"
 #include "reader/track_lines.h"
@@ -50,7 +52,9 @@ void reset_sweeps(Context& ctx) {
   lfo_step(ctx, 0, false, -1);
 }
 
-void reset_reading(Context& ctx) { begin_reader_pass(ctx); }
+void reset_reading(Context& ctx) {
+  begin_reader_pass(ctx);
+}
 
 void reset_track(Context& ctx) {
   reset_track_state(ctx);
@@ -70,6 +74,13 @@ void end_of_track_line(Context& ctx) {
   flush_msg(ctx);
 }
 
+// Checked before every command: a single command cannot outgrow these by much.
+void check_limits(Context& ctx) {
+  if (mf_size(*ctx.fp2) > kMaxTrackBytes) diag(ctx, err_output_too_large);
+  if (ctx.q.event_queue.size() > kMaxPendingSteps) diag(ctx, err_queue_full);
+  if (ctx.cond.cond_list.size() > kMaxTempoEvents) diag(ctx, err_tempo_events);
+}
+
 }  // namespace
 
 int compile_track(Context& ctx) {
@@ -84,8 +95,10 @@ int compile_track(Context& ctx) {
     ctx.track_started = 1;
   }
   // Everything after a "!" is ignored.
-  for (int16_t c = next_char(ctx, nc_get); c != -1 && c != '!'; c = next_char(ctx, nc_get))
+  for (int16_t c = next_char(ctx, nc_get); c != -1 && c != '!'; c = next_char(ctx, nc_get)) {
+    check_limits(ctx);
     dispatch(ctx, c);
+  }
   next_char(ctx, nc_reset);
   end_of_track_line(ctx);
   if (ctx.rd.loop_depth != 0) diag(ctx, 1);

@@ -15,12 +15,12 @@ namespace {
 
 constexpr int kNoteEnd = -1;  // queue kind of a note end
 
-// Appends with the growth steps of the tables; running out of memory is an
-// error of the score, not a crash.
+// Appends, growing the table geometrically (fixed growth steps would copy a
+// long table over and over); running out of memory is an error of the score,
+// not a crash.
 template <typename Entry>
-void append(Context& ctx, std::vector<Entry>& table, const Entry& entry, size_t step) {
+void append(Context& ctx, std::vector<Entry>& table, const Entry& entry) {
   try {
-    if (table.size() + 1 >= table.capacity()) table.reserve(table.size() + 1 + step);
     table.push_back(entry);
   } catch (const std::bad_alloc&) {
     diag(ctx, 61);
@@ -61,7 +61,7 @@ void write_step_raw(Context& ctx, int kind, int16_t diff, int32_t offset) {
 }  // namespace
 
 void queue_add(Context& ctx, int kind, int16_t value, int16_t time) {
-  append(ctx, ctx.q.event_queue, QueueEntry{static_cast<int16_t>(kind), value, 0, time}, 512);
+  append(ctx, ctx.q.event_queue, QueueEntry{static_cast<int16_t>(kind), value, 0, time});
 }
 
 size_t earliest(const Context& ctx) {
@@ -110,16 +110,16 @@ void apply_due(Context& ctx) {
 }
 
 void hold_add(Context& ctx, int16_t key, int16_t vel, int16_t time) {
-  append(ctx, ctx.q.hold_table, HoldEntry{key, vel, time}, 256);
+  append(ctx, ctx.q.hold_table, HoldEntry{key, vel, time});
 }
 
 void tied_add(Context& ctx, int16_t key, int16_t vel) {
-  append(ctx, ctx.q.tied_offs, TiedEntry{key, vel}, 256);
+  append(ctx, ctx.q.tied_offs, TiedEntry{key, vel});
 }
 
 void hold_to_queue(Context& ctx) {
   for (const HoldEntry& h : ctx.q.hold_table)
-    append(ctx, ctx.q.event_queue, QueueEntry{kNoteEnd, h.key, h.off_vel, h.time}, 512);
+    append(ctx, ctx.q.event_queue, QueueEntry{kNoteEnd, h.key, h.off_vel, h.time});
   ctx.q.hold_table.clear();
 }
 

@@ -90,6 +90,7 @@ void envelope_step(Context& ctx, int16_t gate, bool continuing, int k) {
   if (interval <= 0) return;  // switched off: nothing to compute
   const int32_t origin = g.env_clock;
   for (;;) {
+    count_point(ctx);
     const int16_t prev = g.env_level;
     g.env_clock += interval;
     if (g.env_clock - origin > gate) {  // a point exactly at the gate is still computed
@@ -129,6 +130,7 @@ void lfo_step(Context& ctx, int16_t gate, bool continuing, int k) {
   if (interval <= 0 || l[lfo_period] <= 0) return;  // no valid wave stored
   const int32_t origin = g.lfo_clock;
   for (;;) {
+    count_point(ctx);
     const int32_t prev = g.lfo_value;
     if (g.lfo_clock >= l[lfo_delay])
       g.lfo_value = clamp_level(k, base + lfo_offset(l, g.lfo_clock - l[lfo_delay] + interval));

@@ -3,6 +3,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "compiler/diagnostics.h"
+#include "compiler/limits.h"
+#include "compiler/message_table.h"
 #include "compiler/numbers.h"
 #include "midi/ctl_kind.h"
 
@@ -37,6 +40,8 @@ void cmd_octave_up(Context& ctx) {
 }
 
 void cmd_state_line(Context& ctx) {
+  // A state line in a loop without end would flood the console.
+  if (++ctx.track_state.state_lines > kMaxStateLines) diag(ctx, err_state_lines);
   const TrackState& ts = ctx.track_state;
   const auto& kv = ts.kind_value;
   // The default length as a note value where it is one; in steps otherwise

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "compiler/diagnostics.h"
 #include "compiler/event_queue.h"
+#include "compiler/limits.h"
+#include "compiler/message_table.h"
 #include "midi/ctl_kind.h"
 
 namespace kantel {
@@ -40,6 +43,10 @@ void queue_step(Context& ctx, int kind, int32_t diff, int32_t time) {
   // their full time instead of wrapping into the past.
   ctx.q.event_queue.push_back(
       QueueEntry{static_cast<int16_t>(kind), static_cast<int16_t>(diff), 0, time});
+}
+
+void count_point(Context& ctx) {
+  if (++ctx.sw.points > kMaxPathPoints) diag(ctx, err_path_points);
 }
 
 }  // namespace kantel

@@ -30,5 +30,7 @@ int16_t clamp_level(int kind, int32_t level);
 
 /// Queues a step of `kind` by `diff` units, due `time` steps from now.
 void queue_step(Context& ctx, int kind, int32_t diff, int32_t time);
+/// Counts one computed point; a runaway score ends here with a message.
+void count_point(Context& ctx);
 
 }  // namespace kantel

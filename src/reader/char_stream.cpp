@@ -1,6 +1,7 @@
 #include "reader/char_stream.h"
 
 #include "compiler/diagnostics.h"
+#include "compiler/limits.h"
 #include "compiler/message_table.h"
 #include "preproc/escapes.h"
 #include "reader/track_lines.h"
@@ -242,6 +243,7 @@ int16_t next_char(Context& ctx, int16_t mode, int16_t raw) {
   }
   rd.idle_repeats = 0;
   if (mode == nc_get) {
+    if (++rd.delivered > kMaxTrackText) diag(ctx, err_text_repeats);
     note_got_place(rd);
     track_time_bookkeeping(ctx);
   }

@@ -59,6 +59,7 @@ struct ReaderState {
   int16_t macro_pos = 0;                          // index of the next character of that text
   int16_t loop_depth = 0;                         // open loops, 0..16
   std::array<LoopEntry, kMaxLoops> loop_stack{};  // innermost at loop_depth - 1
+  int64_t delivered = 0;                          // characters got in this run
   int32_t idle_repeats = 0;                       // loop repeats since the last character delivered
 };
 
