@@ -3,17 +3,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "compiler/context.h"
 
 namespace kantel {
 
 void queue_add(Context& ctx, int kind, int16_t value, int16_t time);
-/// Index of the entry due first; among equal times the one added first.
+/// As queue_add, for the points of a path that lie beyond a 16-bit time.
+void queue_add_at(Context& ctx, int kind, int16_t value, int32_t time);
+bool queue_empty(const Context& ctx);
+size_t queue_size(const Context& ctx);
+/// Empties the queue and sets its clock back (track start).
+void queue_clear(Context& ctx);
+/// The entry due first; among equal times the one added first.
 /// The queue must not be empty.
-size_t earliest(const Context& ctx);
-/// Writes entry i at its time and removes it. `carried` may be null.
-void process_entry(Context& ctx, size_t i, int32_t* carried, int32_t& remaining);
+const QueueEntry& earliest(const Context& ctx);
+/// Steps from the track's current musical position until the entry is due.
+int64_t queue_time(const Context& ctx, const QueueEntry& e);
+/// Every entry moves `span` steps closer.
+void queue_pass(Context& ctx, int32_t span);
+/// Writes the entry `earliest` gave at its time and removes it. `carried` may be null.
+void process_entry(Context& ctx, const QueueEntry& e, int32_t* carried, int32_t& remaining);
+/// Every entry in the order added, with its time from now.
+std::vector<QueuedEvent> queue_entries(const Context& ctx);
 /// Writes every controller step due now, before a note-on.
 void apply_due(Context& ctx);
 void hold_add(Context& ctx, int16_t key, int16_t vel, int16_t time);

@@ -17,15 +17,13 @@ void put_time(Context& ctx, int64_t d) {
 }
 
 int32_t pass_time(Context& ctx, int32_t lag, int32_t span) {
-  auto& q = ctx.q.event_queue;
-  while (!q.empty()) {
-    size_t i = earliest(ctx);
-    if (q[i].time > span) {
-      for (auto& e : q)
-        e.time -= span;
+  while (!queue_empty(ctx)) {
+    const QueueEntry& e = earliest(ctx);
+    if (queue_time(ctx, e) > span) {
+      queue_pass(ctx, span);
       break;
     }
-    process_entry(ctx, i, &lag, span);
+    process_entry(ctx, e, &lag, span);
   }
   return lag + span;
 }
