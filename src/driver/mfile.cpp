@@ -32,7 +32,7 @@ void mf_grow(MFile& f, size_t needed) {
   f.buf.resize(std::max(needed, f.buf.size() * 2 + 4096));
 }
 
-void mf_seek(MFile& f, int32_t offset, int whence) {
+void mf_seek_any(MFile& f, int32_t offset, int whence) {
   f.end = std::max(f.end, f.cur);
   int64_t target;
   if (whence == 1)

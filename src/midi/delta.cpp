@@ -7,6 +7,10 @@
 namespace kantel {
 
 void write_vlq(MFile& f, uint32_t value) {
+  if (value < 0x80) {  // most deltas: one byte
+    mf_putc(static_cast<int>(value), f);
+    return;
+  }
   // Groups of 7 bits, most significant first; every byte but the last has bit 7 set.
   uint8_t groups[5];
   int n = 0;
