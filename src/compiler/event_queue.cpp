@@ -99,11 +99,6 @@ void queue_add_at(Context& ctx, int kind, int16_t value, int32_t time) {
   push_entry(ctx, kind, value, 0, time);
 }
 
-bool queue_empty(const Context& ctx) {
-  const EventQueue& q = ctx.q.event_queue;
-  return q.steps.empty() && q.note_ends.empty();
-}
-
 size_t queue_size(const Context& ctx) {
   const EventQueue& q = ctx.q.event_queue;
   return q.steps.size() + q.note_ends.size();
@@ -197,16 +192,6 @@ void hold_to_queue(Context& ctx) {
   for (const HoldEntry& h : ctx.q.hold_table)
     push_entry(ctx, kNoteEnd, h.key, h.off_vel, h.time);
   ctx.q.hold_table.clear();
-}
-
-void note_end(Context& ctx, int key, int vel) {
-  // The key-off velocity is taken unchecked by its command; in the file it
-  // must be a data byte.
-  vel = std::clamp(vel, 0, 127);
-  if (vel != 0)
-    note_off(ctx.wr, key, vel);
-  else
-    note_on(ctx.wr, key, 0);
 }
 
 bool queue_has_kind(const Context& ctx, int kind) {

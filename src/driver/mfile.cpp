@@ -47,12 +47,6 @@ void mf_seek_any(MFile& f, int32_t offset, int whence) {
   f.end = std::max(f.end, f.cur);
 }
 
-void mf_setpos(MFile& f, const int32_t& pos) {
-  f.end = std::max(f.end, f.cur);
-  f.cur = static_cast<size_t>(std::max<int32_t>(pos, 0));
-  if (f.cur > f.buf.size()) mf_grow(f, f.cur);
-}
-
 static bool write_out(MFile& file, const MFile& content) {
   return file.store->write(file.name, content.buf.data(), content.end);
 }
