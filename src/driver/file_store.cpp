@@ -15,6 +15,7 @@ std::optional<Bytes> DiskStore::read(const std::string& name) {
     return std::nullopt;
   }
   Bytes data;
+  data.reserve(static_cast<size_t>(st.st_size));  // read without growing on the way
   uint8_t chunk[32768];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
@@ -30,9 +31,15 @@ bool DiskStore::create(const std::string& name) {
 }
 
 bool DiskStore::write(const std::string& name, const uint8_t* data, size_t size) {
+  return write_joined(name, data, size, nullptr, 0);
+}
+
+bool DiskStore::write_joined(const std::string& name, const uint8_t* head, size_t head_size,
+                             const uint8_t* tail, size_t tail_size) {
   std::FILE* f = std::fopen(name.c_str(), "wb");
   if (!f) return false;
-  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  bool ok = head_size == 0 || std::fwrite(head, 1, head_size, f) == head_size;
+  ok = ok && (tail_size == 0 || std::fwrite(tail, 1, tail_size, f) == tail_size);
   return std::fclose(f) == 0 && ok;
 }
 
@@ -61,6 +68,14 @@ bool MemoryStore::create(const std::string& name) {
 
 bool MemoryStore::write(const std::string& name, const uint8_t* data, size_t size) {
   files[name].assign(data, data + size);
+  return true;
+}
+
+bool MemoryStore::write_joined(const std::string& name, const uint8_t* head, size_t head_size,
+                               const uint8_t* tail, size_t tail_size) {
+  Bytes& file = files[name];
+  file.assign(head, head + head_size);
+  file.insert(file.end(), tail, tail + tail_size);
   return true;
 }
 

@@ -21,6 +21,10 @@ class FileStore {
   virtual bool create(const std::string& name) = 0;
   /// Replaces the file's content; false when the bytes did not all land.
   virtual bool write(const std::string& name, const uint8_t* data, size_t size) = 0;
+  /// Replaces the file's content with `head` followed by `tail`, without
+  /// joining them in memory first.
+  virtual bool write_joined(const std::string& name, const uint8_t* head, size_t head_size,
+                            const uint8_t* tail, size_t tail_size) = 0;
   virtual void remove(const std::string& name) = 0;
   /// True when both names reach the same existing file, whatever their spelling.
   virtual bool same_file(const std::string& a, const std::string& b) = 0;
@@ -31,6 +35,8 @@ class DiskStore : public FileStore {
   std::optional<Bytes> read(const std::string& name) override;
   bool create(const std::string& name) override;
   bool write(const std::string& name, const uint8_t* data, size_t size) override;
+  bool write_joined(const std::string& name, const uint8_t* head, size_t head_size,
+                    const uint8_t* tail, size_t tail_size) override;
   void remove(const std::string& name) override;
   bool same_file(const std::string& a, const std::string& b) override;
 };
@@ -42,6 +48,8 @@ class MemoryStore : public FileStore {
   std::optional<Bytes> read(const std::string& name) override;
   bool create(const std::string& name) override;
   bool write(const std::string& name, const uint8_t* data, size_t size) override;
+  bool write_joined(const std::string& name, const uint8_t* head, size_t head_size,
+                    const uint8_t* tail, size_t tail_size) override;
   void remove(const std::string& name) override;
   bool same_file(const std::string& a, const std::string& b) override;
 };

@@ -63,11 +63,7 @@ void mf_free(MFilePtr& f) {
 }
 
 bool mf_append_close(MFilePtr& dst, const MFile& src) {
-  MFile joined;
-  joined.buf.assign(dst->buf.begin(), dst->buf.begin() + dst->end);
-  joined.buf.insert(joined.buf.end(), src.buf.begin(), src.buf.begin() + src.end);
-  joined.end = joined.buf.size();
-  bool ok = write_out(*dst, joined);
+  bool ok = dst->store->write_joined(dst->name, dst->buf.data(), dst->end, src.buf.data(), src.end);
   dst.reset();
   return ok;
 }

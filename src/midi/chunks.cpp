@@ -1,10 +1,11 @@
 #include "midi/chunks.h"
 
+#include <cstring>
+
 namespace kantel {
 
 void write_str(MFile& f, std::string_view text) {
-  for (char c : text)
-    mf_putc(static_cast<uint8_t>(c), f);
+  if (!text.empty()) std::memcpy(mf_claim(f, text.size()), text.data(), text.size());
 }
 
 static void put_be32(MFile& f, uint32_t v) {

@@ -1,5 +1,9 @@
 #include "preproc/line_reader.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "preproc/escapes.h"
 
 namespace kantel {
@@ -13,6 +17,13 @@ constexpr char kTooManyLines[] = "ERROR! more than 32767 lines";
 constexpr char kNoMemory[] = "ERROR! Cannot allocate memory while reading input lines\n";
 
 constexpr int kGrowStep = 80;
+
+constexpr std::array<bool, 256> kLineSpecial = [] {
+  std::array<bool, 256> special{};
+  for (unsigned char c : {'\0', ';', '/', '\\', '"'})
+    special[c] = true;
+  return special;
+}();
 
 uint8_t byte_at(const std::string& s, size_t pos) {
   return static_cast<uint8_t>(s[pos]);
@@ -79,6 +90,12 @@ int compact_line(Context& ctx, LineReader& rd) {
   size_t p = 0, w = 0;
   bool at_start = true;
   for (;;) {
+    if (rd.comment_line == 0 && !at_start) {
+      // Most bytes of a line are copied as they are; only these start a
+      // comment, a string, a continuation or the end.
+      while (!kLineSpecial[byte_at(b, p)])
+        b[w++] = b[p++];
+    }
     int c = byte_at(b, p);
     if (rd.comment_line != 0) {
       if (c == '*' && b[p + 1] == '/') {
@@ -127,25 +144,47 @@ size_t skip_white(const std::string& s, size_t pos) {
   return pos;
 }
 
-int read_physical_line(Context& ctx, LineReader& rd, size_t start) {
-  size_t i = start;
-  for (;;) {
-    int c = mf_getc(*rd.stream);
-    if (c == 26) {
-      // Ctrl-Z ends the file; whatever follows it is not text.
-      while (mf_getc(*rd.stream) != -1) {
-      }
-      c = -1;
-    }
-    if (c == -1 || c == '\n') {
-      if (!store(rd, i, 0)) return -1;
-      if (c == -1 && i == start) return 0;
-      count_line(ctx, rd);
-      return 1;
-    }
-    if (c == '\r') continue;
-    if (!store(rd, i++, static_cast<char>(c))) return -1;
+// Makes room in rd.buf up to index `last`, growing it by steps as storing
+// byte by byte would; false when the 16-bit capacity cannot hold it.
+bool make_room(LineReader& rd, size_t last) {
+  size_t cap = static_cast<size_t>(rd.cap);
+  if (last < cap) return true;
+  while (last >= cap) {
+    if (cap + kGrowStep > INT16_MAX) return false;
+    cap += kGrowStep;
   }
+  rd.cap = static_cast<int16_t>(cap);
+  rd.buf.resize(cap);
+  return true;
+}
+
+int read_physical_line(Context& ctx, LineReader& rd, size_t start) {
+  MFile& in = *rd.stream;
+  // The line is the bytes up to the line feed, or up to a Ctrl-Z, which ends
+  // the file (whatever follows it is not text), or up to the end.
+  const uint8_t* from = in.buf.data() + std::min(in.cur, in.end);
+  const uint8_t* end = in.buf.data() + in.end;
+  const auto* lf = static_cast<const uint8_t*>(std::memchr(from, '\n', end - from));
+  const uint8_t* stop = lf ? lf : end;
+  if (const void* ctrl_z = std::memchr(from, 26, stop - from)) {
+    stop = static_cast<const uint8_t*>(ctrl_z);
+    lf = nullptr;
+  }
+  // Carriage returns are dropped.
+  const size_t n = static_cast<size_t>(stop - from);
+  const size_t kept = n - static_cast<size_t>(std::count(from, stop, '\r'));
+  if (!make_room(rd, start + kept)) return -1;
+  char* to = rd.buf.data() + start;
+  if (kept == n) {
+    std::memcpy(to, from, n);
+  } else {
+    std::copy_if(from, stop, to, [](uint8_t c) { return c != '\r'; });
+  }
+  to[kept] = 0;
+  in.cur = lf ? static_cast<size_t>(lf - in.buf.data()) + 1 : std::max(in.cur, in.end);
+  if (!lf && kept == 0) return 0;  // the end of the file, and no byte of a line
+  count_line(ctx, rd);
+  return 1;
 }
 
 int read_logical_line(Context& ctx, LineReader& rd) {

@@ -1,5 +1,7 @@
 #include "reader/macros.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "compiler/diagnostics.h"
@@ -265,10 +267,14 @@ void collect_macros(Context& ctx) {
       define_macro(ctx);
     else
       mf_seek(f, -1, 1);
-    do
-      c = mf_getc(f);
-    while (c != '\n' && c != -1);
-    if (c == -1) return;
+    // On to the next line: its line feed is searched for, not read up to.
+    const size_t from = std::min(f.cur, f.end);
+    const void* lf = std::memchr(f.buf.data() + from, '\n', f.end - from);
+    if (lf == nullptr) {
+      f.cur = std::max(f.cur, f.end);
+      return;
+    }
+    f.cur = static_cast<size_t>(static_cast<const uint8_t*>(lf) - f.buf.data()) + 1;
   }
 }
 
