@@ -1,6 +1,7 @@
 #include "driver/mfile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kantel {
 
@@ -11,12 +12,12 @@ MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode) {
   if (mode[0] == 'r') {
     auto data = store.read(name);
     if (!data) return nullptr;
-    f->buf = std::move(*data);
+    f->buf.assign(data->begin(), data->end());
     f->end = f->buf.size();
     f->mode = 0;
   } else {
     if (!store.create(name)) return nullptr;
-    f->buf.resize(65536);
+    f->buf.resize(4096);
     f->mode = 1;
   }
   return f;
@@ -24,7 +25,7 @@ MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode) {
 
 MFilePtr mf_open_mem() {
   auto f = std::make_unique<MFile>();
-  f->buf.resize(65536);
+  f->buf.resize(4096);
   return f;
 }
 
@@ -43,8 +44,15 @@ void mf_seek_any(MFile& f, int32_t offset, int whence) {
     return;
   f.cur = static_cast<size_t>(std::max<int64_t>(target, 0));
   // A seek past the end makes the gap part of the content.
+  if (f.cur > f.end) {
+    mf_fill_gap(f);
+    f.end = f.cur;
+  }
+}
+
+void mf_fill_gap(MFile& f) {
   if (f.cur > f.buf.size()) mf_grow(f, f.cur);
-  f.end = std::max(f.end, f.cur);
+  std::memset(f.buf.data() + f.end, 0, f.cur - f.end);
 }
 
 static bool write_out(MFile& file, const MFile& content) {

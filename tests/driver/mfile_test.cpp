@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace kantel {
 namespace {
 
@@ -60,6 +63,20 @@ TEST(MFile, SeekPastTheEndMakesTheGapContent) {
   mf_putc('a', *f);
   mf_seek(*f, 4, 1);
   EXPECT_EQ(mf_size(*f), 5u);
+  // A gap holds zeros, even where the block has grown without being filled.
+  mf_seek(*f, 100000, 0);
+  mf_putc('b', *f);
+  int32_t back = 3;
+  mf_setpos(*f, back);
+  int32_t far = 300000;
+  mf_setpos(*f, far);
+  mf_putc('c', *f);
+  ASSERT_EQ(mf_size(*f), 300001u);
+  const std::string all = content(*f);
+  EXPECT_EQ(all.substr(0, 5), std::string("a\0\0\0\0", 5));
+  EXPECT_EQ(all[100000], 'b');
+  EXPECT_EQ(all[300000], 'c');
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\0'), 300001 - 3);
 }
 
 TEST(MFile, WriteStreamWritesOnlyAtClose) {
