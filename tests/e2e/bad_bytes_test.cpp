@@ -42,8 +42,7 @@ TEST(BadBytes, EachEndsWithAResultOrAMessage) {
     SCOPED_TRACE(c.name);
     RunResult r = compile_source(c.score, c.switches);
     EXPECT_EQ(r.status, c.status);
-    std::string console = r.console.substr(0, r.console.size() - 1);
-    EXPECT_EQ(console.substr(console.rfind('\n') + 1), c.last_line);
+    EXPECT_EQ(last_line(r), c.last_line);
     if (c.status != 0) continue;
     EXPECT_EQ(track_events(r, 1), c.track);
   }

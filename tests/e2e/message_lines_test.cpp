@@ -29,8 +29,7 @@ TEST(MessageLines, CommandsNameTheirOwnLine) {
     SCOPED_TRACE(c.score);
     RunResult r = compile_source(c.score, {}, c.includes);
     EXPECT_EQ(r.status, 1);
-    std::string console = r.console.substr(0, r.console.size() - 1);
-    EXPECT_EQ(console.substr(console.rfind('\n') + 1), c.message);
+    EXPECT_EQ(last_line(r), c.message);
   }
 }
 

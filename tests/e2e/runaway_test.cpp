@@ -88,8 +88,7 @@ TEST_P(Runaway, EndsQuicklyWithAMessage) {
   RunResult r = compile_source(c.score, {}, c.includes);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(r.status, 1);
-  std::string console = r.console.substr(0, r.console.size() - 1);
-  EXPECT_EQ(console.substr(console.rfind('\n') + 1), c.message);
+  EXPECT_EQ(last_line(r), c.message);
   EXPECT_EQ(r.files.count("song.mid"), 0u);
 #if defined(NDEBUG) && !defined(KANTEL_SANITIZED)
   EXPECT_LT(seconds, 5.0);  // optimised builds; sanitized and debug builds are far slower
