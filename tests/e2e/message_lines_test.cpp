@@ -43,3 +43,21 @@ TEST(MessageLines, WarningsNameTheCharactersLine) {
 
 }  // namespace
 }  // namespace kantel_test
+
+namespace kantel_test {
+namespace {
+
+TEST(MessageLines, WarningsInALoopStopAfterAThousand) {
+  RunResult r = compile_source("A [c L]3000\n", {"-w"});
+  EXPECT_EQ(r.status, 0);
+  size_t shown = 0;
+  for (size_t at = r.console.find("Warning: cannot"); at != std::string::npos;
+       at = r.console.find("Warning: cannot", at + 1))
+    ++shown;
+  EXPECT_EQ(shown, 1000u);
+  EXPECT_NE(r.console.find("Warning: 1000 warnings; no more are shown\n"), std::string::npos);
+  EXPECT_EQ(last_line(r), " 144000 steps \"\"");
+}
+
+}  // namespace
+}  // namespace kantel_test
