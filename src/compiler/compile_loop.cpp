@@ -34,7 +34,7 @@ void reset_track_state(Context& ctx) {
 }
 
 void reset_queues(Context& ctx) {
-  ctx.q.event_queue.clear();
+  queue_clear(ctx);
   ctx.q.hold_table.clear();
   ctx.q.tied_offs.clear();
 }
@@ -77,7 +77,7 @@ void end_of_track_line(Context& ctx) {
 // Checked before every command: a single command cannot outgrow these by much.
 void check_limits(Context& ctx) {
   if (mf_size(*ctx.fp2) > kMaxTrackBytes) diag(ctx, err_output_too_large);
-  if (ctx.q.event_queue.size() > kMaxPendingSteps) diag(ctx, err_queue_full);
+  if (queue_size(ctx) > kMaxPendingSteps) diag(ctx, err_queue_full);
   if (ctx.cond.cond_list.size() > kMaxTempoEvents) diag(ctx, err_tempo_events);
 }
 

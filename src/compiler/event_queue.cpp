@@ -27,6 +27,37 @@ void append(Context& ctx, std::vector<Entry>& table, const Entry& entry) {
   }
 }
 
+// Heap order: the entry due later sinks, so the heap's front is due first.
+bool due_later(const QueueEntry& a, const QueueEntry& b) {
+  if (a.due != b.due) return a.due > b.due;
+  return a.order > b.order;
+}
+
+bool due_before(const QueueEntry& a, const QueueEntry& b) {
+  return due_later(b, a);
+}
+
+std::vector<QueueEntry>& heap_of(EventQueue& q, int kind) {
+  return kind == kNoteEnd ? q.note_ends : q.steps;
+}
+
+void push_entry(Context& ctx, int kind, int16_t value, int16_t off_vel, int32_t time) {
+  EventQueue& q = ctx.q.event_queue;
+  std::vector<QueueEntry>& heap = heap_of(q, kind);
+  append(ctx, heap,
+         QueueEntry{q.clock + time, q.added++, static_cast<int16_t>(kind), value, off_vel});
+  std::push_heap(heap.begin(), heap.end(), due_later);
+  if (kind != kNoteEnd) ++q.kind_count[kind];
+}
+
+QueueEntry pop_entry(EventQueue& q, std::vector<QueueEntry>& heap) {
+  std::pop_heap(heap.begin(), heap.end(), due_later);
+  QueueEntry e = heap.back();
+  heap.pop_back();
+  if (e.kind != kNoteEnd) --q.kind_count[e.kind];
+  return e;
+}
+
 // The running value of a kind after a step: bend within 0..16383, the tempo
 // offset unbounded, every controller within 0..127.
 int16_t stepped_value(Context& ctx, int kind, int16_t diff) {
@@ -61,22 +92,47 @@ void write_step_raw(Context& ctx, int kind, int16_t diff, int32_t offset) {
 }  // namespace
 
 void queue_add(Context& ctx, int kind, int16_t value, int16_t time) {
-  append(ctx, ctx.q.event_queue, QueueEntry{static_cast<int16_t>(kind), value, 0, time});
+  push_entry(ctx, kind, value, 0, time);
 }
 
-size_t earliest(const Context& ctx) {
-  const auto& q = ctx.q.event_queue;
-  size_t best = 0;
-  for (size_t i = 1; i < q.size(); ++i)
-    if (q[i].time < q[best].time) best = i;
-  return best;
+void queue_add_at(Context& ctx, int kind, int16_t value, int32_t time) {
+  push_entry(ctx, kind, value, 0, time);
 }
 
-void process_entry(Context& ctx, size_t i, int32_t* carried, int32_t& remaining) {
-  auto& q = ctx.q.event_queue;
-  const QueueEntry e = q[i];
+size_t queue_size(const Context& ctx) {
+  const EventQueue& q = ctx.q.event_queue;
+  return q.steps.size() + q.note_ends.size();
+}
+
+void queue_clear(Context& ctx) {
+  EventQueue& q = ctx.q.event_queue;
+  q.steps.clear();
+  q.note_ends.clear();
+  q.clock = 0;
+  q.added = 0;
+  q.kind_count.fill(0);
+}
+
+const QueueEntry& earliest(const Context& ctx) {
+  const EventQueue& q = ctx.q.event_queue;
+  if (q.note_ends.empty()) return q.steps.front();
+  if (q.steps.empty()) return q.note_ends.front();
+  return due_before(q.note_ends.front(), q.steps.front()) ? q.note_ends.front() : q.steps.front();
+}
+
+int64_t queue_time(const Context& ctx, const QueueEntry& e) {
+  return e.due - ctx.q.event_queue.clock;
+}
+
+void queue_pass(Context& ctx, int32_t span) {
+  ctx.q.event_queue.clock += span;
+}
+
+void process_entry(Context& ctx, const QueueEntry& first, int32_t* carried, int32_t& remaining) {
+  EventQueue& q = ctx.q.event_queue;
+  const QueueEntry e = pop_entry(q, heap_of(q, first.kind));
   // An entry already overdue is written now rather than with a negative delta.
-  const int32_t t = std::max(e.time, int32_t{0});
+  const int32_t t = static_cast<int32_t>(std::max(e.due - q.clock, int64_t{0}));
   const int32_t written = t + (carried ? *carried : 0);
   // The tempo offset goes to the conductor list and takes no time in the track.
   const bool takes_time = e.kind != kind_tempo;
@@ -89,23 +145,38 @@ void process_entry(Context& ctx, size_t i, int32_t* carried, int32_t& remaining)
     note_end(ctx, e.value, e.off_vel);
   else
     write_step_raw(ctx, e.kind, e.value, written);
-  q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
-  if (takes_time)
-    for (auto& other : q)
-      other.time -= t;
+  if (takes_time) q.clock += t;
+}
+
+std::vector<QueuedEvent> queue_entries(const Context& ctx) {
+  const EventQueue& q = ctx.q.event_queue;
+  std::vector<QueueEntry> all(q.steps);
+  all.insert(all.end(), q.note_ends.begin(), q.note_ends.end());
+  std::sort(all.begin(), all.end(),
+            [](const QueueEntry& a, const QueueEntry& b) { return a.order < b.order; });
+  std::vector<QueuedEvent> events;
+  events.reserve(all.size());
+  for (const QueueEntry& e : all)
+    events.push_back({e.kind, e.value, e.off_vel, static_cast<int32_t>(e.due - q.clock)});
+  return events;
 }
 
 void apply_due(Context& ctx) {
-  auto& q = ctx.q.event_queue;
-  for (size_t i = 0; i < q.size();) {
-    // Note ends due now stay: the note's gate writes them after its note-on.
-    if (q[i].time != 0 || q[i].kind == kNoteEnd) {
-      ++i;
-      continue;
-    }
-    int kind = q[i].kind;
-    put_kind(ctx.wr, kind, stepped_value(ctx, kind, q[i].value));
-    q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
+  EventQueue& q = ctx.q.event_queue;
+  // Steps already overdue are not due now: they wait for the note's gate,
+  // which writes them first. They are lifted off the heap meanwhile.
+  std::vector<QueueEntry> overdue;
+  while (!q.steps.empty() && q.steps.front().due < q.clock)
+    overdue.push_back(pop_entry(q, q.steps));
+  // Popped in heap order, the steps due now come in the order they were added.
+  while (!q.steps.empty() && q.steps.front().due == q.clock) {
+    const QueueEntry e = pop_entry(q, q.steps);
+    put_kind(ctx.wr, e.kind, stepped_value(ctx, e.kind, e.value));
+  }
+  for (const QueueEntry& e : overdue) {
+    q.steps.push_back(e);
+    std::push_heap(q.steps.begin(), q.steps.end(), due_later);
+    ++q.kind_count[e.kind];
   }
 }
 
@@ -119,23 +190,14 @@ void tied_add(Context& ctx, int16_t key, int16_t vel) {
 
 void hold_to_queue(Context& ctx) {
   for (const HoldEntry& h : ctx.q.hold_table)
-    append(ctx, ctx.q.event_queue, QueueEntry{kNoteEnd, h.key, h.off_vel, h.time});
+    push_entry(ctx, kNoteEnd, h.key, h.off_vel, h.time);
   ctx.q.hold_table.clear();
 }
 
-void note_end(Context& ctx, int key, int vel) {
-  // The key-off velocity is taken unchecked by its command; in the file it
-  // must be a data byte.
-  vel = std::clamp(vel, 0, 127);
-  if (vel != 0)
-    note_off(ctx.wr, key, vel);
-  else
-    note_on(ctx.wr, key, 0);
-}
-
 bool queue_has_kind(const Context& ctx, int kind) {
-  return std::any_of(ctx.q.event_queue.begin(), ctx.q.event_queue.end(),
-                     [kind](const QueueEntry& e) { return e.kind == kind; });
+  const EventQueue& q = ctx.q.event_queue;
+  if (kind == kNoteEnd) return !q.note_ends.empty();
+  return kind >= 0 && kind < kKinds && q.kind_count[kind] != 0;
 }
 
 // A note ended here must not be ended a second time later: after the mute
@@ -149,13 +211,15 @@ void release_held(Context& ctx) {
 }
 
 void release_queued(Context& ctx) {
-  auto& q = ctx.q.event_queue;
-  for (const QueueEntry& e : q) {
-    if (e.kind != kNoteEnd) continue;
+  // The notes end in the order they were queued, whenever they were due.
+  std::vector<QueueEntry>& ends = ctx.q.event_queue.note_ends;
+  std::sort(ends.begin(), ends.end(),
+            [](const QueueEntry& a, const QueueEntry& b) { return a.order < b.order; });
+  for (const QueueEntry& e : ends) {
     note_end(ctx, e.value, e.off_vel);
     put_time(ctx, 0);
   }
-  std::erase_if(q, [](const QueueEntry& e) { return e.kind == kNoteEnd; });
+  ends.clear();
 }
 
 void release_tied(Context& ctx) {

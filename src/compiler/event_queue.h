@@ -3,23 +3,48 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "compiler/context.h"
 
 namespace kantel {
 
 void queue_add(Context& ctx, int kind, int16_t value, int16_t time);
-/// Index of the entry due first; among equal times the one added first.
+/// As queue_add, for the points of a path that lie beyond a 16-bit time.
+void queue_add_at(Context& ctx, int kind, int16_t value, int32_t time);
+inline bool queue_empty(const Context& ctx) {
+  return ctx.q.event_queue.steps.empty() && ctx.q.event_queue.note_ends.empty();
+}
+size_t queue_size(const Context& ctx);
+/// Empties the queue and sets its clock back (track start).
+void queue_clear(Context& ctx);
+/// The entry due first; among equal times the one added first.
 /// The queue must not be empty.
-size_t earliest(const Context& ctx);
-/// Writes entry i at its time and removes it. `carried` may be null.
-void process_entry(Context& ctx, size_t i, int32_t* carried, int32_t& remaining);
+const QueueEntry& earliest(const Context& ctx);
+/// Steps from the track's current musical position until the entry is due.
+int64_t queue_time(const Context& ctx, const QueueEntry& e);
+/// Every entry moves `span` steps closer.
+void queue_pass(Context& ctx, int32_t span);
+/// Writes the entry `earliest` gave at its time and removes it. `carried` may be null.
+void process_entry(Context& ctx, const QueueEntry& e, int32_t* carried, int32_t& remaining);
+/// Every entry in the order added, with its time from now.
+std::vector<QueuedEvent> queue_entries(const Context& ctx);
 /// Writes every controller step due now, before a note-on.
 void apply_due(Context& ctx);
 void hold_add(Context& ctx, int16_t key, int16_t vel, int16_t time);
 void tied_add(Context& ctx, int16_t key, int16_t vel);
 void hold_to_queue(Context& ctx);
-void note_end(Context& ctx, int key, int vel);
+/// The end of a note: a note-off with its velocity, or a note-on of
+/// velocity 0 when that is 0.
+inline void note_end(Context& ctx, int key, int vel) {
+  // The key-off velocity is taken unchecked by its command; in the file it
+  // must be a data byte.
+  vel = vel < 0 ? 0 : vel > 127 ? 127 : vel;
+  if (vel != 0)
+    note_off(ctx.wr, key, vel);
+  else
+    note_on(ctx.wr, key, 0);
+}
 bool queue_has_kind(const Context& ctx, int kind);
 /// Ends every held note now and empties the hold table.
 void release_held(Context& ctx);

@@ -2,16 +2,44 @@
 // written, and the note ends that wait for a later element.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "midi/ctl_kind.h"
+
 namespace kantel {
 
+// An entry as it waits in the queue. Its time from the track's current
+// musical position is `due` minus the queue's `clock`: letting time pass
+// moves the clock alone, never the entries.
 struct QueueEntry {
+  int64_t due;      // clock reading at which the event falls due
+  uint64_t order;   // insertion number: among equal due times the first added goes first
   int16_t kind;     // -1 note end; 0..8 a step of that controller kind
   int16_t value;    // note end: the key; step: difference added to sweep_value
   int16_t off_vel;  // note end: its velocity
-  int32_t time;     // steps from the track's current musical position until due
+};
+
+// An entry as callers see it: its time counted from now.
+struct QueuedEvent {
+  int16_t kind;
+  int16_t value;
+  int16_t off_vel;
+  int32_t time;  // steps from the track's current musical position until due
+};
+
+// Two binary min-heaps ordered by (due, order), so that the entry due first
+// is found at once and removed in logarithmic time however many wait.
+// Controller steps and note ends are kept apart: steps due now are written
+// before a note-on without the note ends, and note ends are released without
+// the steps.
+struct EventQueue {
+  std::vector<QueueEntry> steps;      // heap of controller steps
+  std::vector<QueueEntry> note_ends;  // heap of note ends
+  int64_t clock = 0;                  // steps passed since the track start, as the queue counts
+  uint64_t added = 0;                 // entries added since the track start
+  std::array<uint32_t, kKinds> kind_count{};  // steps waiting, per controller kind
 };
 
 struct HoldEntry {
@@ -26,7 +54,7 @@ struct TiedEntry {
 };
 
 struct NoteQueues {
-  std::vector<QueueEntry> event_queue;  // unsorted, in insertion order
+  EventQueue event_queue;
   std::vector<HoldEntry> hold_table;
   std::vector<TiedEntry> tied_offs;
 };

@@ -1,6 +1,7 @@
 // The key number of a note: letter, accidental or key signature, octave,
 // transposition, the "-t" switch and the fixed key.
 #include <algorithm>
+#include <array>
 
 #include "compiler/note_record.h"
 #include "reader/char_stream.h"
@@ -9,25 +10,13 @@ namespace kantel {
 
 namespace {
 
+// Semitones of the letters "a" to "h" ("h" is B); a table, since the letters
+// of a melody follow no pattern a branch could predict.
+constexpr std::array<int16_t, 8> kSemitone = {9, 11, 0, 2, 4, 5, 7, 11};
+
 int16_t semitone_of(Context& ctx, int letter) {
-  switch (letter) {
-    case 'c':
-      return 0;
-    case 'd':
-      return 2;
-    case 'e':
-      return 4;
-    case 'f':
-      return 5;
-    case 'g':
-      return 7;
-    case 'a':
-      return 9;
-    case 'b':
-      return ctx.dir.german ? 10 : 11;  // German "b" is B flat
-    default:
-      return 11;  // "h"
-  }
+  if (letter == 'b' && ctx.dir.german) return 10;  // German "b" is B flat
+  return kSemitone[static_cast<unsigned>(letter - 'a') & 7];
 }
 
 // Place of a letter in the order of sharps: f 0, c 1, g 2, d 3, a 4, e 5, b 6.

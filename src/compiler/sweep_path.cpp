@@ -41,8 +41,7 @@ void queue_step(Context& ctx, int kind, int32_t diff, int32_t time) {
   }
   // A sweep may run past the reach of a 16-bit time; its later points keep
   // their full time instead of wrapping into the past.
-  ctx.q.event_queue.push_back(
-      QueueEntry{static_cast<int16_t>(kind), static_cast<int16_t>(diff), 0, time});
+  queue_add_at(ctx, kind, static_cast<int16_t>(diff), time);
 }
 
 void count_point(Context& ctx) {

@@ -32,7 +32,7 @@ void mf_grow(MFile& f, size_t needed) {
   f.buf.resize(std::max(needed, f.buf.size() * 2 + 4096));
 }
 
-void mf_seek(MFile& f, int32_t offset, int whence) {
+void mf_seek_any(MFile& f, int32_t offset, int whence) {
   f.end = std::max(f.end, f.cur);
   int64_t target;
   if (whence == 1)
@@ -45,12 +45,6 @@ void mf_seek(MFile& f, int32_t offset, int whence) {
   // A seek past the end makes the gap part of the content.
   if (f.cur > f.buf.size()) mf_grow(f, f.cur);
   f.end = std::max(f.end, f.cur);
-}
-
-void mf_setpos(MFile& f, const int32_t& pos) {
-  f.end = std::max(f.end, f.cur);
-  f.cur = static_cast<size_t>(std::max<int32_t>(pos, 0));
-  if (f.cur > f.buf.size()) mf_grow(f, f.cur);
 }
 
 static bool write_out(MFile& file, const MFile& content) {

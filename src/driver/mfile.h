@@ -36,20 +36,49 @@ inline int mf_getc(MFile& f) {
 void mf_grow(MFile& f, size_t needed);
 
 inline void mf_putc(int c, MFile& f) {
-  if (f.cur >= f.buf.size()) mf_grow(f, f.cur + 1);
-  f.buf[f.cur++] = static_cast<uint8_t>(c);
-  if (f.cur > f.end) f.end = f.cur;
+  const size_t at = f.cur;
+  if (at >= f.buf.size()) mf_grow(f, at + 1);
+  // The positions move before the byte is stored: a byte store may alias
+  // them, and would make them be read again.
+  f.cur = at + 1;
+  if (at + 1 > f.end) f.end = at + 1;
+  f.buf.data()[at] = static_cast<uint8_t>(c);
+}
+
+void mf_seek_any(MFile& f, int32_t offset, int whence);
+
+/// Room for n bytes at the current position, which moves past them: the
+/// event writer stores a whole event at once.
+inline uint8_t* mf_claim(MFile& f, size_t n) {
+  const size_t at = f.cur;
+  if (at + n > f.buf.size()) mf_grow(f, at + n);
+  f.cur = at + n;
+  if (at + n > f.end) f.end = at + n;
+  return f.buf.data() + at;
 }
 
 /// whence 0: from the start; 1: from the current position; other: no move.
-void mf_seek(MFile& f, int32_t offset, int whence);
+/// A step back inside the content, the stream's one byte of look-back, is
+/// taken inline.
+inline void mf_seek(MFile& f, int32_t offset, int whence) {
+  if (whence == 1 && offset < 0 && f.cur >= static_cast<size_t>(-int64_t{offset}) &&
+      f.cur <= f.end) {
+    f.cur -= static_cast<size_t>(-int64_t{offset});
+    return;
+  }
+  mf_seek_any(f, offset, whence);
+}
 inline void mf_tell(const MFile& f, int32_t& pos) {
   pos = static_cast<int32_t>(f.cur);
 }
 inline int32_t mf_pos(const MFile& f) {
   return static_cast<int32_t>(f.cur);
 }
-void mf_setpos(MFile& f, const int32_t& pos);
+inline void mf_setpos(MFile& f, const int32_t& pos) {
+  if (f.cur > f.end) f.end = f.cur;
+  f.cur = static_cast<size_t>(pos < 0 ? 0 : pos);
+  if (f.cur > f.buf.size()) mf_grow(f, f.cur);
+}
 inline size_t mf_size(const MFile& f) {
   return f.end;
 }

@@ -20,26 +20,14 @@ static void status(EventWriter& w, int state) {
   }
 }
 
-static void message(EventWriter& w, int state, int data1, int data2) {
-  status(w, state);
-  mf_putc(data1, *w.fp);
-  mf_putc(data2, *w.fp);
-}
-
-void note_on(EventWriter& w, int key, int vel) {
-  message(w, 9, key, vel);
-}
-void note_off(EventWriter& w, int key, int vel) {
-  message(w, 8, key, vel);
-}
 void poly_press(EventWriter& w, int key, int value) {
-  message(w, 10, key, value);
+  channel_message(w, 10, key, value);
 }
 void cc_raw(EventWriter& w, int controller, int value) {
-  message(w, 11, controller, value);
+  channel_message(w, 11, controller, value);
 }
 void bend_raw(EventWriter& w, int value) {
-  message(w, 14, value % 128, value / 128);
+  channel_message(w, 14, value % 128, value / 128);
 }
 
 void press_raw(EventWriter& w, int value) {

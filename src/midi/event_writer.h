@@ -29,17 +29,41 @@ struct EventWriter {
   int32_t last_nrpn = -1;         // selected NRPN, the same way; -1 none
 };
 
-/// Variable-length quantity, most significant group first.
-void write_vlq(MFile& f, uint32_t value);
+void write_vlq_groups(MFile& f, uint32_t value);
+
+/// Variable-length quantity, most significant group first. Most deltas take
+/// one byte; they are written here.
+inline void write_vlq(MFile& f, uint32_t value) {
+  if (value < 0x80) {
+    mf_putc(static_cast<int>(value), f);
+    return;
+  }
+  write_vlq_groups(f, value);
+}
 
 /// The largest delta time a track can hold: four 7-bit groups.
 constexpr int32_t kMaxDeltaTime = 0x0FFFFFFF;
 
+[[noreturn]] void delta_out_of_range(int32_t d);
+
 /// Writes d as the new pending delta and moves cur_step by it. A delta below
 /// 0 or above kMaxDeltaTime throws Fatal (stage run) instead of being written.
-void put_delta(EventWriter& w, MFile& f, int32_t d);
+inline void put_delta(EventWriter& w, MFile& f, int32_t d) {
+  // A delta time has at most four 7-bit groups and cannot go back in time;
+  // anything else would make the file unreadable from this point on.
+  if (d < 0 || d > kMaxDeltaTime) delta_out_of_range(d);
+  w.cur_step += d;
+  w.last_delta_pos = mf_pos(f);
+  w.last_delta = d;
+  write_vlq(f, static_cast<uint32_t>(d));
+}
+
 /// Takes back the pending delta: cur_step and the stream move back to it.
-int32_t withdraw_delta(EventWriter& w, MFile& f);
+inline int32_t withdraw_delta(EventWriter& w, MFile& f) {
+  w.cur_step -= w.last_delta;
+  mf_setpos(f, w.last_delta_pos);
+  return w.last_delta;
+}
 
 /// Resets running status, caches and parameter selections (track start and
 /// every change of channel).
@@ -49,8 +73,25 @@ inline void forget_status(EventWriter& w) {
   w.running_status = 0;
 }
 
-void note_on(EventWriter& w, int key, int vel);
-void note_off(EventWriter& w, int key, int vel);
+/// A channel message of two data bytes; the status byte is written only when
+/// the running status differs.
+inline void channel_message(EventWriter& w, int state, int data1, int data2) {
+  const bool with_status = w.running_status != state;
+  uint8_t* p = mf_claim(*w.fp, with_status ? 3 : 2);
+  if (with_status) {
+    *p++ = static_cast<uint8_t>((state << 4) + w.channel);
+    w.running_status = static_cast<int16_t>(state);
+  }
+  p[0] = static_cast<uint8_t>(data1);
+  p[1] = static_cast<uint8_t>(data2);
+}
+
+inline void note_on(EventWriter& w, int key, int vel) {
+  channel_message(w, 9, key, vel);
+}
+inline void note_off(EventWriter& w, int key, int vel) {
+  channel_message(w, 8, key, vel);
+}
 void poly_press(EventWriter& w, int key, int value);
 void cc_raw(EventWriter& w, int controller, int value);
 void put_cc(EventWriter& w, int controller, int value);

@@ -201,7 +201,15 @@ void note_got_place(ReaderState& rd) {
   rd.got_marker = static_cast<int16_t>(rd.pass_markers.size() - 1);
 }
 
-int16_t next_char(Context& ctx, int16_t mode, int16_t raw) {
+void after_get(Context& ctx) {
+  ReaderState& rd = ctx.rd;
+  InStream at_work(rd);  // a message from here names the current line
+  if (++rd.delivered > kMaxTrackText) diag(ctx, err_text_repeats);
+  note_got_place(rd);
+  track_time_bookkeeping(ctx);
+}
+
+int16_t next_char_stream(Context& ctx, int16_t mode, int16_t raw) {
   ReaderState& rd = ctx.rd;
   InStream at_work(rd);
   if (mode == nc_reset) {
@@ -242,11 +250,7 @@ int16_t next_char(Context& ctx, int16_t mode, int16_t raw) {
     rd.reader_state = in_line;  // reading goes on after the call
   }
   rd.idle_repeats = 0;
-  if (mode == nc_get) {
-    if (++rd.delivered > kMaxTrackText) diag(ctx, err_text_repeats);
-    note_got_place(rd);
-    track_time_bookkeeping(ctx);
-  }
+  if (mode == nc_get) after_get(ctx);
   return static_cast<int16_t>(c);
 }
 

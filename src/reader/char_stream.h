@@ -2,6 +2,7 @@
 // repeated, macro calls expanded. -1 is the end of the track's text.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "compiler/context.h"
@@ -15,7 +16,46 @@ enum NextCharMode : int16_t {
   nc_skip = 2,    // consume the character just peeked
 };
 
+/// The whole stream: every mode, every state. next_char takes the common
+/// case itself and leaves the rest to this.
+int16_t next_char_stream(Context& ctx, int16_t mode, int16_t raw);
+
+/// The place of a character just got, and the track's time bookkeeping.
+void after_get(Context& ctx);
+
+/// Bytes of a track line that the stream hands on as they are: everything
+/// but the separators, the line feed, the loop brackets and exits and "$".
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> plain{};
+  plain.fill(true);
+  for (unsigned char c : {' ', '\t', '|', '\n', '[', ']', ':', '/', '$'})
+    plain[c] = false;
+  return plain;
+}();
+
 /// `raw` 1 returns every byte of the line unchanged (string literals).
-int16_t next_char(Context& ctx, int16_t mode, int16_t raw = 0);
+/// A plain byte of the current line, the byte a peek left, is taken here
+/// without the stream's machinery: this runs for every character of every
+/// track pass.
+inline int16_t next_char(Context& ctx, int16_t mode, int16_t raw = 0) {
+  ReaderState& rd = ctx.rd;
+  if (rd.reader_state == in_line) {
+    MFile& f = *ctx.fp1;
+    if (mode == nc_skip) {
+      mf_getc(f);  // the byte a peek left in place
+      return 0;
+    }
+    if ((mode == nc_get || mode == nc_peek) && !raw && f.cur < f.end && kPlainByte[f.buf[f.cur]]) {
+      const int16_t c = f.buf[f.cur];
+      rd.idle_repeats = 0;
+      if (mode == nc_get) {
+        ++f.cur;
+        after_get(ctx);
+      }
+      return c;
+    }
+  }
+  return next_char_stream(ctx, mode, raw);
+}
 
 }  // namespace kantel

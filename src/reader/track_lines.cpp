@@ -1,6 +1,7 @@
 #include "reader/track_lines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -33,48 +34,48 @@ void step_back(MFile& f) {
   mf_seek(f, -1, 1);
 }
 
-// Consumes the rest of the current line with its line feed; false at the end of fp1.
+// Consumes the rest of the current line with its line feed; false at the end
+// of fp1. Every pass passes over the lines of all other tracks, so the line
+// feed is searched for, not read up to byte by byte.
 bool skip_line(Context& ctx) {
-  for (;;) {
-    int c = mf_getc(*ctx.fp1);
-    if (c == -1) return false;
-    if (c == '\n') {
-      ctx.rd.line_no++;
-      return true;
-    }
+  MFile& f = *ctx.fp1;
+  if (f.cur >= f.end) return false;
+  const void* lf = std::memchr(f.buf.data() + f.cur, '\n', f.end - f.cur);
+  if (lf == nullptr) {
+    f.cur = f.end;
+    return false;
   }
+  f.cur = static_cast<size_t>(static_cast<const uint8_t*>(lf) - f.buf.data()) + 1;
+  ctx.rd.line_no++;
+  return true;
 }
 
-// -2 when some line from the current position names the Master Part of
-// `letter` (or "?"), -1 at the end of fp1. Raises nothing: a line that is not
-// a list of names is passed over.
-int32_t prescan_masters(Context& ctx, int letter) {
+// Marks in row 0 of track_used every letter whose Master Part is named on a
+// line (a bare letter or "?" among the names the line begins with). Raises
+// nothing: a line that is not a list of names is passed over. One pass marks
+// every letter, so the pre-scan reads fp1 once.
+void prescan(Context& ctx) {
+  ctx.rd.prescan_done = true;
   MFile& f = *ctx.fp1;
+  auto& used = ctx.track_used[0];
   for (;;) {
     int c = mf_getc(f);
-    if (c == -1) return kEnd;
+    if (c == -1) break;
     int digit = 0;
     if (is_digit(c)) {
       digit = c - '0';
       c = mf_getc(f);
-      if (c == -1) return kEnd;
+      if (c == -1) break;
     }
     if (is_name_letter(c)) {
-      if ((c == '?' || c - 'A' == letter) && digit == 0) return kNoPosition;
+      if (digit == 0 && c == '?') std::fill(used.begin(), used.begin() + 26, 1);
+      if (digit == 0 && c != '?') used[c - 'A'] = 1;
       continue;  // another name of this line
     }
-    if (c != '\n' && !skip_line(ctx)) return kEnd;
+    if (c != '\n' && !skip_line(ctx)) break;
   }
-}
-
-// Marks in row 0 of track_used every letter whose Master Part has a line.
-void prescan(Context& ctx) {
-  ctx.rd.prescan_done = true;
-  for (int letter = 0; letter < 26; ++letter) {
-    if (prescan_masters(ctx, letter) == kNoPosition) ctx.track_used[0][letter] = 1;
-    mf_seek(*ctx.fp1, 0, 0);
-    ctx.rd.line_no = 1;
-  }
+  mf_seek(f, 0, 0);
+  ctx.rd.line_no = 1;
 }
 
 // The quoted file name of a marker line; false when the line ends first.

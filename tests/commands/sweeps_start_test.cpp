@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/sweeps.h"
+#include "compiler/event_queue.h"
 #include "midi/ctl_kind.h"
 
 namespace kantel {
@@ -58,18 +59,18 @@ class Sweeps : public ::testing::Test {
   Context ctx{out, store};
 
   Points replay(int kind) {
-    std::vector<QueueEntry> steps = ctx.q.event_queue;
+    std::vector<QueuedEvent> steps = queue_entries(ctx);
     std::stable_sort(steps.begin(), steps.end(),
-                     [](const QueueEntry& a, const QueueEntry& b) { return a.time < b.time; });
+                     [](const QueuedEvent& a, const QueuedEvent& b) { return a.time < b.time; });
     Points points;
-    for (const QueueEntry& e : steps) {
+    for (const QueuedEvent& e : steps) {
       EXPECT_EQ(e.kind, kind);
       int v = ctx.sw.sweep_value[kind] + e.value;
       if (kind != kind_tempo) v = std::clamp(v, 0, kind == kind_bend ? 16383 : 127);
       ctx.sw.sweep_value[kind] = static_cast<int16_t>(v);
       points.emplace_back(e.time, v);
     }
-    ctx.q.event_queue.clear();
+    queue_clear(ctx);
     return points;
   }
 };

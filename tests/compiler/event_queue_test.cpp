@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "compiler/track_time.h"
 #include "midi/ctl_kind.h"
@@ -45,7 +50,7 @@ TEST_F(QueueTest, EntriesDueTogetherComeInTheOrderAdded) {
   // Volume 80 at 2, then volume 90 and pan 67 at 5 (the second with a zero delta), then 5 more.
   EXPECT_EQ(bytes(), "02 B0 07 50 03 07 5A 00 0A 43 05");
   EXPECT_EQ(ctx.wr.cur_step, 10);
-  EXPECT_TRUE(ctx.q.event_queue.empty());
+  EXPECT_TRUE(queue_empty(ctx));
 }
 
 TEST_F(QueueTest, EntriesBeyondTheSpanMoveCloser) {
@@ -54,8 +59,8 @@ TEST_F(QueueTest, EntriesBeyondTheSpanMoveCloser) {
   rest(10);
   rest(10);
   EXPECT_EQ(bytes(), "14");  // both rests in one delta of 20
-  ASSERT_EQ(ctx.q.event_queue.size(), 1u);
-  EXPECT_EQ(ctx.q.event_queue[0].time, 10);
+  ASSERT_EQ(queue_size(ctx), 1u);
+  EXPECT_EQ(queue_entries(ctx)[0].time, 10);
   rest(10);
   EXPECT_EQ(bytes(), "1E B0 07 65 00");
 }
@@ -115,8 +120,8 @@ TEST_F(QueueTest, ReleasesEndEveryNoteOnceAndKeepTheSteps) {
   EXPECT_EQ(bytes(), "00 80 40 32 00 90 3C 00 00 3E 00 00 43 00 00");
   EXPECT_TRUE(ctx.q.hold_table.empty());
   EXPECT_TRUE(ctx.q.tied_offs.empty());
-  ASSERT_EQ(ctx.q.event_queue.size(), 1u);
-  EXPECT_EQ(ctx.q.event_queue[0].kind, kind_volume);
+  ASSERT_EQ(queue_size(ctx), 1u);
+  EXPECT_EQ(queue_entries(ctx)[0].kind, kind_volume);
   // Time passing afterwards does not end the released notes a second time.
   ctx.sw.sweep_value[kind_volume] = 100;
   rest(50);
@@ -134,10 +139,80 @@ TEST_F(QueueTest, QueueGrowsPastItsInitialCapacity) {
   for (int i = 0; i < 3000; ++i)
     queue_add(ctx, kind_volume, 0, static_cast<int16_t>(3000 - i));
   queue_add(ctx, kind_pan, 0, 1);
-  EXPECT_EQ(ctx.q.event_queue.size(), 3001u);
-  EXPECT_EQ(earliest(ctx), 2999u);  // the first of the two entries due at 1
+  EXPECT_EQ(queue_size(ctx), 3001u);
+  const QueueEntry& first = earliest(ctx);  // the first of the two entries due at 1
+  EXPECT_EQ(first.kind, kind_volume);
+  EXPECT_EQ(queue_time(ctx, first), 1);
   EXPECT_TRUE(queue_has_kind(ctx, kind_pan));
   EXPECT_FALSE(queue_has_kind(ctx, kind_bend));
+}
+
+TEST_F(QueueTest, ManyEntriesComeByTimeThenInTheOrderAdded) {
+  // Steps, note ends and tempo steps over a few due times, added out of time
+  // order; the value of each names its place in the order of adding.
+  std::vector<std::pair<int32_t, int>> expected;  // (due step, index)
+  for (int i = 0; i < 3000; ++i) {
+    const auto time = static_cast<int16_t>((i * 7) % 5 * 3);
+    const auto value = static_cast<int16_t>(i);
+    if (i % 4 == 0) {
+      hold_add(ctx, value, 0, time);
+      hold_to_queue(ctx);
+    } else {
+      queue_add(ctx, i % 4 == 1 ? kind_tempo : kind_volume, value, time);
+    }
+    expected.emplace_back(time, i);
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<int32_t, int>> written;
+  int32_t remaining = 100;
+  while (!queue_empty(ctx)) {
+    const QueueEntry& e = earliest(ctx);
+    written.emplace_back(static_cast<int32_t>(ctx.wr.cur_step + queue_time(ctx, e)), e.value);
+    process_entry(ctx, e, nullptr, remaining);
+  }
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(remaining, 100 - 12);
+}
+
+TEST_F(QueueTest, StepsDueNowAmongManyAreWrittenInTheOrderAdded) {
+  // Expression, pan and volume by turns, each step one higher than the last
+  // of its kind; a fifth wait one step, note ends due now stay for the gate.
+  std::string expected = "00";
+  std::array<int, 3> level{};
+  for (int i = 0; i < 300; ++i) {
+    const int kind = i % 3;
+    if (i % 5 == 4) {
+      queue_add(ctx, kind, 1, 1);
+    } else if (i % 7 == 6) {
+      hold_add(ctx, 60, 0, 0);
+      hold_to_queue(ctx);
+    } else {
+      queue_add(ctx, kind, 1, 0);
+      char event[16];
+      std::snprintf(event, sizeof event, "%s %02X %02X 00", expected == "00" ? " B0" : "",
+                    kind_number[kind], ++level[kind]);
+      expected += event;
+    }
+  }
+  apply_due(ctx);
+  EXPECT_EQ(bytes(), expected);
+  const std::vector<QueuedEvent> left = queue_entries(ctx);
+  EXPECT_EQ(left.size(), 60u + 34u);
+  EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](const QueuedEvent& e) {
+    return e.kind == -1 ? e.time == 0 : e.time == 1;
+  }));
+}
+
+TEST_F(QueueTest, OverdueStepIsLeftForTheGateByTheStepsDueNow) {
+  ctx.sw.sweep_value[kind_volume] = 100;
+  queue_add(ctx, kind_pan, 64, 0);
+  queue_add(ctx, kind_volume, 1, -3);
+  queue_add(ctx, kind_pan, 1, 0);
+  apply_due(ctx);
+  EXPECT_EQ(bytes(), "00 B0 0A 40 00 0A 41 00");
+  rest(2);
+  EXPECT_EQ(bytes(), "00 B0 0A 40 00 0A 41 00 07 65 02");
 }
 
 TEST_F(QueueTest, DeltaBeyondTheFileFormatIsAnError) {

@@ -61,14 +61,16 @@ class Generators : public ::testing::Test {
   // Writes every queued step of `kind`, earliest first (insertion order among
   // equal times), onto sweep_value; returns the value reached at each step.
   Points replay(int kind) {
-    std::vector<QueueEntry> steps;
-    for (const QueueEntry& e : ctx.q.event_queue)
-      if (e.kind == kind) steps.push_back(e);
+    std::vector<QueuedEvent> steps, others;
+    for (const QueuedEvent& e : queue_entries(ctx))
+      (e.kind == kind ? steps : others).push_back(e);
     std::stable_sort(steps.begin(), steps.end(),
-                     [](const QueueEntry& a, const QueueEntry& b) { return a.time < b.time; });
-    std::erase_if(ctx.q.event_queue, [kind](const QueueEntry& e) { return e.kind == kind; });
+                     [](const QueuedEvent& a, const QueuedEvent& b) { return a.time < b.time; });
+    queue_clear(ctx);
+    for (const QueuedEvent& e : others)
+      queue_add_at(ctx, e.kind, e.value, e.time);
     Points points;
-    for (const QueueEntry& e : steps) {
+    for (const QueuedEvent& e : steps) {
       int v = clamp_like_queue(kind, ctx.sw.sweep_value[kind] + e.value);
       ctx.sw.sweep_value[kind] = static_cast<int16_t>(v);
       points.emplace_back(e.time, v);
@@ -232,9 +234,14 @@ TEST_F(Generators, FreshStartUnderAPendingSweepTakesBackTheEnvelopesShare) {
   ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{8, -16 * 128}});
   queue_add(ctx, kind_volume, 5, 1000);
   run(47, false);
-  for (const QueueEntry& e : ctx.q.event_queue)
-    if (e.time < 1000) ctx.sw.sweep_value[kind_volume] += e.value;
-  std::erase_if(ctx.q.event_queue, [](const QueueEntry& e) { return e.time < 1000; });
+  const std::vector<QueuedEvent> queued = queue_entries(ctx);
+  queue_clear(ctx);
+  for (const QueuedEvent& e : queued) {
+    if (e.time < 1000)
+      ctx.sw.sweep_value[kind_volume] += e.value;
+    else
+      queue_add_at(ctx, e.kind, e.value, e.time);
+  }
   ASSERT_EQ(ctx.sw.sweep_value[kind_volume], 84);
   envelope_step(ctx, 47, false, kind_volume);
   EXPECT_EQ(ctx.sw.sweep_value[kind_volume], 100);

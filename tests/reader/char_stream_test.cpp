@@ -38,6 +38,10 @@ TEST(CharStream, DeliversTheTrackTextWithLoopsRepeated) {
       {"sixteen nested loops", nested(16), "c"},
       {"loop spanning lines skips other tracks", "A c [d\nB x\nA e] f\n", "cdedef"},
       {"exit skip continues on the next line of the track", "A [c : d\nB ]\nA e]2 f\n", "cdecf"},
+      {"loop spanning lines past other tracks' loops, exits and macros",
+       "A [c\nB [x:y]3 $q\nBC z]\n\nA d]2 e\n", "cdcde"},
+      {"loop spanning lines up to another track's last line without a line feed",
+       "A [c\nB x\nA d]2\nB y", "cdcd"},
       // The first pass takes the "]" in the string for the loop end; the exit
       // skip of the second pass does not.
       {"exit skip passes a bracket inside a string", "A [c:\"]\" d]2 e\n", "c\"ce"},
