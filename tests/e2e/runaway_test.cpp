@@ -61,6 +61,8 @@ const std::vector<RunawayCase> kCases = {
      "A " + nest16("FV1,0,%32767,127 c%32767") + "\n",
      {},
      "trk 0A: ERROR!  too many sweep, envelope and LFO points (over 64 million) in line 1."},
+    {"loops of long notes with an LFO", "A " + nest16("IV10,1,0,100 c%32767") + "\n", {},
+     "trk 0A: ERROR!  output too large (over 32 MiB of tracks) in line 1."},
     {"a macro whose loops explode",
      "$a " + nest16("c") + "\nA $a\n",
      {},
