@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
-# Builds the fuzz target with clang (libFuzzer, AddressSanitizer,
+# Builds a fuzz target with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs it for the given number of seconds
-# (default 60) over the seed corpus.
-#   fuzz/run.sh 3600        one hour
-#   fuzz/run.sh 60 crash-x  replay one input
+# over its seed corpus.
+#   fuzz/run.sh 3600             the compiler for one hour
+#   fuzz/run.sh 600 dump         kantel-dump for ten minutes
+#   fuzz/run.sh 0 compile crash-x    replay one input
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 seconds=${1:-60}
+target=${2:-compile}_fuzzer
 build=${KANTEL_FUZZ_BUILD:-$root/build-fuzz}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKANTEL_TESTS=OFF \
   -DKANTEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target compile_fuzzer >/dev/null
-if [ $# -ge 2 ]; then
-  exec "$build/compile_fuzzer" "$2"
+cmake --build "$build" --target "$target" >/dev/null
+if [ $# -ge 3 ]; then
+  exec "$build/$target" "$3"
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$here"/corpus/* "$work"/ 2>/dev/null || true
-for f in "$root"/examples/*.mml; do printf '\0' | cat - "$f" > "$work/seed-$(basename "$f")"; done
-"$build/compile_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -max_len=4096 -print_final_stats=1 "$work" "$here/corpus" 2>&1 | tail -n 25
+if [ "$target" = compile_fuzzer ]; then
+  cp "$here"/corpus/* "$work"/ 2>/dev/null || true
+  for f in "$root"/examples/*.mml; do printf '\0' | cat - "$f" > "$work/seed-$(basename "$f")"; done
+else
+  # Compiled examples: first byte 0 lists them, 1 draws them.
+  cp "$here"/corpus-dump/* "$work"/
+fi
+# A crash or timeout leaves its input in the current directory and fails the run.
+"$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -max_len=4096 -print_final_stats=1 "$work" 2>&1 | tail -n 12

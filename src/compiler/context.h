@@ -78,6 +78,7 @@ struct Context {
   int16_t track_started = 0;                             // the current track's chunk is begun
   std::array<int32_t, 64> track_start{};                 // first event offset of each chunk
   int16_t mute_restore = 0;                              // "=" muted: the next unmute restores
+  int32_t warnings = 0;                                  // warnings issued in this run
   int32_t ntracks_pos = 0;                               // header byte of the track count
   int32_t cond_len_pos = 0;                              // length field of the conductor track
   int32_t trk_len_pos = 0;                               // length field of the open track chunk

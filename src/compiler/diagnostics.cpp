@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "compiler/limits.h"
 #include "compiler/message_table.h"
 #include "midi/chunks.h"
 
@@ -47,8 +48,12 @@ void diag(Context& ctx, int code) {
 }
 
 void diag_warn(Context& ctx, int code) {
+  // A warning inside a loop repeats with every pass; past the limit the run
+  // goes on quietly instead of flooding the console.
+  if (++ctx.warnings > kMaxWarnings) return;
   append_message(ctx, code);
   append_line_suffix(ctx);
+  if (ctx.warnings == kMaxWarnings) ctx.msg_buf += kWarningsSuppressed;
   flush_msg(ctx);
 }
 

@@ -59,8 +59,7 @@ TEST(FailureCleanup, NothingIsLeftButTheUsersFiles) {
     RunResult r = run_binary(c.args, files);
     EXPECT_EQ(r.status, 1) << r.console;
     ASSERT_FALSE(r.console.empty());
-    std::string console = r.console.substr(0, r.console.size() - 1);
-    EXPECT_EQ(console.substr(console.rfind('\n') + 1), c.last_line);
+    EXPECT_EQ(last_line(r), c.last_line);
     EXPECT_EQ(r.files, files) << "files were changed, added or removed";
   }
 }

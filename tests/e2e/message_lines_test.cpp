@@ -29,8 +29,7 @@ TEST(MessageLines, CommandsNameTheirOwnLine) {
     SCOPED_TRACE(c.score);
     RunResult r = compile_source(c.score, {}, c.includes);
     EXPECT_EQ(r.status, 1);
-    std::string console = r.console.substr(0, r.console.size() - 1);
-    EXPECT_EQ(console.substr(console.rfind('\n') + 1), c.message);
+    EXPECT_EQ(last_line(r), c.message);
   }
 }
 
@@ -40,6 +39,24 @@ TEST(MessageLines, WarningsNameTheCharactersLine) {
   EXPECT_NE(r.console.find("Warning: cannot interpret 'L'; ignored in line 2.\n"),
             std::string::npos)
       << r.console;
+}
+
+}  // namespace
+}  // namespace kantel_test
+
+namespace kantel_test {
+namespace {
+
+TEST(MessageLines, WarningsInALoopStopAfterAThousand) {
+  RunResult r = compile_source("A [c L]3000\n", {"-w"});
+  EXPECT_EQ(r.status, 0);
+  size_t shown = 0;
+  for (size_t at = r.console.find("Warning: cannot"); at != std::string::npos;
+       at = r.console.find("Warning: cannot", at + 1))
+    ++shown;
+  EXPECT_EQ(shown, 1000u);
+  EXPECT_NE(r.console.find("Warning: 1000 warnings; no more are shown\n"), std::string::npos);
+  EXPECT_EQ(last_line(r), " 144000 steps \"\"");
 }
 
 }  // namespace

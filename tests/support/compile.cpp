@@ -92,6 +92,12 @@ RunResult run_binary(const std::vector<std::string>& args,
   return r;
 }
 
+std::string last_line(const RunResult& r) {
+  std::string text = r.console;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
+}
+
 const std::vector<std::string>& track_events(const RunResult& r, size_t index) {
   static const std::vector<std::string> none;
   if (index >= r.midi.tracks.size()) {

@@ -31,6 +31,9 @@ RunResult run_binary(const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& files,
                      const char* env_options = nullptr);
 
+/// The console's last line, without its line feed.
+std::string last_line(const RunResult& r);
+
 /// The events of track `index` of a result (1 = the first compiled track).
 const std::vector<std::string>& track_events(const RunResult& r, size_t index);
 
