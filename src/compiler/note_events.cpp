@@ -46,6 +46,10 @@ void queue_delayed_modulation(Context& ctx, int16_t gate) {
 }
 
 void run_generators(Context& ctx, int16_t gate, bool continuing) {
+  int32_t any = 0;  // most notes run no generator
+  for (int k = 0; k < kKinds; ++k)
+    any |= ctx.sw.envelope_table[k][0] | ctx.sw.lfo_table[k][0];
+  if (any == 0) return;
   for (int k = 0; k < kKinds; ++k) {
     if (ctx.sw.envelope_table[k][0] != 0) envelope_step(ctx, gate, continuing, k);
     if (ctx.sw.lfo_table[k][0] != 0) lfo_step(ctx, gate, continuing, k);
@@ -96,8 +100,8 @@ void write_prefixed(Context& ctx, const NoteRecord& n) {
 void start_element(Context& ctx, const NoteRecord& n, int16_t gate, bool continuing) {
   if (n.prefix == prefix_note && !continuing) queue_delayed_modulation(ctx, gate);
   if (n.prefix == prefix_note || continuing) run_generators(ctx, gate, continuing);
-  if (!continuing) hold_to_queue(ctx);
-  apply_due(ctx);
+  if (!continuing && !ctx.q.hold_table.empty()) hold_to_queue(ctx);
+  if (!queue_empty(ctx)) apply_due(ctx);
 }
 
 }  // namespace

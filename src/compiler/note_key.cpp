@@ -21,7 +21,8 @@ int16_t semitone_of(Context& ctx, int letter) {
 
 // Place of a letter in the order of sharps: f 0, c 1, g 2, d 3, a 4, e 5, b 6.
 int sharp_order(int letter) {
-  return (2 * (letter - 95)) % 7;
+  constexpr std::array<int8_t, 8> kSharpOrder = {4, 6, 1, 3, 5, 0, 2, 4};  // a..h
+  return kSharpOrder[static_cast<unsigned>(letter - 'a') & 7];
 }
 
 // The sharps or flats that the key signature gives a letter written without

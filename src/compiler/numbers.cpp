@@ -168,7 +168,7 @@ int32_t length_of_term(Context& ctx) {
     skip(ctx);
     if (dots < kMaxDots) d *= 2;
   }
-  if (steps) return static_cast<int32_t>((2 * d - 1) * n / d);
+  if (steps) return d == 1 ? n : static_cast<int32_t>((2 * d - 1) * n / d);
   if (n == 0) return 0;
   return static_cast<int32_t>(((2 * d - 1) * 4 * ctx.dir.timebase / d) / n);
 }

@@ -36,7 +36,9 @@ static void init_run(Context& ctx) {
 
 // Steps 3 to 7: the source becomes the intermediate text, read back from its start.
 static void preprocess_source(Context& ctx) {
-  ctx.fp1 = mf_open_mem();
+  // Room for the source from the start, so that the text is not copied as it
+  // grows; room that is never written costs no memory.
+  ctx.fp1 = mf_open_mem(mf_size(*ctx.in_fp) + 4096);
   try {
     preprocess(ctx, nullptr, *ctx.in_fp, *ctx.fp1);
   } catch (Fatal&) {
@@ -45,7 +47,8 @@ static void preprocess_source(Context& ctx) {
   }
   ctx.in_fp.reset();
   mf_seek(*ctx.fp1, 0, 0);
-  ctx.fp2 = mf_open_mem();
+  // The compiled tracks are usually a few times the size of the text.
+  ctx.fp2 = mf_open_mem(8 * mf_size(*ctx.fp1) + 65536);
   ctx.wr.fp = ctx.fp2.get();
 }
 

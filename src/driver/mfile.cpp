@@ -23,9 +23,9 @@ MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode) {
   return f;
 }
 
-MFilePtr mf_open_mem() {
+MFilePtr mf_open_mem(size_t capacity) {
   auto f = std::make_unique<MFile>();
-  f->buf.resize(4096);
+  f->buf.resize(capacity);
   return f;
 }
 

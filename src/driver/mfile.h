@@ -82,7 +82,9 @@ using MFilePtr = std::unique_ptr<MFile>;
 /// Mode text beginning with "r" loads the file; any other creates it empty.
 /// Null when the file cannot be read or created.
 MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode);
-MFilePtr mf_open_mem();
+/// A memory-only stream, empty; its block starts with room for `capacity`
+/// bytes and grows as needed.
+MFilePtr mf_open_mem(size_t capacity = 4096);
 
 inline int mf_getc(MFile& f) {
   return f.cur < f.end ? f.buf[f.cur++] : -1;

@@ -15,6 +15,8 @@ constexpr int kMaxLoops = 16;           // open loops at once, in track text and
 constexpr int32_t kMaxTextLen = 32767;  // a macro text with its NUL must fit a 16-bit length
 constexpr int kMasterGrowStep = 1024;   // entries added when the master table is full
 
+constexpr int32_t kStepNotKnown = -2;  // a master_table step not yet known
+
 struct MasterEntry {
   int32_t step;  // where the Master Part line's music begins; -2 not yet known; -1 unrecorded
   int16_t line;  // line_no of that line
@@ -43,15 +45,15 @@ struct ReaderState {
   // Where the last character delivered by a get stood. A command's message
   // names that line, even when the command's look-ahead ran into later lines
   // (or files) of the track; the stream's own messages name the current line.
-  bool in_stream = false;                 // next_char is at work
-  bool got_any = false;                   // a character has been got in this pass
-  int16_t got_line = 0;                   // its source line
-  int16_t got_marker = 0;                 // its file: an index into pass_markers
+  bool in_stream = false;                                // next_char is at work
+  bool got_any = false;                                  // a character has been got in this pass
+  int16_t got_line = 0;                                  // its source line
+  int16_t got_marker = 0;                                // its file: an index into pass_markers
   std::vector<std::optional<std::string>> pass_markers;  // marker files of this pass; [0] none
-  std::vector<MasterEntry> master_table;   // time positions of the Master Part's lines
-  int16_t master_index = 0;                // digit-0 pass: entries recorded; else current entry
-  int32_t line_step = -1;                  // position the line just found starts at; -1 none
-  bool prescan_done = false;               // the letters in use have been marked
+  std::vector<MasterEntry> master_table;  // time positions of the Master Part's lines
+  int16_t master_index = 0;               // digit-0 pass: entries recorded; else current entry
+  int32_t line_step = -1;                 // position the line just found starts at; -1 none
+  bool prescan_done = false;              // the letters in use have been marked
 
   // Character stream.
   int16_t reader_state = need_line;               // a ReaderMode

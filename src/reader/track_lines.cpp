@@ -13,10 +13,10 @@ namespace kantel {
 
 namespace {
 
-constexpr int32_t kEnd = -1;         // no further line
-constexpr int32_t kNoPosition = -2;  // the line has no time position of its own
-constexpr int32_t kNoMaster = -3;    // a sub-part line before any Master Part line
-constexpr int32_t kReadOn = -4;      // internal: go on with the next name
+constexpr int32_t kEnd = -1;                    // no further line
+constexpr int32_t kNoPosition = kStepNotKnown;  // the line has no time position of its own
+constexpr int32_t kNoMaster = -3;               // a sub-part line before any Master Part line
+constexpr int32_t kReadOn = -4;                 // internal: go on with the next name
 
 bool is_upper(int c) {
   return c >= 'A' && c <= 'Z';
@@ -290,7 +290,7 @@ int16_t start_next_line(Context& ctx) {
   }
 }
 
-void track_time_bookkeeping(Context& ctx) {
+void record_line_time(Context& ctx) {
   ReaderState& rd = ctx.rd;
   if (ctx.cur_digit == 0) {
     // Lines whose start is still open begin here, at the first character read

@@ -15,9 +15,20 @@ void begin_reader_pass(Context& ctx);
 /// Leaves fp1 at the text of the next line of the current track; -1 when
 /// there is none (end of fp1, or a sub-part past the end of its Master Part).
 int16_t start_next_line(Context& ctx);
+/// The work of track_time_bookkeeping when there is some.
+void record_line_time(Context& ctx);
+
 /// Time bookkeeping after each get of the character stream: records where
 /// Master Part lines begin (digit 0) or moves a sub-part to its line's step.
-void track_time_bookkeeping(Context& ctx);
+/// Most characters find nothing to do; that is seen here.
+inline void track_time_bookkeeping(Context& ctx) {
+  const ReaderState& rd = ctx.rd;
+  const bool open_line =
+      ctx.cur_digit == 0
+          ? rd.master_index > 0 && rd.master_table[rd.master_index - 1].step == kStepNotKnown
+          : rd.line_step >= 0;
+  if (open_line) record_line_time(ctx);
+}
 /// Makes sure entry master_index of the master table exists.
 void grow_master_table(Context& ctx);
 
