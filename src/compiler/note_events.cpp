@@ -14,8 +14,8 @@ namespace kantel {
 
 namespace {
 
-bool takes_tie(Context& ctx) {
-  if (next_char(ctx, nc_peek) != '&') return false;
+bool takes_tie(Context& ctx, int16_t peeked) {
+  if (peek_again(ctx, peeked) != '&') return false;
   next_char(ctx, nc_skip);
   return true;
 }
@@ -106,13 +106,13 @@ void start_element(Context& ctx, const NoteRecord& n, int16_t gate, bool continu
 
 }  // namespace
 
-void write_element(Context& ctx, const NoteRecord& n) {
+void write_element(Context& ctx, const NoteRecord& n, int16_t peeked) {
   TrackState& ts = ctx.track_state;
   const bool rest = is_rest_like(n);
   if (rest && n.length == 0) return;
   if (n.prefix == prefix_note_on || n.prefix == prefix_key_press) return write_prefixed(ctx, n);
   const bool continuing = ts.tied != 0;
-  ts.tied = n.prefix == prefix_continuation || takes_tie(ctx);
+  ts.tied = n.prefix == prefix_continuation || takes_tie(ctx, peeked);
   if (ctx.wr.mute) return;  // a muted element takes no time
 
   const int16_t p = gate_parameter(ctx, n);

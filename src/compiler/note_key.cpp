@@ -32,22 +32,33 @@ int16_t signature_alteration(Context& ctx, int letter) {
   return static_cast<int16_t>((ctx.track_state.key_signature - position + 706) / 7 - 100);
 }
 
-int16_t read_accidental(Context& ctx, int letter) {
-  int c = next_char(ctx, nc_peek);
+// `peeked` receives what the last peek found when nothing was taken after
+// it, else -1.
+int16_t read_accidental(Context& ctx, int letter, int16_t& peeked) {
+  int16_t c = next_char(ctx, nc_peek);
+  peeked = c;
   bool bc525 = ctx.dir.bc525 != 0;
   if (c == '+' || c == '-') {
     next_char(ctx, nc_skip);
+    peeked = -1;
     int16_t step = c == '+' ? 1 : -1;
     // The old dialect reads a single flat; a second "-" is left in the stream.
-    if ((c == '+' || !bc525) && next_char(ctx, nc_peek) == c) {
-      next_char(ctx, nc_skip);
-      return static_cast<int16_t>(2 * step);
+    if (c == '+' || !bc525) {
+      peeked = next_char(ctx, nc_peek);
+      if (peeked == c) {
+        next_char(ctx, nc_skip);
+        peeked = -1;
+        return static_cast<int16_t>(2 * step);
+      }
     }
     return step;
   }
   if (c == '*') {
     // The natural sign; in the old dialect "*" is a command and stays.
-    if (!bc525) next_char(ctx, nc_skip);
+    if (!bc525) {
+      next_char(ctx, nc_skip);
+      peeked = -1;
+    }
     return 0;
   }
   if (ctx.dir.german) {
@@ -59,9 +70,9 @@ int16_t read_accidental(Context& ctx, int letter) {
 
 }  // namespace
 
-int16_t note_key(Context& ctx, int letter) {
+int16_t note_key(Context& ctx, int letter, int16_t& peeked) {
   const TrackState& ts = ctx.track_state;
-  int alteration = read_accidental(ctx, letter);
+  int alteration = read_accidental(ctx, letter, peeked);
   // 32 bits here, so that a far octave clamps instead of wrapping round.
   int32_t key = semitone_of(ctx, letter) + alteration + 12 * ts.octave + ts.transpose + 12;
   if (ts.gate_min != -1) key += ctx.opt.opt_transpose;  // rhythm mode keeps its keys

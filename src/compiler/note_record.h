@@ -30,7 +30,9 @@ inline bool is_rest_like(const NoteRecord& n) {
 }
 
 /// The key of a note letter after its accidental, from the track state.
-int16_t note_key(Context& ctx, int letter);
+/// `peeked` receives what the last peek found after it, or -1 (see
+/// peek_again).
+int16_t note_key(Context& ctx, int letter, int16_t& peeked);
 
 /// The automatic pan and velocity steps at the start of a plain note.
 void step_pan(Context& ctx);
@@ -39,6 +41,7 @@ void step_velocity(Context& ctx);
 int16_t spread_velocity(Context& ctx, int16_t vel);
 
 /// Writes the events of a parsed element and lets its time pass.
-void write_element(Context& ctx, const NoteRecord& n);
+/// `peeked` is what the last peek found after the element's text, or -1.
+void write_element(Context& ctx, const NoteRecord& n, int16_t peeked = -1);
 
 }  // namespace kantel

@@ -36,26 +36,32 @@ int read_prefix(Context& ctx, int ch, NoteRecord& n) {
   return ch;
 }
 
-bool take_comma(Context& ctx) {
-  if (next_char(ctx, nc_peek) != ',') return false;
+// `peeked` is what the last peek found (or -1, to ask); it is left holding
+// what the last peek found, or -1 once the comma is taken.
+bool take_comma(Context& ctx, int16_t& peeked) {
+  peeked = peek_again(ctx, peeked);
+  if (peeked != ',') return false;
   next_char(ctx, nc_skip);
+  peeked = -1;
   return true;
 }
 
 // "," velocity "," gate "," key-off velocity, each optional from the right.
-void read_parameters(Context& ctx, NoteRecord& n, int16_t default_gate) {
+// `peeked` as for take_comma.
+void read_parameters(Context& ctx, NoteRecord& n, int16_t default_gate, int16_t& peeked) {
   const TrackState& ts = ctx.track_state;
   n.vel = ts.velocity;
   n.gate = default_gate;
   n.off_vel = ts.keyoff_velocity;
-  if (!take_comma(ctx)) return;
+  if (!take_comma(ctx, peeked)) return;
   n.vel = read_level_keep(ctx, ts.velocity);
-  if (!take_comma(ctx)) return;
+  if (!take_comma(ctx, peeked)) return;
   int16_t form;
   int16_t gate = read_number(ctx, form);
   if (form != form_omitted) n.gate = gate;
-  if (!take_comma(ctx)) return;
+  if (!take_comma(ctx, peeked)) return;
   n.off_vel = read_level_keep(ctx, ts.keyoff_velocity);
+  peeked = -1;
 }
 
 }  // namespace
@@ -68,12 +74,15 @@ void play_note(Context& ctx, int ch) {
   // The automatic steps come before the rest of the note is read.
   if (sounding && ts.pan_step != 0) step_pan(ctx);
   if (sounding && ts.vel_step != 0) step_velocity(ctx);
-  if (letter != 0) n.key = note_key(ctx, letter);
-  if (n.prefix != prefix_note_on && n.prefix != prefix_key_press) n.length = read_length(ctx);
+  // Each reader passes on what its last peek found (see peek_again).
+  int16_t peeked = -1;
+  if (letter != 0) n.key = note_key(ctx, letter, peeked);
+  if (n.prefix != prefix_note_on && n.prefix != prefix_key_press)
+    n.length = read_length(ctx, peeked);
   auto cut = static_cast<int16_t>(n.length * (8 - ts.gate_ratio));
-  read_parameters(ctx, n, static_cast<int16_t>(cut / 8 + ts.gate_cut));
+  read_parameters(ctx, n, static_cast<int16_t>(cut / 8 + ts.gate_cut), peeked);
   if (sounding && ts.vel_rand_range != 0) n.vel = spread_velocity(ctx, n.vel);
-  write_element(ctx, n);
+  write_element(ctx, n, peeked);
 }
 
 }  // namespace kantel

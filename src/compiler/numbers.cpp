@@ -42,10 +42,11 @@ int16_t read_decimal(Context& ctx, int16_t value) {
 }
 
 // Decimal digits that must not wrap: a huge number stays huge, so that a
-// range check after it cannot be fooled.
-int32_t read_decimal_capped(Context& ctx) {
+// range check after it cannot be fooled. `c` is what a peek found where the
+// digits begin; it is left holding what the last peek found after them.
+int32_t read_decimal_capped(Context& ctx, int16_t& c) {
   int32_t value = 0;
-  for (int c = peek(ctx); is_digit(c); c = peek(ctx)) {
+  for (; is_digit(c); c = peek(ctx)) {
     skip(ctx);
     value = std::min(value * 10 + (c - '0'), kDigitsCap);
   }
@@ -75,7 +76,8 @@ int16_t read_hex(Context& ctx) {
 }
 
 int16_t read_variable(Context& ctx) {
-  int32_t n = read_decimal_capped(ctx);
+  int16_t c = peek(ctx);
+  int32_t n = read_decimal_capped(ctx, c);
   if (n > 255) diag(ctx, 51);
   return ctx.track_state.zvar[n];
 }
@@ -150,23 +152,28 @@ namespace {
 
 constexpr int kMaxDots = 14;  // more dots add less than a step to any length
 
-int32_t length_of_term(Context& ctx) {
+// One term of a length; `c` is what a peek found where it begins, and is
+// left holding what the last peek found after it.
+int32_t length_of_term(Context& ctx, int16_t& c) {
   bool steps = false;
-  if (peek(ctx) == '%') {
+  if (c == '%') {
     skip(ctx);
     steps = true;
+    c = peek(ctx);
   }
   int32_t n;
-  if (is_digit(peek(ctx))) {
-    n = read_decimal_capped(ctx);
+  if (is_digit(c)) {
+    n = read_decimal_capped(ctx, c);
   } else {
     n = ctx.track_state.def_length;
     steps = true;
   }
   int64_t d = 1;
-  for (int dots = 0; peek(ctx) == '.'; ++dots) {
+  c = peek_again(ctx, c);
+  for (int dots = 0; c == '.'; ++dots) {
     skip(ctx);
     if (dots < kMaxDots) d *= 2;
+    c = peek(ctx);
   }
   if (steps) return d == 1 ? n : static_cast<int32_t>((2 * d - 1) * n / d);
   if (n == 0) return 0;
@@ -175,18 +182,26 @@ int32_t length_of_term(Context& ctx) {
 
 }  // namespace
 
-int16_t read_length(Context& ctx) {
-  int64_t length = length_of_term(ctx);
-  int c = peek(ctx);
+int16_t read_length(Context& ctx, int16_t& peeked) {
+  int16_t c = peek_again(ctx, peeked);
+  int64_t length = length_of_term(ctx, c);
+  c = peek_again(ctx, c);
+  peeked = c;
   if (c == '^' || c == '-') {
     skip(ctx);
-    int16_t rest = read_length(ctx);
+    peeked = -1;
+    int16_t rest = read_length(ctx, peeked);
     length = c == '^' ? length + rest : length - rest;
   }
   if (length < 0) diag(ctx, 2);
   // A length is kept in 16 bits; a longer one would turn into another length.
   if (length > INT16_MAX) diag(ctx, err_length_too_long);
   return static_cast<int16_t>(length);
+}
+
+int16_t read_length(Context& ctx) {
+  int16_t peeked = -1;
+  return read_length(ctx, peeked);
 }
 
 }  // namespace kantel

@@ -17,5 +17,9 @@ enum NumberForm : int16_t {
 int16_t read_number(Context& ctx, int16_t& form);
 /// A length in steps, never negative (error 2).
 int16_t read_length(Context& ctx);
+/// As read_length. `peeked` holds what the caller's last peek found (or -1,
+/// to ask) and receives what the last peek found after the length, for
+/// peek_again.
+int16_t read_length(Context& ctx, int16_t& peeked);
 
 }  // namespace kantel

@@ -58,4 +58,13 @@ inline int16_t next_char(Context& ctx, int16_t mode, int16_t raw = 0) {
   return next_char_stream(ctx, mode, raw);
 }
 
+/// What a peek that returned `peeked` would return if asked again, with
+/// nothing read in between: a peek that found a character leaves the stream
+/// as it was, so the character is taken as it is. The end of the text is
+/// asked again, since a sub-part's text may go on after a line whose Master
+/// Part line was never recorded.
+inline int16_t peek_again(Context& ctx, int16_t peeked) {
+  return peeked >= 0 ? peeked : next_char(ctx, nc_peek);
+}
+
 }  // namespace kantel
