@@ -2,17 +2,17 @@
 // target call it in-process with a console stream and a file store.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "driver/console_out.h"
 #include "driver/file_store.h"
 
 namespace kantel {
 
 /// args[0] is the program name; env_options the value of KANTEL_OPTIONS or
 /// null. Returns the exit status: 0 after a completed run, 1 after any error.
-int kantel_main(std::vector<std::string> args, const char* env_options, std::ostream& console,
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files);
 
 }  // namespace kantel
