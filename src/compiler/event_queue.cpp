@@ -47,6 +47,7 @@ void push_entry(Context& ctx, int kind, int16_t value, int16_t off_vel, int32_t 
   append(ctx, heap,
          QueueEntry{q.clock + time, q.added++, static_cast<int16_t>(kind), value, off_vel});
   std::push_heap(heap.begin(), heap.end(), due_later);
+  ++q.waiting;
   if (kind != kNoteEnd) ++q.kind_count[kind];
 }
 
@@ -54,6 +55,7 @@ QueueEntry pop_entry(EventQueue& q, std::vector<QueueEntry>& heap) {
   std::pop_heap(heap.begin(), heap.end(), due_later);
   QueueEntry e = heap.back();
   heap.pop_back();
+  --q.waiting;
   if (e.kind != kNoteEnd) --q.kind_count[e.kind];
   return e;
 }
@@ -105,6 +107,7 @@ void queue_clear(Context& ctx) {
   q.note_ends.clear();
   q.clock = 0;
   q.added = 0;
+  q.waiting = 0;
   q.kind_count.fill(0);
 }
 
@@ -171,6 +174,7 @@ void apply_due(Context& ctx) {
   for (const QueueEntry& e : overdue) {
     q.steps.push_back(e);
     std::push_heap(q.steps.begin(), q.steps.end(), due_later);
+    ++q.waiting;
     ++q.kind_count[e.kind];
   }
 }
@@ -214,6 +218,7 @@ void release_queued(Context& ctx) {
     note_end(ctx, e.value, e.off_vel);
     put_time(ctx, 0);
   }
+  ctx.q.event_queue.waiting -= ends.size();
   ends.clear();
 }
 
