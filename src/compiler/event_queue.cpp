@@ -28,10 +28,14 @@ void append(Context& ctx, std::vector<Entry>& table, const Entry& entry) {
 }
 
 // Heap order: the entry due later sinks, so the heap's front is due first.
-bool due_later(const QueueEntry& a, const QueueEntry& b) {
-  if (a.due != b.due) return a.due > b.due;
-  return a.order > b.order;
-}
+// A type, not a function, so that the heap operations inline the comparison.
+struct DueLater {
+  bool operator()(const QueueEntry& a, const QueueEntry& b) const {
+    if (a.due != b.due) return a.due > b.due;
+    return a.order > b.order;
+  }
+};
+constexpr DueLater due_later;
 
 bool due_before(const QueueEntry& a, const QueueEntry& b) {
   return due_later(b, a);
