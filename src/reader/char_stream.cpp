@@ -204,7 +204,7 @@ void note_got_place(ReaderState& rd) {
 void after_get(Context& ctx) {
   ReaderState& rd = ctx.rd;
   InStream at_work(rd);  // a message from here names the current line
-  if (++rd.delivered > kMaxTrackText) diag(ctx, err_text_repeats);
+  if (++rd.delivered > ctx.limits.track_text) diag(ctx, err_text_repeats);
   note_got_place(rd);
   track_time_bookkeeping(ctx);
 }
