@@ -99,11 +99,6 @@ void queue_add_at(Context& ctx, int kind, int16_t value, int32_t time) {
   push_entry(ctx, kind, value, 0, time);
 }
 
-size_t queue_size(const Context& ctx) {
-  const EventQueue& q = ctx.q.event_queue;
-  return q.steps.size() + q.note_ends.size();
-}
-
 void queue_clear(Context& ctx) {
   EventQueue& q = ctx.q.event_queue;
   q.steps.clear();

@@ -15,7 +15,9 @@ void queue_add_at(Context& ctx, int kind, int16_t value, int32_t time);
 inline bool queue_empty(const Context& ctx) {
   return ctx.q.event_queue.steps.empty() && ctx.q.event_queue.note_ends.empty();
 }
-size_t queue_size(const Context& ctx);
+inline size_t queue_size(const Context& ctx) {
+  return ctx.q.event_queue.steps.size() + ctx.q.event_queue.note_ends.size();
+}
 /// Empties the queue and sets its clock back (track start).
 void queue_clear(Context& ctx);
 /// The entry due first; among equal times the one added first.

@@ -70,6 +70,12 @@ void end_element(Context& ctx, const NoteRecord& n, int16_t p, int32_t lag, int3
   } else if (ctx.track_state.tied) {
     put_time(ctx, pass_time(ctx, lag, tail));
     if (!rest) tied_add(ctx, n.key, n.off_vel);
+  } else if (!rest && tied_offs.empty()) {
+    // The note's end alone: the zero delta after it would only be taken back
+    // at once, so the rest of the element's time follows the end directly.
+    put_time(ctx, lag);
+    note_end(ctx, n.key, n.off_vel);
+    put_time(ctx, pass_time(ctx, 0, tail));
   } else {
     put_time(ctx, lag);
     if (!rest) {

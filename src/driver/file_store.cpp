@@ -6,22 +6,60 @@
 
 namespace kantel {
 
-std::optional<Bytes> DiskStore::read(const std::string& name) {
+bool FileStore::read_into(const std::string& name, DataBlock& block) {
+  std::optional<Bytes> data = read(name);
+  if (!data) return false;
+  block.assign(data->begin(), data->end());
+  return true;
+}
+
+namespace {
+
+// Opens a file for reading; null for a directory or when it cannot be opened.
+std::FILE* open_to_read(const std::string& name, size_t& size) {
   std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return std::nullopt;
+  if (!f) return nullptr;
   struct stat st {};
   if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
     std::fclose(f);
-    return std::nullopt;
+    return nullptr;
   }
+  size = static_cast<size_t>(st.st_size);
+  return f;
+}
+
+}  // namespace
+
+std::optional<Bytes> DiskStore::read(const std::string& name) {
+  size_t size = 0;
+  std::FILE* f = open_to_read(name, size);
+  if (!f) return std::nullopt;
   Bytes data;
-  data.reserve(static_cast<size_t>(st.st_size));  // read without growing on the way
+  data.reserve(size);  // read without growing on the way
   uint8_t chunk[32768];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
     data.insert(data.end(), chunk, chunk + n);
   std::fclose(f);
   return data;
+}
+
+bool DiskStore::read_into(const std::string& name, DataBlock& block) {
+  size_t size = 0;
+  std::FILE* f = open_to_read(name, size);
+  if (!f) return false;
+  // Pieces of 32 KiB until a short read, into a block sized for the whole
+  // file (and grown should the file have grown meanwhile).
+  constexpr size_t kPiece = 32768;
+  block.resize(size + kPiece);
+  size_t got = 0;
+  for (size_t n = kPiece; n == kPiece; got += n) {
+    if (got + kPiece > block.size()) block.resize(2 * block.size());
+    n = std::fread(block.data() + got, 1, kPiece, f);
+  }
+  std::fclose(f);
+  block.resize(got);
+  return true;
 }
 
 bool DiskStore::create(const std::string& name) {

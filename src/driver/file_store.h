@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/data_block.h"
+
 namespace kantel {
 
 using Bytes = std::vector<uint8_t>;
@@ -17,6 +19,9 @@ class FileStore {
   virtual ~FileStore() = default;
   /// Whole content of a file, or nothing when it cannot be read.
   virtual std::optional<Bytes> read(const std::string& name) = 0;
+  /// The same, straight into a stream's data block (sized to the content);
+  /// false when the file cannot be read.
+  virtual bool read_into(const std::string& name, DataBlock& block);
   /// Creates the file empty (truncating it); false when that is refused.
   virtual bool create(const std::string& name) = 0;
   /// Replaces the file's content; false when the bytes did not all land.
@@ -33,6 +38,7 @@ class FileStore {
 class DiskStore : public FileStore {
  public:
   std::optional<Bytes> read(const std::string& name) override;
+  bool read_into(const std::string& name, DataBlock& block) override;
   bool create(const std::string& name) override;
   bool write(const std::string& name, const uint8_t* data, size_t size) override;
   bool write_joined(const std::string& name, const uint8_t* head, size_t head_size,

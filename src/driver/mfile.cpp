@@ -10,9 +10,7 @@ MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode) {
   f->name = name;
   f->store = &store;
   if (mode[0] == 'r') {
-    auto data = store.read(name);
-    if (!data) return nullptr;
-    f->buf.assign(data->begin(), data->end());
+    if (!store.read_into(name, f->buf)) return nullptr;
     f->end = f->buf.size();
     f->mode = 0;
   } else {

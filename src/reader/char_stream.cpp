@@ -192,21 +192,15 @@ struct InStream {
   ReaderState& rd;
 };
 
-// Remembers where the character just got stands in the source.
-void note_got_place(ReaderState& rd) {
-  rd.got_any = true;
-  rd.got_line = rd.line_no;
-  if (rd.marker_file)
-    rd.got_line = static_cast<int16_t>(rd.line_no + rd.marker_line - rd.marker_at - 1);
-  rd.got_marker = static_cast<int16_t>(rd.pass_markers.size() - 1);
+// Messages from here name the current line: the stream is at work.
+void text_repeated_too_often(Context& ctx) {
+  InStream at_work(ctx.rd);
+  diag(ctx, err_text_repeats);
 }
 
-void after_get(Context& ctx) {
-  ReaderState& rd = ctx.rd;
-  InStream at_work(rd);  // a message from here names the current line
-  if (++rd.delivered > ctx.limits.track_text) diag(ctx, err_text_repeats);
-  note_got_place(rd);
-  track_time_bookkeeping(ctx);
+void record_got_line_time(Context& ctx) {
+  InStream at_work(ctx.rd);
+  record_line_time(ctx);
 }
 
 int16_t next_char_stream(Context& ctx, int16_t mode, int16_t raw) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "compiler/context.h"
+#include "compiler/limits.h"
+#include "reader/track_lines.h"
 
 namespace kantel {
 
@@ -20,8 +22,23 @@ enum NextCharMode : int16_t {
 /// case itself and leaves the rest to this.
 int16_t next_char_stream(Context& ctx, int16_t mode, int16_t raw);
 
-/// The place of a character just got, and the track's time bookkeeping.
-void after_get(Context& ctx);
+[[noreturn]] void text_repeated_too_often(Context& ctx);
+/// The time bookkeeping's work, as the stream at work.
+void record_got_line_time(Context& ctx);
+
+/// After a get: the count of characters delivered, where the character
+/// stands in the source (for the messages of the command that reads it), and
+/// the track's time bookkeeping.
+inline void after_get(Context& ctx) {
+  ReaderState& rd = ctx.rd;
+  if (++rd.delivered > ctx.limits.track_text) text_repeated_too_often(ctx);
+  rd.got_any = true;
+  rd.got_line = rd.marker_file
+                    ? static_cast<int16_t>(rd.line_no + rd.marker_line - rd.marker_at - 1)
+                    : rd.line_no;
+  rd.got_marker = rd.pass_marker;
+  if (line_time_pending(ctx)) record_got_line_time(ctx);
+}
 
 /// Bytes of a track line that the stream hands on as they are: everything
 /// but the separators, the line feed, the loop brackets and exits and "$".

@@ -50,6 +50,7 @@ struct ReaderState {
   int16_t got_line = 0;                                  // its source line
   int16_t got_marker = 0;                                // its file: an index into pass_markers
   std::vector<std::optional<std::string>> pass_markers;  // marker files of this pass; [0] none
+  int16_t pass_marker = 0;                               // index of the marker in force
   std::vector<MasterEntry> master_table;  // time positions of the Master Part's lines
   int16_t master_index = 0;               // digit-0 pass: entries recorded; else current entry
   int32_t line_step = -1;                 // position the line just found starts at; -1 none

@@ -129,6 +129,7 @@ void read_marker(Context& ctx) {
   ctx.rd.marker_file = std::move(name);
   ctx.rd.marker_at = ctx.rd.line_no;
   ctx.rd.pass_markers.push_back(ctx.rd.marker_file);
+  ctx.rd.pass_marker = static_cast<int16_t>(ctx.rd.pass_markers.size() - 1);
 }
 
 // Counts master_index up for one more Master Part line; the index is 16-bit,
@@ -261,6 +262,7 @@ void begin_reader_pass(Context& ctx) {
   ctx.rd.line_no = 1;
   ctx.rd.marker_file.reset();
   ctx.rd.pass_markers.assign(1, std::nullopt);
+  ctx.rd.pass_marker = 0;
   ctx.rd.got_any = false;
   ctx.rd.loop_depth = 0;
   // A step found by the previous pass but never applied belongs to that track.

@@ -18,17 +18,21 @@ int16_t start_next_line(Context& ctx);
 /// The work of track_time_bookkeeping when there is some.
 void record_line_time(Context& ctx);
 
+/// Whether the time bookkeeping has work: a Master Part line whose start is
+/// not yet known, or a sub-part line's step to move to. Most characters find
+/// none.
+inline bool line_time_pending(const Context& ctx) {
+  const ReaderState& rd = ctx.rd;
+  if (ctx.cur_digit != 0) return rd.line_step >= 0;
+  return rd.master_index > 0 && rd.master_table[rd.master_index - 1].step == kStepNotKnown;
+}
+
 /// Time bookkeeping after each get of the character stream: records where
 /// Master Part lines begin (digit 0) or moves a sub-part to its line's step.
-/// Most characters find nothing to do; that is seen here.
 inline void track_time_bookkeeping(Context& ctx) {
-  const ReaderState& rd = ctx.rd;
-  const bool open_line =
-      ctx.cur_digit == 0
-          ? rd.master_index > 0 && rd.master_table[rd.master_index - 1].step == kStepNotKnown
-          : rd.line_step >= 0;
-  if (open_line) record_line_time(ctx);
+  if (line_time_pending(ctx)) record_line_time(ctx);
 }
+
 /// Makes sure entry master_index of the master table exists.
 void grow_master_table(Context& ctx);
 
