@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <random>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "compiler/limits.h"
 #include "compiler/sweep_state.h"
 #include "compiler/track_state.h"
+#include "driver/console_out.h"
 #include "driver/fatal.h"
 #include "driver/file_store.h"
 #include "driver/mfile.h"
@@ -44,15 +44,15 @@ struct Directives {
 };
 
 struct Context {
-  Context(std::ostream& console_out, FileStore& file_store)
-      : console(&console_out), files(&file_store) {
+  Context(ConsoleOut console_out, FileStore& file_store)
+      : console(console_out), files(&file_store) {
     wr.cond = &cond;
   }
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-  std::ostream* console;  // standard output of the program
-  FileStore* files;       // where every stream opens its file
+  ConsoleOut console;  // standard output of the program
+  FileStore* files;    // where every stream opens its file
 
   Options opt;
   Directives dir;
@@ -105,8 +105,8 @@ struct Context {
 
 /// Prints the pending console text and empties it.
 inline void flush_msg(Context& ctx) {
-  *ctx.console << ctx.msg_buf;
-  ctx.console->flush();
+  ctx.console << ctx.msg_buf;
+  ctx.console.flush();
   ctx.msg_buf.clear();
 }
 

@@ -73,7 +73,7 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         break;
       case 'n':
       case 'o':
-        *ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
+        ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
         break;
       case 'c':
         o.opt_classic ^= 1;

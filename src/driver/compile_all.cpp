@@ -87,7 +87,7 @@ static void compile_letters(Context& ctx) {
 
 // Steps 14 and 15: the conductor track's events and the final track count.
 static void finish_conductor(Context& ctx) {
-  cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo, *ctx.console);
+  cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo, ctx.console);
   end_track(*ctx.out_fp, ctx.cond_len_pos);
   mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
   ctx.ntracks++;

@@ -68,7 +68,7 @@ static void open_output(Context& ctx, const std::string& source_path, const std:
 static bool answer_info_request(Context& ctx, const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--help") {
-      *ctx.console << kUsage;
+      ctx.console << kUsage;
       return true;
     }
     if (args[i] == "--version") return true;
@@ -77,7 +77,7 @@ static bool answer_info_request(Context& ctx, const std::vector<std::string>& ar
 }
 
 static int run(Context& ctx, std::vector<std::string>& args, const char* env_options) {
-  *ctx.console << kBanner;
+  ctx.console << kBanner;
   if (answer_info_request(ctx, args)) return 0;
   merge_env_options(env_options, args);
   std::string source = parse_arguments(ctx, args);
@@ -89,12 +89,12 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
   return 0;
 }
 
-int kantel_main(std::vector<std::string> args, const char* env_options, std::ostream& console,
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files) {
   return kantel_main(std::move(args), env_options, console, files, Limits{});
 }
 
-int kantel_main(std::vector<std::string> args, const char* env_options, std::ostream& console,
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files, const Limits& limits) {
   Context ctx(console, files);
   ctx.limits = limits;
@@ -102,12 +102,12 @@ int kantel_main(std::vector<std::string> args, const char* env_options, std::ost
     return run(ctx, args, env_options);
   } catch (Fatal& e) {
     run_exit_chain(ctx, e.stage);
-    *ctx.console << ctx.msg_buf << e.text;
+    ctx.console << ctx.msg_buf << e.text;
   } catch (const std::bad_alloc&) {
     run_exit_chain(ctx, Stage::run);
-    *ctx.console << ctx.msg_buf << "ERROR! Insufficient memory\n";
+    ctx.console << ctx.msg_buf << "ERROR! Insufficient memory\n";
   }
-  ctx.console->flush();
+  ctx.console.flush();
   return 1;
 }
 

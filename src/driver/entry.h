@@ -2,21 +2,21 @@
 // target call it in-process with a console stream and a file store.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "compiler/limits.h"
+#include "driver/console_out.h"
 #include "driver/file_store.h"
 
 namespace kantel {
 
 /// args[0] is the program name; env_options the value of KANTEL_OPTIONS or
 /// null. Returns the exit status: 0 after a completed run, 1 after any error.
-int kantel_main(std::vector<std::string> args, const char* env_options, std::ostream& console,
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files);
 /// The same under other bounds against runaway scores (the fuzz target's).
-int kantel_main(std::vector<std::string> args, const char* env_options, std::ostream& console,
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files, const Limits& limits);
 
 }  // namespace kantel

@@ -74,7 +74,7 @@ bool cond_before(const ConductorEvent& p, const ConductorEvent& q) {
 }
 
 void cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo,
-                std::ostream& console) {
+                ConsoleOut console) {
   std::sort(list.cond_list.begin(), list.cond_list.end(), cond_before);
   TempoState tempo;
   int32_t prev_step = 0;

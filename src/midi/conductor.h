@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <vector>
 
+#include "driver/console_out.h"
 #include "driver/mfile.h"
 
 namespace kantel {
@@ -47,7 +47,7 @@ bool cond_before(const ConductorEvent& p, const ConductorEvent& q);
 /// ending with a zero delta; empties the list. A pop without a saved tempo
 /// throws Fatal; saved tempos left over print a warning on `console`.
 void cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo,
-                std::ostream& console);
+                ConsoleOut console);
 /// Microseconds per quarter note of a tempo in beats per minute scaled by
 /// xtempo percent, rounded half up and capped to 24 bits.
 uint32_t tempo_to_usec(int16_t tempo, int16_t xtempo);
