@@ -33,10 +33,6 @@ void not_a_command(Context& ctx, int ch) {
   diag_warn(ctx, -1);
 }
 
-void element(Context& ctx, int ch) {
-  play_note(ctx, ch);
-}
-
 void german_b(Context& ctx, int ch) {
   if (ctx.dir.german)
     play_note(ctx, ch);
@@ -67,11 +63,12 @@ void old_transpose(Context& ctx, int ch) {
 
 std::array<CommandHandler, 256> build_table() {
   std::array<CommandHandler, 256> t{};
+  // The elements go straight to the note compiler: most commands are notes.
   for (int c = 'a'; c <= 'g'; ++c)
-    t[c] = element;
-  t['r'] = element;
-  t['\\'] = element;
-  t['A'] = element;
+    t[c] = play_note;
+  t['r'] = play_note;
+  t['\\'] = play_note;
+  t['A'] = play_note;
   t['h'] = german_b;
   t['^'] = obsolete_rest;
   t['K'] = key_or_note_on;

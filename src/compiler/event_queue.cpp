@@ -28,10 +28,14 @@ void append(Context& ctx, std::vector<Entry>& table, const Entry& entry) {
 }
 
 // Heap order: the entry due later sinks, so the heap's front is due first.
-bool due_later(const QueueEntry& a, const QueueEntry& b) {
-  if (a.due != b.due) return a.due > b.due;
-  return a.order > b.order;
-}
+// A type, not a function, so that the heap operations inline the comparison.
+struct DueLater {
+  bool operator()(const QueueEntry& a, const QueueEntry& b) const {
+    if (a.due != b.due) return a.due > b.due;
+    return a.order > b.order;
+  }
+};
+constexpr DueLater due_later;
 
 bool due_before(const QueueEntry& a, const QueueEntry& b) {
   return due_later(b, a);
@@ -47,6 +51,7 @@ void push_entry(Context& ctx, int kind, int16_t value, int16_t off_vel, int32_t 
   append(ctx, heap,
          QueueEntry{q.clock + time, q.added++, static_cast<int16_t>(kind), value, off_vel});
   std::push_heap(heap.begin(), heap.end(), due_later);
+  ++q.waiting;
   if (kind != kNoteEnd) ++q.kind_count[kind];
 }
 
@@ -54,6 +59,7 @@ QueueEntry pop_entry(EventQueue& q, std::vector<QueueEntry>& heap) {
   std::pop_heap(heap.begin(), heap.end(), due_later);
   QueueEntry e = heap.back();
   heap.pop_back();
+  --q.waiting;
   if (e.kind != kNoteEnd) --q.kind_count[e.kind];
   return e;
 }
@@ -105,6 +111,7 @@ void queue_clear(Context& ctx) {
   q.note_ends.clear();
   q.clock = 0;
   q.added = 0;
+  q.waiting = 0;
   q.kind_count.fill(0);
 }
 
@@ -171,6 +178,7 @@ void apply_due(Context& ctx) {
   for (const QueueEntry& e : overdue) {
     q.steps.push_back(e);
     std::push_heap(q.steps.begin(), q.steps.end(), due_later);
+    ++q.waiting;
     ++q.kind_count[e.kind];
   }
 }
@@ -214,6 +222,7 @@ void release_queued(Context& ctx) {
     note_end(ctx, e.value, e.off_vel);
     put_time(ctx, 0);
   }
+  ctx.q.event_queue.waiting -= ends.size();
   ends.clear();
 }
 

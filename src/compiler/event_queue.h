@@ -13,10 +13,10 @@ void queue_add(Context& ctx, int kind, int16_t value, int16_t time);
 /// As queue_add, for the points of a path that lie beyond a 16-bit time.
 void queue_add_at(Context& ctx, int kind, int16_t value, int32_t time);
 inline bool queue_empty(const Context& ctx) {
-  return ctx.q.event_queue.steps.empty() && ctx.q.event_queue.note_ends.empty();
+  return ctx.q.event_queue.waiting == 0;
 }
 inline size_t queue_size(const Context& ctx) {
-  return ctx.q.event_queue.steps.size() + ctx.q.event_queue.note_ends.size();
+  return ctx.q.event_queue.waiting;
 }
 /// Empties the queue and sets its clock back (track start).
 void queue_clear(Context& ctx);

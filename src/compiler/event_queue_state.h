@@ -39,6 +39,7 @@ struct EventQueue {
   std::vector<QueueEntry> note_ends;  // heap of note ends
   int64_t clock = 0;                  // steps passed since the track start, as the queue counts
   uint64_t added = 0;                 // entries added since the track start
+  size_t waiting = 0;                 // entries in both heaps
   std::array<uint32_t, kKinds> kind_count{};  // steps waiting, per controller kind
 };
 

@@ -45,10 +45,12 @@ static void preprocess_source(Context& ctx) {
     ctx.in_fp.reset();
     throw;
   }
+  // The compiled tracks are usually a few times the size of the text. The
+  // source's block, done with, starts their block: its memory is in use
+  // already.
+  ctx.fp2 = mf_open_mem(8 * mf_size(*ctx.fp1) + 65536, std::move(ctx.in_fp->buf));
   ctx.in_fp.reset();
   mf_seek(*ctx.fp1, 0, 0);
-  // The compiled tracks are usually a few times the size of the text.
-  ctx.fp2 = mf_open_mem(8 * mf_size(*ctx.fp1) + 65536);
   ctx.wr.fp = ctx.fp2.get();
 }
 

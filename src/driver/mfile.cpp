@@ -21,8 +21,9 @@ MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode) {
   return f;
 }
 
-MFilePtr mf_open_mem(size_t capacity) {
+MFilePtr mf_open_mem(size_t capacity, DataBlock reuse) {
   auto f = std::make_unique<MFile>();
+  f->buf = std::move(reuse);
   f->buf.resize(capacity);
   return f;
 }

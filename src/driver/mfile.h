@@ -29,8 +29,9 @@ using MFilePtr = std::unique_ptr<MFile>;
 /// Null when the file cannot be read or created.
 MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode);
 /// A memory-only stream, empty; its block starts with room for `capacity`
-/// bytes and grows as needed.
-MFilePtr mf_open_mem(size_t capacity = 4096);
+/// bytes and grows as needed. It may take over the memory of a block no
+/// longer needed.
+MFilePtr mf_open_mem(size_t capacity = 4096, DataBlock reuse = {});
 
 inline int mf_getc(MFile& f) {
   return f.cur < f.end ? f.buf[f.cur++] : -1;

@@ -93,8 +93,12 @@ int compact_line(Context& ctx, LineReader& rd) {
     if (rd.comment_line == 0 && !at_start) {
       // Most bytes of a line are copied as they are; only these start a
       // comment, a string, a continuation or the end.
-      while (!kLineSpecial[byte_at(b, p)])
-        b[w++] = b[p++];
+      size_t q = p;
+      while (!kLineSpecial[byte_at(b, q)])
+        ++q;
+      if (w != p) std::memmove(&b[w], &b[p], q - p);
+      w += q - p;
+      p = q;
     }
     int c = byte_at(b, p);
     if (rd.comment_line != 0) {
