@@ -2,6 +2,8 @@
 // continuation "\\" and the prefixes "K" (note-on only) and "A" (key pressure).
 #include "compiler/notes.h"
 
+#include <array>
+
 #include "commands/channel_voice.h"
 #include "compiler/diagnostics.h"
 #include "compiler/note_record.h"
@@ -16,20 +18,32 @@ bool is_note_letter(Context& ctx, int c) {
   return (c >= 'a' && c <= 'g') || (c == 'h' && ctx.dir.german);
 }
 
+// The prefix each character that begins an element gives it; -1 for the
+// others. A table, since the letters of a melody follow no pattern that a
+// jump on the character could predict.
+constexpr std::array<int8_t, 128> kPrefixOf = [] {
+  std::array<int8_t, 128> t{};
+  t.fill(-1);
+  for (int c = 'a'; c <= 'h'; ++c)
+    t[c] = prefix_note;
+  t['r'] = prefix_rest;
+  t['\\'] = prefix_continuation;
+  t['K'] = prefix_note_on;
+  t['A'] = prefix_key_press;
+  return t;
+}();
+
 // The prefix of the element; returns its letter, or 0 for a rest.
 int read_prefix(Context& ctx, int ch, NoteRecord& n) {
-  if (ch == 'K' || ch == 'A') {
-    n.prefix = ch == 'K' ? prefix_note_on : prefix_key_press;
+  const int prefix = ch >= 0 && ch < 128 ? kPrefixOf[ch] : -1;
+  if (prefix == prefix_note_on || prefix == prefix_key_press) {
+    n.prefix = static_cast<int16_t>(prefix);
     ch = next_char(ctx, nc_get);
     if (!is_note_letter(ctx, ch)) diag(ctx, 38);
     return ch;
   }
-  if (ch == 'r') {
-    n.prefix = prefix_rest;
-    return 0;
-  }
-  if (ch == '\\') {
-    n.prefix = prefix_continuation;
+  if (prefix == prefix_rest || prefix == prefix_continuation) {
+    n.prefix = static_cast<int16_t>(prefix);
     return 0;
   }
   if (!is_note_letter(ctx, ch)) diag(ctx, 38);
