@@ -28,8 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kantel::MemoryStore store;
   store.files["song.mml"].assign(source.begin(), source.end());
   store.files["inc.mml"].assign(include.begin(), include.end());
+  // Bounds far below the real ones: a runaway input ends fast under the
+  // sanitizers, and the bounds themselves are exercised.
+  kantel::Limits limits;
+  limits.track_bytes = 1 << 20;
+  limits.track_text = 1 << 18;
+  limits.pending_steps = 1 << 12;
+  limits.tempo_events = 1 << 14;
+  limits.path_points = 1 << 20;
+  limits.state_lines = 64;
+  limits.warnings = 32;
   std::ostringstream console;
-  int status = kantel::kantel_main(args, nullptr, console, store);
+  int status = kantel::kantel_main(args, nullptr, console, store, limits);
   // A failed run must leave no output; a completed one exactly one.
   bool has_output = store.files.count("song.mid") != 0;
   if ((status == 0) != has_output) __builtin_trap();

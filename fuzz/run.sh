@@ -26,6 +26,15 @@ else
   # Compiled examples: first byte 0 lists them, 1 draws them.
   cp "$here"/corpus-dump/* "$work"/
 fi
+# The test suite's short run is repeatable: a fixed seed and a fixed number of
+# inputs (about the given seconds on a small machine), so a build passes or
+# fails the same way every time.
+if [ -n "${KANTEL_FUZZ_SMOKE:-}" ]; then
+  budget=(-seed=1 -runs=$((seconds * 2000)) -max_total_time=$((seconds * 2)))
+else
+  budget=(-max_total_time="$seconds")
+fi
 # A crash or timeout leaves its input in the current directory and fails the run.
-"$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+# The timeout is generous: the sanitizers slow the compiler down many times.
+"$build/$target" "${budget[@]}" -timeout=30 -rss_limit_mb=2048 \
   -max_len=4096 -print_final_stats=1 "$work" 2>&1 | tail -n 12

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compiler/event_queue_state.h"
+#include "compiler/limits.h"
 #include "compiler/sweep_state.h"
 #include "compiler/track_state.h"
 #include "driver/console_out.h"
@@ -55,6 +56,7 @@ struct Context {
 
   Options opt;
   Directives dir;
+  Limits limits;  // bounds against runaway scores
 
   // Console text: pieces collect in msg_buf until a warning, a track end, an
   // echo or the end of the run prints it; msg_line holds the quoted piece

@@ -50,10 +50,11 @@ void diag(Context& ctx, int code) {
 void diag_warn(Context& ctx, int code) {
   // A warning inside a loop repeats with every pass; past the limit the run
   // goes on quietly instead of flooding the console.
-  if (++ctx.warnings > kMaxWarnings) return;
+  if (++ctx.warnings > ctx.limits.warnings) return;
   append_message(ctx, code);
   append_line_suffix(ctx);
-  if (ctx.warnings == kMaxWarnings) ctx.msg_buf += kWarningsSuppressed;
+  if (ctx.warnings == ctx.limits.warnings)
+    ctx.msg_buf += "Warning: " + std::to_string(ctx.warnings) + " warnings; no more are shown\n";
   flush_msg(ctx);
 }
 

@@ -41,7 +41,7 @@ void cmd_octave_up(Context& ctx) {
 
 void cmd_state_line(Context& ctx) {
   // A state line in a loop without end would flood the console.
-  if (++ctx.track_state.state_lines > kMaxStateLines) diag(ctx, err_state_lines);
+  if (++ctx.track_state.state_lines > ctx.limits.state_lines) diag(ctx, err_state_lines);
   const TrackState& ts = ctx.track_state;
   const auto& kv = ts.kind_value;
   // The default length as a note value where it is one; in steps otherwise

@@ -1,6 +1,6 @@
 // Bounds far above any real score, so that a runaway score (loops nested
 // deep with large counts) ends quickly with a message instead of exhausting
-// the machine.
+// the machine. The fuzz target runs with lower bounds.
 #pragma once
 
 #include <cstddef>
@@ -8,14 +8,14 @@
 
 namespace kantel {
 
-constexpr size_t kMaxTrackBytes = size_t{32} << 20;    // all compiled track chunks together
-constexpr int64_t kMaxTrackText = int64_t{16} << 20;   // characters delivered to the compiler
-constexpr size_t kMaxPendingSteps = size_t{1} << 18;   // entries waiting in the event queue
-constexpr size_t kMaxTempoEvents = size_t{1} << 20;    // events in the conductor list
-constexpr int64_t kMaxPathPoints = int64_t{64} << 20;  // sweep, envelope and LFO points computed
-constexpr int32_t kMaxStateLines = 4096;
-constexpr int32_t kMaxWarnings = 1000;  // warnings printed in one run
-constexpr const char* kWarningsSuppressed =
-    "Warning: 1000 warnings; no more are shown\n";  // "S" state lines in one track
+struct Limits {
+  size_t track_bytes = size_t{32} << 20;    // all compiled track chunks together
+  int64_t track_text = int64_t{16} << 20;   // characters delivered to the compiler
+  size_t pending_steps = size_t{1} << 18;   // entries waiting in the event queue
+  size_t tempo_events = size_t{1} << 20;    // events in the conductor list
+  int64_t path_points = int64_t{64} << 20;  // sweep, envelope and LFO points computed
+  int32_t state_lines = 4096;               // "S" state lines in one track
+  int32_t warnings = 1000;                  // warnings printed in one run
+};
 
 }  // namespace kantel

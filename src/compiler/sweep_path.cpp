@@ -45,7 +45,7 @@ void queue_step(Context& ctx, int kind, int32_t diff, int32_t time) {
 }
 
 void count_point(Context& ctx) {
-  if (++ctx.sw.points > kMaxPathPoints) diag(ctx, err_path_points);
+  if (++ctx.sw.points > ctx.limits.path_points) diag(ctx, err_path_points);
 }
 
 }  // namespace kantel

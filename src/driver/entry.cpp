@@ -91,7 +91,13 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files) {
+  return kantel_main(std::move(args), env_options, console, files, Limits{});
+}
+
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
+                FileStore& files, const Limits& limits) {
   Context ctx(console, files);
+  ctx.limits = limits;
   try {
     return run(ctx, args, env_options);
   } catch (Fatal& e) {

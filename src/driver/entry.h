@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/limits.h"
 #include "driver/console_out.h"
 #include "driver/file_store.h"
 
@@ -14,5 +15,8 @@ namespace kantel {
 /// null. Returns the exit status: 0 after a completed run, 1 after any error.
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files);
+/// The same under other bounds against runaway scores (the fuzz target's).
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
+                FileStore& files, const Limits& limits);
 
 }  // namespace kantel
