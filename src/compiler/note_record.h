@@ -29,11 +29,6 @@ inline bool is_rest_like(const NoteRecord& n) {
   return n.prefix == prefix_rest || n.prefix == prefix_continuation;
 }
 
-/// The key of a note letter after its accidental, from the track state.
-/// `peeked` receives what the last peek found after it, or -1 (see
-/// peek_again).
-int16_t note_key(Context& ctx, int letter, int16_t& peeked);
-
 /// The automatic pan and velocity steps at the start of a plain note.
 void step_pan(Context& ctx);
 void step_velocity(Context& ctx);

@@ -6,6 +6,7 @@
 
 #include "commands/channel_voice.h"
 #include "compiler/diagnostics.h"
+#include "compiler/note_key.h"
 #include "compiler/note_record.h"
 #include "compiler/numbers.h"
 #include "reader/char_stream.h"

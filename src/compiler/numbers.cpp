@@ -182,8 +182,8 @@ int32_t length_of_term(Context& ctx, int16_t& c) {
 
 }  // namespace
 
-int16_t read_length(Context& ctx, int16_t& peeked) {
-  int16_t c = peek_again(ctx, peeked);
+int16_t read_written_length(Context& ctx, int16_t first, int16_t& peeked) {
+  int16_t c = first;
   int64_t length = length_of_term(ctx, c);
   c = peek_again(ctx, c);
   peeked = c;

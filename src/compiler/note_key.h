@@ -1,40 +1,43 @@
 // The key number of a note: letter, accidental or key signature, octave,
-// transposition, the "-t" switch and the fixed key.
+// transposition, the "-t" switch and the fixed key. Inline: it runs for every
+// note, and the note compiler is its only caller.
+#pragma once
+
 #include <algorithm>
 #include <array>
 
-#include "compiler/note_record.h"
+#include "compiler/context.h"
 #include "reader/char_stream.h"
 
 namespace kantel {
 
-namespace {
+namespace note_key_parts {
 
 // Semitones of the letters "a" to "h" ("h" is B); a table, since the letters
 // of a melody follow no pattern a branch could predict.
-constexpr std::array<int16_t, 8> kSemitone = {9, 11, 0, 2, 4, 5, 7, 11};
+inline constexpr std::array<int16_t, 8> kSemitone = {9, 11, 0, 2, 4, 5, 7, 11};
 
-int16_t semitone_of(Context& ctx, int letter) {
+inline int16_t semitone_of(Context& ctx, int letter) {
   if (letter == 'b' && ctx.dir.german) return 10;  // German "b" is B flat
   return kSemitone[static_cast<unsigned>(letter - 'a') & 7];
 }
 
 // Place of a letter in the order of sharps: f 0, c 1, g 2, d 3, a 4, e 5, b 6.
-int sharp_order(int letter) {
+inline int sharp_order(int letter) {
   constexpr std::array<int8_t, 8> kSharpOrder = {4, 6, 1, 3, 5, 0, 2, 4};  // a..h
   return kSharpOrder[static_cast<unsigned>(letter - 'a') & 7];
 }
 
 // The sharps or flats that the key signature gives a letter written without
 // an accidental; signatures beyond seven give double sharps and flats.
-int16_t signature_alteration(Context& ctx, int letter) {
+inline int16_t signature_alteration(Context& ctx, int letter) {
   int position = sharp_order(letter);
   return static_cast<int16_t>((ctx.track_state.key_signature - position + 706) / 7 - 100);
 }
 
 // `peeked` receives what the last peek found when nothing was taken after
 // it, else -1.
-int16_t read_accidental(Context& ctx, int letter, int16_t& peeked) {
+inline int16_t read_accidental(Context& ctx, int letter, int16_t& peeked) {
   int16_t c = next_char(ctx, nc_peek);
   peeked = c;
   bool bc525 = ctx.dir.bc525 != 0;
@@ -68,9 +71,13 @@ int16_t read_accidental(Context& ctx, int letter, int16_t& peeked) {
   return signature_alteration(ctx, letter);
 }
 
-}  // namespace
+}  // namespace note_key_parts
 
-int16_t note_key(Context& ctx, int letter, int16_t& peeked) {
+/// The key of a note letter after its accidental, from the track state.
+/// `peeked` receives what the last peek found after it, or -1 (see
+/// peek_again).
+inline int16_t note_key(Context& ctx, int letter, int16_t& peeked) {
+  using namespace note_key_parts;
   const TrackState& ts = ctx.track_state;
   int alteration = read_accidental(ctx, letter, peeked);
   // 32 bits here, so that a far octave clamps instead of wrapping round.
