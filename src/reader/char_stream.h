@@ -42,13 +42,21 @@ inline void after_get(Context& ctx) {
 
 /// Bytes of a track line that the stream hands on as they are: everything
 /// but the separators, the line feed, the loop brackets and exits and "$".
-constexpr std::array<bool, 256> kPlainByte = [] {
-  std::array<bool, 256> plain{};
-  plain.fill(true);
+/// Two bit masks rather than a table: every character waits for this test,
+/// and a shift answers sooner than a load.
+constexpr uint64_t stream_byte_mask(bool high) {
+  uint64_t mask = 0;
   for (unsigned char c : {' ', '\t', '|', '\n', '[', ']', ':', '/', '$'})
-    plain[c] = false;
-  return plain;
-}();
+    if ((c >= 64) == high) mask |= uint64_t{1} << (c & 63);
+  return mask;
+}
+constexpr uint64_t kSpecialLow = stream_byte_mask(false);
+constexpr uint64_t kSpecialHigh = stream_byte_mask(true);
+
+inline bool plain_byte(unsigned c) {
+  const uint64_t special = c < 64 ? kSpecialLow : kSpecialHigh;
+  return c >= 128 || ((special >> (c & 63)) & 1) == 0;
+}
 
 /// `raw` 1 returns every byte of the line unchanged (string literals).
 /// A plain byte of the current line, the byte a peek left, is taken here
@@ -62,7 +70,7 @@ inline int16_t next_char(Context& ctx, int16_t mode, int16_t raw = 0) {
       mf_getc(f);  // the byte a peek left in place
       return 0;
     }
-    if ((mode == nc_get || mode == nc_peek) && !raw && f.cur < f.end && kPlainByte[f.buf[f.cur]]) {
+    if ((mode == nc_get || mode == nc_peek) && !raw && f.cur < f.end && plain_byte(f.buf[f.cur])) {
       const int16_t c = f.buf[f.cur];
       rd.idle_repeats = 0;
       if (mode == nc_get) {
