@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace kantel {
 
@@ -62,8 +64,11 @@ bool DiskStore::read_into(const std::string& name, DataBlock& block) {
   return true;
 }
 
+// An existing file is not emptied here: freeing its blocks can make the
+// file system wait (for a discard), and the write at the end of the run
+// replaces the content anyway, or the file is removed after a failure.
 bool DiskStore::create(const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "wb");
+  std::FILE* f = std::fopen(name.c_str(), "ab");
   if (!f) return false;
   return std::fclose(f) == 0;
 }
@@ -72,13 +77,24 @@ bool DiskStore::write(const std::string& name, const uint8_t* data, size_t size)
   return write_joined(name, data, size, nullptr, 0);
 }
 
+// The content is written over the old one in place and the file then cut to
+// its length: emptying the file first would free its blocks only for new
+// ones to be taken, which can make the file system wait.
 bool DiskStore::write_joined(const std::string& name, const uint8_t* head, size_t head_size,
                              const uint8_t* tail, size_t tail_size) {
-  std::FILE* f = std::fopen(name.c_str(), "wb");
+  std::FILE* f = std::fopen(name.c_str(), "r+b");
+  const bool in_place = f != nullptr;
+  if (!f) f = std::fopen(name.c_str(), "wb");
   if (!f) return false;
   bool ok = head_size == 0 || std::fwrite(head, 1, head_size, f) == head_size;
   ok = ok && (tail_size == 0 || std::fwrite(tail, 1, tail_size, f) == tail_size);
-  return std::fclose(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  std::error_code ec;
+  if (ok && in_place && std::filesystem::is_regular_file(name, ec)) {
+    std::filesystem::resize_file(name, head_size + tail_size, ec);
+    ok = !ec;
+  }
+  return ok;
 }
 
 void DiskStore::remove(const std::string& name) {

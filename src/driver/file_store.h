@@ -22,7 +22,9 @@ class FileStore {
   /// The same, straight into a stream's data block (sized to the content);
   /// false when the file cannot be read.
   virtual bool read_into(const std::string& name, DataBlock& block);
-  /// Creates the file empty (truncating it); false when that is refused.
+  /// Makes sure the file exists and can be written (creating it empty when
+  /// missing); false when that is refused. What it held is replaced by the
+  /// next write, or the file is removed.
   virtual bool create(const std::string& name) = 0;
   /// Replaces the file's content; false when the bytes did not all land.
   virtual bool write(const std::string& name, const uint8_t* data, size_t size) = 0;

@@ -51,7 +51,58 @@ TEST_F(DiskStoreTest, ReadStreamHoldsTheWholeFileAtEverySize) {
   }
 }
 
+std::string read_file(const std::string& path) {
+  std::string content;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "(missing)";
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    content.append(buf, n);
+  std::fclose(f);
+  return content;
+}
+
+TEST_F(DiskStoreTest, WriteStreamLeavesExactlyItsContentWhateverTheFileHeld) {
+  struct Case {
+    const char* name;
+    std::string before;  // "(missing)": no file before
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"no file before", "(missing)", "new content"},
+      {"longer file before", std::string(70000, 'o'), "short"},
+      {"shorter file before", "ab", std::string(40000, 'n')},
+      {"nothing written over a file", "old", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir / c.name).string();
+    if (c.before != "(missing)") write_file(c.name, c.before);
+    MFilePtr f = mf_open(disk, path, "wb");
+    ASSERT_TRUE(f) << c.name;
+    EXPECT_NE(read_file(path), "(missing)") << c.name;  // the file exists from the open on
+    for (char ch : c.written)
+      mf_putc(ch, *f);
+    EXPECT_TRUE(mf_close(f)) << c.name;
+    EXPECT_EQ(read_file(path), c.written) << c.name;
+  }
+}
+
+TEST_F(DiskStoreTest, AppendCloseWritesBothStreamsOverTheOldFile) {
+  const std::string path = write_file("joined", std::string(1000, 'x'));
+  MFilePtr head = mf_open(disk, path, "wb");
+  ASSERT_TRUE(head);
+  MFilePtr tail = mf_open_mem();
+  for (char ch : std::string("head"))
+    mf_putc(ch, *head);
+  for (char ch : std::string("+tail"))
+    mf_putc(ch, *tail);
+  EXPECT_TRUE(mf_append_close(head, *tail));
+  EXPECT_EQ(read_file(path), "head+tail");
+}
+
 TEST_F(DiskStoreTest, MissingFilesAndDirectoriesOpenNothing) {
+  EXPECT_EQ(mf_open(disk, (dir / "no-such-dir" / "out.mid").string(), "wb"), nullptr);
   EXPECT_EQ(mf_open(disk, (dir / "missing").string(), "rb"), nullptr);
   EXPECT_EQ(mf_open(disk, dir.string(), "rb"), nullptr);
 }
