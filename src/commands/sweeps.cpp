@@ -129,6 +129,7 @@ void cmd_envelope(Context& ctx) {
   path[path_interval] = interval;
   read_path(ctx, path, kl.multiplier, envelope_errors.arg);
   stored = path;
+  ctx.sw.generator_set = true;
 }
 
 void cmd_lfo(Context& ctx) {
@@ -153,6 +154,7 @@ void cmd_lfo(Context& ctx) {
       values[lfo_delay] < 0 || values[lfo_fade] < 0)
     diag(ctx, lfo_range);
   stored = values;
+  ctx.sw.generator_set = true;
 }
 
 void start_sweep(Context& ctx, int32_t total, int kind) {

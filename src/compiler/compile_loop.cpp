@@ -48,6 +48,7 @@ void reset_sweeps(Context& ctx) {
     GeneratorState& g = ctx.sw.gen[k];
     g.env_end = g.env_base = g.lfo_end = g.lfo_base = 0;
   }
+  ctx.sw.generator_set = false;
   envelope_step(ctx, 0, false, -1);
   lfo_step(ctx, 0, false, -1);
 }

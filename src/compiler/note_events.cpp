@@ -46,10 +46,8 @@ void queue_delayed_modulation(Context& ctx, int16_t gate) {
 }
 
 void run_generators(Context& ctx, int16_t gate, bool continuing) {
-  int32_t any = 0;  // most notes run no generator
-  for (int k = 0; k < kKinds; ++k)
-    any |= ctx.sw.envelope_table[k][0] | ctx.sw.lfo_table[k][0];
-  if (any == 0) return;
+  // Most tracks never switch a generator on; the tables say which are on.
+  if (!ctx.sw.generator_set) return;
   for (int k = 0; k < kKinds; ++k) {
     if (ctx.sw.envelope_table[k][0] != 0) envelope_step(ctx, gate, continuing, k);
     if (ctx.sw.lfo_table[k][0] != 0) lfo_step(ctx, gate, continuing, k);

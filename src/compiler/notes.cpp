@@ -36,6 +36,10 @@ constexpr std::array<int8_t, 128> kPrefixOf = [] {
 // The prefix of the element; returns its letter, or 0 for a rest.
 int read_prefix(Context& ctx, int ch, NoteRecord& n) {
   const int prefix = ch >= 0 && ch < 128 ? kPrefixOf[ch] : -1;
+  if (prefix == prefix_note) {
+    if (ch == 'h' && !ctx.dir.german) diag(ctx, 38);
+    return ch;
+  }
   if (prefix == prefix_note_on || prefix == prefix_key_press) {
     n.prefix = static_cast<int16_t>(prefix);
     ch = next_char(ctx, nc_get);

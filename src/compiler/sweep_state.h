@@ -55,6 +55,7 @@ struct SweepState {
   std::array<int16_t, 9> sweep_value{};       // running value per kind (kept across tracks)
   std::array<GeneratorState, 9> gen{};        // envelope and LFO working state per kind
   int64_t points = 0;                         // path points computed in this run
+  bool generator_set = false;                 // "F" or "I" has switched one on in this track
 };
 
 }  // namespace kantel
