@@ -4,16 +4,13 @@
 #include <cstring>
 #include <optional>
 
+#include "preproc/messages.h"
 #include "preproc/preproc_run.h"
 
 namespace kantel {
 
 namespace {
 
-constexpr char kIllegal[] = "ERROR! illegal #-directive";
-constexpr char kStringNotClosed[] = "ERROR! string not closed or illegal '\\' escape,";
-constexpr char kNestingTooDeep[] = "ERROR! include nesting too deep";
-constexpr char kLineOutOfRange[] = "ERROR! line number out of range (1 to 32767)";
 constexpr size_t kMaxTextLength = 256;
 constexpr int32_t kMaxNumber = INT16_MAX;
 

@@ -5,16 +5,11 @@
 #include <cstring>
 
 #include "preproc/escapes.h"
+#include "preproc/messages.h"
 
 namespace kantel {
 
 namespace {
-
-constexpr char kCommentNotClosed[] = "ERROR! comment not closed";
-constexpr char kNoContinuedLine[] = "ERROR! continued line not exist";
-constexpr char kStringNotClosed[] = "ERROR! string not closed or illegal '\\' escape,";
-constexpr char kTooManyLines[] = "ERROR! more than 32767 lines";
-constexpr char kNoMemory[] = "ERROR! Cannot allocate memory while reading input lines\n";
 
 constexpr int kGrowStep = 80;
 

@@ -3,13 +3,12 @@
 #include <new>
 
 #include "midi/chunks.h"
+#include "preproc/messages.h"
 #include "preproc/preproc_run.h"
 
 namespace kantel {
 
 namespace {
-
-constexpr char kTextTooLong[] = "ERROR! source with its include files longer than 32767 lines";
 
 void write_text_line(PreprocRun& run, const LineReader& rd) {
   write_str(run.out, rd.buf.c_str());

@@ -12,26 +12,12 @@
 #include "commands/sweeps.h"
 #include "compiler/event_queue.h"
 #include "midi/ctl_kind.h"
+#include "support/sweep_tables.h"
 
 namespace kantel {
 namespace {
 
 using Points = std::vector<std::pair<int32_t, int>>;  // (step, value after the step)
-
-PathTable make_path(int16_t interval, int16_t start,
-                    std::initializer_list<std::pair<int16_t, int16_t>> stages) {
-  PathTable p{};
-  p[path_interval] = interval;
-  p[path_start] = start;
-  int i = 0;
-  for (auto [length, change] : stages) {
-    p[path_length(i)] = length;
-    p[path_change(i)] = change;
-    ++i;
-  }
-  p[path_stages] = static_cast<int16_t>(i);
-  return p;
-}
 
 Points ramp(int first, int step, std::initializer_list<int> values) {
   Points p;
