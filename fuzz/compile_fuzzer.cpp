@@ -1,14 +1,39 @@
 // libFuzzer target: a whole compilation in-process on arbitrary bytes.
 // The first byte picks the switches; the rest is the source, and whatever
-// follows a NUL, SOH pair is the include file "inc.mml".
+// follows a NUL, SOH pair is the include file "inc.mml". Each input is also
+// compiled with the plain note shortcut off, and the two runs compared.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/entry.h"
 #include "driver/file_store.h"
+
+namespace {
+
+struct Run {
+  int status;
+  std::string console;
+  std::optional<std::vector<uint8_t>> output;  // song.mid, when left behind
+};
+
+Run compile(const std::vector<std::string>& args, const std::string& source,
+            const std::string& include, const kantel::Limits& limits) {
+  kantel::MemoryStore store;
+  store.files["song.mml"].assign(source.begin(), source.end());
+  store.files["inc.mml"].assign(include.begin(), include.end());
+  std::ostringstream console;
+  Run run{kantel::kantel_main(args, nullptr, console, store, limits), {}, {}};
+  run.console = console.str();
+  auto it = store.files.find("song.mid");
+  if (it != store.files.end()) run.output = it->second;
+  return run;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -25,9 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source = rest.substr(0, split);
     include = rest.substr(split + 2);
   }
-  kantel::MemoryStore store;
-  store.files["song.mml"].assign(source.begin(), source.end());
-  store.files["inc.mml"].assign(include.begin(), include.end());
   // Bounds far below the real ones: a runaway input ends fast under the
   // sanitizers, and the bounds themselves are exercised.
   kantel::Limits limits;
@@ -38,10 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.path_points = 1 << 20;
   limits.state_lines = 64;
   limits.warnings = 32;
-  std::ostringstream console;
-  int status = kantel::kantel_main(args, nullptr, console, store, limits);
+  Run fast = compile(args, source, include, limits);
   // A failed run must leave no output; a completed one exactly one.
-  bool has_output = store.files.count("song.mid") != 0;
-  if ((status == 0) != has_output) __builtin_trap();
+  if ((fast.status == 0) != fast.output.has_value()) __builtin_trap();
+  // The shortcut for plain notes must write what the general path writes.
+  // The random velocity spread ("kr") differs from run to run: inputs with a
+  // "k" are left out of the comparison.
+  if (rest.find('k') == std::string::npos) {
+    limits.plain_note_shortcut = false;
+    Run general = compile(args, source, include, limits);
+    if (general.status != fast.status || general.console != fast.console ||
+        general.output != fast.output)
+      __builtin_trap();
+  }
   return 0;
 }

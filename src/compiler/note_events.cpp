@@ -6,6 +6,7 @@
 #include "compiler/event_queue.h"
 #include "compiler/generators.h"
 #include "compiler/note_record.h"
+#include "compiler/plain_note.h"
 #include "compiler/track_time.h"
 #include "midi/ctl_kind.h"
 #include "reader/char_stream.h"
@@ -18,21 +19,6 @@ bool takes_tie(Context& ctx, int16_t peeked) {
   if (peek_again(ctx, peeked) != '&') return false;
   next_char(ctx, nc_skip);
   return true;
-}
-
-// The gate parameter as it counts: rests and rhythm mode cut nothing.
-int16_t gate_parameter(const Context& ctx, const NoteRecord& n) {
-  if (ctx.track_state.gate_min == -1 || is_rest_like(n)) return 0;
-  return n.gate;
-}
-
-// How long the element sounds.
-int16_t sounding_length(const Context& ctx, const NoteRecord& n, int16_t p) {
-  const TrackState& ts = ctx.track_state;
-  if (ts.gate_min == -1) return 0;  // rhythm mode: every note ends as it starts
-  if (ts.tied || p < 0) return n.length;
-  if (n.length - p >= ts.gate_min) return static_cast<int16_t>(n.length - p);
-  return std::min(n.length, ts.gate_min);
 }
 
 // Modulation back to 0 at the note-on, and its depth after the delay.
@@ -118,6 +104,7 @@ void write_element(Context& ctx, const NoteRecord& n, int16_t peeked) {
   const bool continuing = ts.tied != 0;
   ts.tied = n.prefix == prefix_continuation || takes_tie(ctx, peeked);
   if (ctx.wr.mute) return;  // a muted element takes no time
+  if (!continuing && write_plain_note(ctx, n)) return;
 
   const int16_t p = gate_parameter(ctx, n);
   const int16_t gate = sounding_length(ctx, n, p);

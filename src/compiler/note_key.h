@@ -73,18 +73,24 @@ inline int16_t read_accidental(Context& ctx, int letter, int16_t& peeked) {
 
 }  // namespace note_key_parts
 
-/// The key of a note letter after its accidental, from the track state.
-/// `peeked` receives what the last peek found after it, or -1 (see
-/// peek_again).
-inline int16_t note_key(Context& ctx, int letter, int16_t& peeked) {
+/// The key of a note letter raised by `alteration` semitones.
+inline int16_t key_of(Context& ctx, int letter, int alteration) {
   using namespace note_key_parts;
   const TrackState& ts = ctx.track_state;
-  int alteration = read_accidental(ctx, letter, peeked);
   // 32 bits here, so that a far octave clamps instead of wrapping round.
   int32_t key = semitone_of(ctx, letter) + alteration + 12 * ts.octave + ts.transpose + 12;
   if (ts.gate_min != -1) key += ctx.opt.opt_transpose;  // rhythm mode keeps its keys
   if (ts.fixed_key != 0) key = ts.fixed_key;
   return static_cast<int16_t>(std::clamp(key, int32_t{0}, int32_t{127}));
+}
+
+/// The key of a note letter after its accidental, from the track state.
+/// `peeked` receives what the last peek found after it, or -1 (see
+/// peek_again).
+inline int16_t note_key(Context& ctx, int letter, int16_t& peeked) {
+  using namespace note_key_parts;
+  int alteration = read_accidental(ctx, letter, peeked);
+  return key_of(ctx, letter, alteration);
 }
 
 }  // namespace kantel

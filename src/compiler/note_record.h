@@ -35,6 +35,12 @@ void step_velocity(Context& ctx);
 /// The velocity with the random spread applied.
 int16_t spread_velocity(Context& ctx, int16_t vel);
 
+/// The gate parameter a note of `length` steps gets without one written.
+inline int16_t default_gate(const TrackState& ts, int16_t length) {
+  auto cut = static_cast<int16_t>(length * (8 - ts.gate_ratio));
+  return static_cast<int16_t>(cut / 8 + ts.gate_cut);
+}
+
 /// Writes the events of a parsed element and lets its time pass.
 /// `peeked` is what the last peek found after the element's text, or -1.
 void write_element(Context& ctx, const NoteRecord& n, int16_t peeked = -1);

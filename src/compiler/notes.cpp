@@ -9,6 +9,7 @@
 #include "compiler/note_key.h"
 #include "compiler/note_record.h"
 #include "compiler/numbers.h"
+#include "compiler/plain_note.h"
 #include "reader/char_stream.h"
 
 namespace kantel {
@@ -83,9 +84,56 @@ void read_parameters(Context& ctx, NoteRecord& n, int16_t default_gate, int16_t&
   peeked = -1;
 }
 
-}  // namespace
+// A note as most are written: a letter "a" to "g", perhaps one or two sharps
+// or flats, then the first character of the next command, all in the line
+// being read. Its bytes are looked at in place, where the stream would hand
+// them on unchanged, and its events written in one store. False, with
+// nothing read or written, for every other element and state.
+bool play_plain_note(Context& ctx, int ch) {
+  const TrackState& ts = ctx.track_state;
+  if (ch < 'a' || ch > 'g' || ctx.dir.german || ctx.dir.bc525) return false;
+  if (ts.tied || ts.pan_step != 0 || ts.vel_step != 0 || ts.vel_rand_range != 0) return false;
+  if (ctx.rd.reader_state != in_line || !ctx.limits.plain_note_shortcut) return false;
+  // Each look at the next character passes over separators, as the
+  // stream's does; only bytes the stream hands on unchanged are taken here.
+  const MFile& f = *ctx.fp1;
+  size_t at = f.cur;
+  auto look = [&]() -> int {
+    while (at < f.end && (f.buf[at] == ' ' || f.buf[at] == '\t' || f.buf[at] == '|'))
+      ++at;
+    return at < f.end && plain_byte(f.buf[at]) ? f.buf[at] : -1;
+  };
+  int c = look();
+  int alteration;
+  if (c == '+' || c == '-') {
+    alteration = c == '+' ? 1 : -1;
+    ++at;
+    if (look() == c) {
+      alteration *= 2;
+      ++at;
+    }
+  } else if (c == '*') {
+    return false;
+  } else {
+    alteration = note_key_parts::signature_alteration(ctx, ch);
+  }
+  // What follows must begin the next command: no length, parameters or tie,
+  // and nothing else the stream acts on (a line end, a loop, a macro call).
+  const int next = look();
+  if (next == -1 || kLengthByte[next] || next == ',' || next == '&') return false;
+  NoteRecord n;
+  n.key = key_of(ctx, ch, alteration);
+  n.length = ts.def_length;
+  n.vel = ts.velocity;
+  n.gate = default_gate(ts, n.length);
+  n.off_vel = ts.keyoff_velocity;
+  if (n.length < 0 || !write_plain_note(ctx, n)) return false;
+  ctx.fp1->cur = at;  // the accidentals and separators are taken
+  return true;
+}
 
-void play_note(Context& ctx, int ch) {
+// Any element, read through the character stream.
+[[gnu::noinline]] void play_element(Context& ctx, int ch) {
   TrackState& ts = ctx.track_state;
   NoteRecord n;
   int letter = read_prefix(ctx, ch, n);
@@ -98,10 +146,15 @@ void play_note(Context& ctx, int ch) {
   if (letter != 0) n.key = note_key(ctx, letter, peeked);
   if (n.prefix != prefix_note_on && n.prefix != prefix_key_press)
     n.length = read_length(ctx, peeked);
-  auto cut = static_cast<int16_t>(n.length * (8 - ts.gate_ratio));
-  read_parameters(ctx, n, static_cast<int16_t>(cut / 8 + ts.gate_cut), peeked);
+  read_parameters(ctx, n, default_gate(ts, n.length), peeked);
   if (sounding && ts.vel_rand_range != 0) n.vel = spread_velocity(ctx, n.vel);
   write_element(ctx, n, peeked);
+}
+
+}  // namespace
+
+void play_note(Context& ctx, int ch) {
+  if (!play_plain_note(ctx, ch)) play_element(ctx, ch);
 }
 
 }  // namespace kantel

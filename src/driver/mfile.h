@@ -61,6 +61,19 @@ inline uint8_t* mf_claim(MFile& f, size_t n) {
   return f.buf.data() + at;
 }
 
+/// Room for up to n bytes at the current position, which stays: the writer
+/// stores what it needs and then hands the end of it to mf_commit. For a run
+/// of bytes whose length is known only as they are stored.
+inline uint8_t* mf_reserve(MFile& f, size_t n) {
+  if (f.cur + n > f.buf.size()) mf_grow(f, f.cur + n);
+  return f.buf.data() + f.cur;
+}
+/// The position moves to `stop`, a point in the room mf_reserve gave.
+inline void mf_commit(MFile& f, const uint8_t* stop) {
+  f.cur = static_cast<size_t>(stop - f.buf.data());
+  if (f.cur > f.end) f.end = f.cur;
+}
+
 /// whence 0: from the start; 1: from the current position; other: no move.
 /// A step back inside the content, the stream's one byte of look-back, is
 /// taken inline.

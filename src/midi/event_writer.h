@@ -44,6 +44,22 @@ inline void write_vlq(MFile& f, uint32_t value) {
 /// The largest delta time a track can hold: four 7-bit groups.
 constexpr int32_t kMaxDeltaTime = 0x0FFFFFFF;
 
+/// Stores a variable-length quantity of at most four groups at p; returns
+/// the byte after it.
+inline uint8_t* store_vlq(uint8_t* p, uint32_t value) {
+  if (value < 0x80) {
+    *p = static_cast<uint8_t>(value);
+    return p + 1;
+  }
+  int shift = 21;
+  while ((value >> shift) == 0)
+    shift -= 7;
+  for (; shift > 0; shift -= 7)
+    *p++ = static_cast<uint8_t>(0x80 | ((value >> shift) & 0x7F));
+  *p = static_cast<uint8_t>(value & 0x7F);
+  return p + 1;
+}
+
 [[noreturn]] void delta_out_of_range(int32_t d);
 
 /// Writes d as the new pending delta and moves cur_step by it. A delta below
@@ -92,6 +108,34 @@ inline void note_on(EventWriter& w, int key, int vel) {
 inline void note_off(EventWriter& w, int key, int vel) {
   channel_message(w, 8, key, vel);
 }
+/// A whole note in one store: its note-on, `gate` steps, its end (a note-off
+/// of velocity off_vel, 0..127, or a note-on of velocity 0 when that is 0)
+/// and `tail` steps as the pending delta. The bytes and the writer's state
+/// are those of note_on, put_delta, the end and put_delta one after another;
+/// the caller has checked that both deltas and the track's end fit.
+[[gnu::always_inline]] inline void write_note_pair(EventWriter& w, int key, int vel, int32_t gate,
+                                                   int off_vel, int32_t tail) {
+  MFile& f = *w.fp;
+  uint8_t* p = mf_reserve(f, 14);  // two events of three bytes, two deltas of four
+  if (w.running_status != 9) *p++ = static_cast<uint8_t>(0x90 + w.channel);
+  p[0] = static_cast<uint8_t>(key);
+  p[1] = static_cast<uint8_t>(vel);
+  p = store_vlq(p + 2, static_cast<uint32_t>(gate));
+  if (off_vel != 0) {
+    *p++ = static_cast<uint8_t>(0x80 + w.channel);
+    w.running_status = 8;
+  } else {
+    w.running_status = 9;
+  }
+  p[0] = static_cast<uint8_t>(key);
+  p[1] = static_cast<uint8_t>(off_vel);
+  p += 2;
+  w.last_delta_pos = static_cast<int32_t>(p - f.buf.data());
+  w.last_delta = tail;
+  w.cur_step += gate + tail;
+  mf_commit(f, store_vlq(p, static_cast<uint32_t>(tail)));
+}
+
 void poly_press(EventWriter& w, int key, int value);
 void cc_raw(EventWriter& w, int controller, int value);
 void put_cc(EventWriter& w, int controller, int value);

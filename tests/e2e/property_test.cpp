@@ -224,5 +224,37 @@ TEST(Properties, RandomScoresKeepTheirInvariants) {
   }
 }
 
+// Half the separators dropped at random, so that notes stand next to each
+// other and to the commands around them.
+std::string packed(const std::string& score, std::mt19937& rng) {
+  std::string out;
+  for (char c : score)
+    if (c != ' ' || rng() % 2 == 0) out += c;
+  return out;
+}
+
+// Plain notes take a shortcut past the general note compiler; the two must
+// agree on every byte, message and status, whatever stands around the notes.
+TEST(Properties, PlainNoteShortcutWritesWhatTheGeneralPathWrites) {
+  uint32_t seed = 20261221;
+  if (const char* s = std::getenv("KANTEL_PROPERTY_SEED"))
+    seed = static_cast<uint32_t>(std::stoul(s));
+  ScoreGenerator gen(seed);
+  std::mt19937 rng(seed);
+  kantel::Limits general;
+  general.plain_note_shortcut = false;
+  const std::vector<std::vector<std::string>> switch_sets = {{}, {"-t3"}, {"-w"}};
+  for (int i = 0; i < 150; ++i) {
+    std::string score = i % 2 ? packed(gen.score(), rng) : gen.score();
+    const auto& switches = switch_sets[static_cast<size_t>(i) % switch_sets.size()];
+    SCOPED_TRACE("seed " + std::to_string(seed) + " score " + std::to_string(i) + ":\n" + score);
+    RunResult fast = compile_source(score, switches);
+    RunResult slow = compile_source_limited(general, score, switches);
+    EXPECT_EQ(fast.status, slow.status);
+    EXPECT_EQ(fast.console, slow.console);
+    EXPECT_EQ(fast.output, slow.output);
+  }
+}
+
 }  // namespace
 }  // namespace kantel_test

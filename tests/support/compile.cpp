@@ -22,9 +22,10 @@ static std::vector<uint8_t> bytes_of(const std::string& s) {
   return {s.begin(), s.end()};
 }
 
-RunResult compile_source(const std::string& source, const std::vector<std::string>& switches,
-                         const std::map<std::string, std::string>& extra_files,
-                         const char* env_options) {
+static RunResult compile_in_memory(const std::string& source,
+                                   const std::vector<std::string>& switches,
+                                   const std::map<std::string, std::string>& extra_files,
+                                   const char* env_options, const kantel::Limits& limits) {
   kantel::MemoryStore store;
   store.files["song.mml"] = bytes_of(source);
   for (const auto& [name, content] : extra_files)
@@ -34,7 +35,7 @@ RunResult compile_source(const std::string& source, const std::vector<std::strin
   args.push_back("song.mml");
   std::ostringstream console;
   RunResult r;
-  r.status = kantel::kantel_main(args, env_options, console, store);
+  r.status = kantel::kantel_main(args, env_options, console, store, limits);
   r.console = console.str();
   for (const auto& [name, content] : store.files)
     r.files[name] = std::string(content.begin(), content.end());
@@ -44,6 +45,17 @@ RunResult compile_source(const std::string& source, const std::vector<std::strin
     r.midi = decode_midi(r.output);
   }
   return r;
+}
+
+RunResult compile_source(const std::string& source, const std::vector<std::string>& switches,
+                         const std::map<std::string, std::string>& extra_files,
+                         const char* env_options) {
+  return compile_in_memory(source, switches, extra_files, env_options, kantel::Limits{});
+}
+
+RunResult compile_source_limited(const kantel::Limits& limits, const std::string& source,
+                                 const std::vector<std::string>& switches) {
+  return compile_in_memory(source, switches, {}, nullptr, limits);
 }
 
 static std::string read_file(const fs::path& p) {

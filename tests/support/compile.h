@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/limits.h"
 #include "support/midi_decoder.h"
 
 namespace kantel_test {
@@ -24,6 +25,10 @@ struct RunResult {
 RunResult compile_source(const std::string& source, const std::vector<std::string>& switches = {},
                          const std::map<std::string, std::string>& extra_files = {},
                          const char* env_options = nullptr);
+
+/// As compile_source, under other bounds (or with the plain note shortcut off).
+RunResult compile_source_limited(const kantel::Limits& limits, const std::string& source,
+                                 const std::vector<std::string>& switches = {});
 
 /// Runs the kantel binary with `args` in a fresh temporary directory holding
 /// `files`; collects the console, the exit status and every file left.

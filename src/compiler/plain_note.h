@@ -1,0 +1,52 @@
+// The shortcut for the notes most scores are made of: a plain note with
+// nothing waiting around it is written in one store, without the general
+// element writer. Inline, so that the callers' own knowledge of the note
+// (a letter, not tied) drops the tests it makes unneeded.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "compiler/context.h"
+#include "compiler/event_queue.h"
+#include "compiler/note_record.h"
+#include "midi/event_writer.h"
+
+namespace kantel {
+
+// The gate parameter as it counts: rests and rhythm mode cut nothing.
+inline int16_t gate_parameter(const Context& ctx, const NoteRecord& n) {
+  if (ctx.track_state.gate_min == -1 || is_rest_like(n)) return 0;
+  return n.gate;
+}
+
+// How long the element sounds.
+inline int16_t sounding_length(const Context& ctx, const NoteRecord& n, int16_t p) {
+  const TrackState& ts = ctx.track_state;
+  if (ts.gate_min == -1) return 0;  // rhythm mode: every note ends as it starts
+  if (ts.tied || p < 0) return n.length;
+  if (n.length - p >= ts.gate_min) return static_cast<int16_t>(n.length - p);
+  return std::min(n.length, ts.gate_min);
+}
+
+/// A plain note, not tied to the next element, with nothing waiting in the
+/// queue, the hold table or the tied list and no generator on: its events
+/// written in one store. False, with nothing written, for any other element;
+/// the caller must have checked that the element before was not tied.
+[[gnu::always_inline]] inline bool write_plain_note(Context& ctx, const NoteRecord& n) {
+  const TrackState& ts = ctx.track_state;
+  if (n.prefix != prefix_note || ts.tied || ctx.wr.mute || n.length == 0) return false;
+  if (ts.mod_delay != -1 || ctx.sw.generator_set || !queue_empty(ctx)) return false;
+  if (!ctx.q.hold_table.empty() || !ctx.q.tied_offs.empty()) return false;
+  const int16_t p = gate_parameter(ctx, n);
+  const int16_t gate = sounding_length(ctx, n, p);
+  if (p < 0 || gate < 0) return false;
+  // Both deltas lie within the note's length; only the track's end can overflow.
+  if (ctx.wr.cur_step > std::numeric_limits<int32_t>::max() - n.length) return false;
+  const int off_vel = std::clamp<int>(n.off_vel, 0, 127);
+  write_note_pair(ctx.wr, n.key, n.vel, gate, off_vel, n.length - gate);
+  return true;
+}
+
+}  // namespace kantel

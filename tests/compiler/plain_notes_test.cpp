@@ -1,0 +1,131 @@
+// Plain notes standing next to other commands take a shortcut past the
+// general note compiler. Each case puts a note against one of the things the
+// shortcut must leave to the general path (or may take itself): the bytes,
+// the console and the status must be the general path's.
+#include <gtest/gtest.h>
+
+#include "support/compile.h"
+
+namespace kantel_test {
+namespace {
+
+RunResult general_path(const std::string& score, const std::vector<std::string>& switches = {}) {
+  kantel::Limits limits;
+  limits.plain_note_shortcut = false;
+  return compile_source_limited(limits, score, switches);
+}
+
+void expect_same_as_general(const std::string& score,
+                            const std::vector<std::string>& switches = {}) {
+  RunResult fast = compile_source(score, switches);
+  RunResult slow = general_path(score, switches);
+  EXPECT_EQ(fast.status, slow.status) << score;
+  EXPECT_EQ(fast.console, slow.console) << score;
+  EXPECT_EQ(fast.output, slow.output) << score;
+}
+
+TEST(PlainNotes, AgreeWithTheGeneralPathAtEveryEdge) {
+  const char* const cases[] = {
+      // letters, accidentals and what follows them
+      "A cdefgab r\n",
+      "A c+d-e++f--g r\n",
+      "A c+ +d r\n",
+      "A c+|+d r\n",
+      "A c* d r\n",
+      "A c*d+*e r\n",
+      "A KJg fcf KJb- eba r\n",
+      "A KIe fcg r\n",
+      "A o9 _20 cd o0 < cd r\n",
+      "#german\nA hcbd r\n",
+      "#bc525\nA c--d c-*d r\n",
+      "A c +d r\n",
+      "A c | - - d r\n",
+      "A c- -\n",
+      // a length, parameters or a tie behind separators
+      "A c d4 e r\n",
+      "A c |4 e r\n",
+      "A c |,90 d r\n",
+      "A c\t&d e r\n",
+      "A c d. e r\n",
+      "A c d^8 e r\n",
+      "A c d%3 e r\n",
+      "A c d-8 e r\n",
+      "A c,90d e r\n",
+      // loops, macro calls and line ends right after a note
+      "A c [d e]2 f r\n",
+      "A c[de]2f r\n",
+      "A [cd:e]3 f r\n",
+      "$a ef\nA c$a d r\n",
+      "A cd\nA ef r\n",
+      "A cd|\nA ef r\n",
+      "A c d \nA e f\n",
+      "1A cd\n2A ef\n0A g r\n",
+      "A cd ! ef\n",
+      // lengths and gates
+      "A l0 cd r\n",
+      "A l%1 cdef r\n",
+      "A l1 cdef r\n",
+      "A Q0 cd r\n",
+      "A Q1 cd r\n",
+      "A q100 cd r\n",
+      "A q-10 cd r\n",
+      "A q0,-5 cd r\n",
+      "A q2,30 cd r\n",
+      "A RT cd q1,0 cd r\n",
+      "A c,,-2 de r\n",
+      "A c,,-30 d c,,-2 ef r\n",
+      // ties and notes that sound on
+      "A c&de r\n",
+      "A c0 de r\n",
+      "A c0e0 gc r\n",
+      "A c& de r\n",
+      "A \\ cd r\n",
+      "A c\\d r\n",
+      // velocities and key-off velocities
+      "A w0 cd r\n",
+      "A w200 cd r\n",
+      "A w-5 cd r\n",
+      "A k200 cd r\n",
+      "A k100,4,1 cdefg r\n",
+      "A p64,8,1 cdef r\n",
+      // things waiting to be written around the notes
+      "A M12,30 cd r\n",
+      "A UV4,0,4,-20 cdef r\n",
+      "A FP6,0,%24,20 cdef r\n",
+      "A IV8,6,0,24 cdef IV0 gab r\n",
+      "A = cd = ef r\n",
+      "A v90 cd E100 ef y91,40 ga r\n",
+      "A Kc d r\n",
+      "A Ac,40 d r\n",
+      "A C10 cd C2 ef r\n",
+      // errors and warnings reached right after a plain note
+      "A cdj\n",
+      "A cd]\n",
+      "A cd:\n",
+      "A cd$z\n",
+      "A cd[e\n",
+  };
+  for (const char* score : cases)
+    expect_same_as_general(score);
+  for (const char* score : {"A cdef r\n", "A RT cd r\n", "A cdj\n"}) {
+    expect_same_as_general(score, {"-t3"});
+    expect_same_as_general(score, {"-w"});
+  }
+}
+
+// The shortcut on its own terms: notes next to each other and to other
+// commands give the events a musician reads off the score.
+TEST(PlainNotes, AdjacentNotesGiveTheirEvents) {
+  RunResult r = compile_source("A l8 q0 c+d |e-<c r w9 d e\n");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<std::string> expected = {
+      "0: 90 3D 64",   "24: 90 3D 00",  // q0: the note sounds its whole length
+      "24: 90 3E 64",  "48: 90 3E 00",  "48: 90 3F 64",  "72: 90 3F 00",
+      "72: 90 30 64",  "96: 90 30 00",  "120: 90 32 64", "144: 80 32 09",
+      "144: 90 34 64", "168: 80 34 09", "168: FF 2F 00",
+  };
+  EXPECT_EQ(track_events(r, 1), expected);
+}
+
+}  // namespace
+}  // namespace kantel_test
