@@ -75,13 +75,6 @@ void end_of_track_line(Context& ctx) {
   flush_msg(ctx);
 }
 
-// Checked before every command: a single command cannot outgrow these by much.
-void check_limits(Context& ctx) {
-  if (mf_size(*ctx.fp2) > ctx.limits.track_bytes) diag(ctx, err_output_too_large);
-  if (queue_size(ctx) > ctx.limits.pending_steps) diag(ctx, err_queue_full);
-  if (ctx.cond.cond_list.size() > ctx.limits.tempo_events) diag(ctx, err_tempo_events);
-}
-
 }  // namespace
 
 int compile_track(Context& ctx) {

@@ -73,15 +73,27 @@ inline int16_t read_accidental(Context& ctx, int letter, int16_t& peeked) {
 
 }  // namespace note_key_parts
 
-/// The key of a note letter raised by `alteration` semitones.
-inline int16_t key_of(Context& ctx, int letter, int alteration) {
-  using namespace note_key_parts;
+/// The key of "c" in the current octave, without accidental or key
+/// signature but with the transpositions.
+inline int32_t key_base(const Context& ctx) {
   const TrackState& ts = ctx.track_state;
   // 32 bits here, so that a far octave clamps instead of wrapping round.
-  int32_t key = semitone_of(ctx, letter) + alteration + 12 * ts.octave + ts.transpose + 12;
-  if (ts.gate_min != -1) key += ctx.opt.opt_transpose;  // rhythm mode keeps its keys
-  if (ts.fixed_key != 0) key = ts.fixed_key;
+  int32_t base = 12 * ts.octave + ts.transpose + 12;
+  if (ts.gate_min != -1) base += ctx.opt.opt_transpose;  // rhythm mode keeps its keys
+  return base;
+}
+
+/// A key as written into the file: the fixed key if there is one, and
+/// always a data byte.
+inline int16_t file_key(int16_t fixed_key, int32_t key) {
+  if (fixed_key != 0) key = fixed_key;
   return static_cast<int16_t>(std::clamp(key, int32_t{0}, int32_t{127}));
+}
+
+/// The key of a note letter raised by `alteration` semitones.
+inline int16_t key_of(Context& ctx, int letter, int alteration) {
+  const int32_t key = note_key_parts::semitone_of(ctx, letter) + alteration + key_base(ctx);
+  return file_key(ctx.track_state.fixed_key, key);
 }
 
 /// The key of a note letter after its accidental, from the track state.

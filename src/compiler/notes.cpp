@@ -2,9 +2,12 @@
 // continuation "\\" and the prefixes "K" (note-on only) and "A" (key pressure).
 #include "compiler/notes.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #include "commands/channel_voice.h"
+#include "compiler/compile_loop.h"
 #include "compiler/diagnostics.h"
 #include "compiler/note_key.h"
 #include "compiler/note_record.h"
@@ -84,24 +87,60 @@ void read_parameters(Context& ctx, NoteRecord& n, int16_t default_gate, int16_t&
   peeked = -1;
 }
 
-// A note as most are written: a letter "a" to "g", perhaps one or two sharps
-// or flats, then the first character of the next command, all in the line
-// being read. Its bytes are looked at in place, where the stream would hand
-// them on unchanged, and its events written in one store. False, with
-// nothing read or written, for every other element and state.
-bool play_plain_note(Context& ctx, int ch) {
+// What the plain notes of a run share: nothing but notes come between them,
+// so the state they are written in stays as it is.
+struct PlainRun {
+  int32_t base;       // key of "c" without accidental (key_base)
+  int16_t fixed_key;  // nonzero: every key
+  int16_t vel;
+  int16_t off_vel;  // clamped to a data byte, as a note's end writes it
+  int16_t gate;     // steps from the note-on to its end
+  int16_t tail;     // steps from the end to the next element
+};
+
+// The shared part of a run of plain notes, or false when the state leaves
+// notes to the general path: anything that changes or adds to a note's
+// events, or a note that would not end within its own length.
+bool start_plain_run(Context& ctx, PlainRun& run) {
   const TrackState& ts = ctx.track_state;
-  if (ch < 'a' || ch > 'g' || ctx.dir.german || ctx.dir.bc525) return false;
+  if (ctx.dir.german || ctx.dir.bc525 || !ctx.limits.plain_note_shortcut) return false;
   if (ts.tied || ts.pan_step != 0 || ts.vel_step != 0 || ts.vel_rand_range != 0) return false;
-  if (ctx.rd.reader_state != in_line || !ctx.limits.plain_note_shortcut) return false;
+  if (ctx.wr.mute || ts.mod_delay != -1 || ctx.sw.generator_set || !queue_empty(ctx)) return false;
+  if (!ctx.q.hold_table.empty() || !ctx.q.tied_offs.empty()) return false;
+  if (ts.def_length <= 0) return false;
+  NoteRecord n;
+  n.length = ts.def_length;
+  n.gate = default_gate(ts, n.length);
+  const int16_t p = gate_parameter(ctx, n);
+  const int16_t gate = sounding_length(ctx, n, p);
+  if (p < 0 || gate < 0) return false;
+  run.base = key_base(ctx);
+  run.fixed_key = ts.fixed_key;
+  run.vel = ts.velocity;
+  run.off_vel = static_cast<int16_t>(std::clamp<int>(ts.keyoff_velocity, 0, 127));
+  run.gate = gate;
+  run.tail = static_cast<int16_t>(n.length - gate);
+  return true;
+}
+
+// One plain note of a run: the letter `ch`, perhaps one or two sharps or
+// flats, then the first character of the next command, all in the line being
+// read. Its bytes are looked at in place, where the stream would hand them
+// on unchanged, and its events written in one store. Returns the next
+// command's character, or -1 with nothing read or written when the note is
+// not a plain one.
+int play_plain_note(Context& ctx, const PlainRun& run, int ch) {
   // Each look at the next character passes over separators, as the
   // stream's does; only bytes the stream hands on unchanged are taken here.
-  const MFile& f = *ctx.fp1;
+  MFile& f = *ctx.fp1;
   size_t at = f.cur;
   auto look = [&]() -> int {
-    while (at < f.end && (f.buf[at] == ' ' || f.buf[at] == '\t' || f.buf[at] == '|'))
-      ++at;
-    return at < f.end && plain_byte(f.buf[at]) ? f.buf[at] : -1;
+    for (; at < f.end; ++at) {
+      const unsigned b = f.buf[at];
+      if (plain_byte(b)) return static_cast<int>(b);
+      if (b != ' ' && b != '\t' && b != '|') return -1;
+    }
+    return -1;
   };
   int c = look();
   int alteration;
@@ -113,23 +152,24 @@ bool play_plain_note(Context& ctx, int ch) {
       ++at;
     }
   } else if (c == '*') {
-    return false;
+    return -1;
   } else {
     alteration = note_key_parts::signature_alteration(ctx, ch);
   }
   // What follows must begin the next command: no length, parameters or tie,
   // and nothing else the stream acts on (a line end, a loop, a macro call).
   const int next = look();
-  if (next == -1 || kLengthByte[next] || next == ',' || next == '&') return false;
-  NoteRecord n;
-  n.key = key_of(ctx, ch, alteration);
-  n.length = ts.def_length;
-  n.vel = ts.velocity;
-  n.gate = default_gate(ts, n.length);
-  n.off_vel = ts.keyoff_velocity;
-  if (n.length < 0 || !write_plain_note(ctx, n)) return false;
-  ctx.fp1->cur = at;  // the accidentals and separators are taken
-  return true;
+  if (next == -1 || kLengthByte[next] || next == ',' || next == '&') return -1;
+  // Both deltas lie within the note's length; only the track's end can overflow.
+  if (ctx.wr.cur_step > std::numeric_limits<int32_t>::max() - (run.gate + run.tail)) return -1;
+  const int32_t key = note_key_parts::semitone_of(ctx, ch) + alteration + run.base;
+  write_note_pair(ctx.wr, file_key(run.fixed_key, key), run.vel, run.gate, run.off_vel, run.tail);
+  f.cur = at;  // the accidentals and separators are taken
+  return next;
+}
+
+bool is_plain_letter(int ch) {
+  return ch >= 'a' && ch <= 'g';
 }
 
 // Any element, read through the character stream.
@@ -154,7 +194,19 @@ bool play_plain_note(Context& ctx, int ch) {
 }  // namespace
 
 void play_note(Context& ctx, int ch) {
-  if (!play_plain_note(ctx, ch)) play_element(ctx, ch);
+  PlainRun run;
+  if (!is_plain_letter(ch) || ctx.rd.reader_state != in_line || !start_plain_run(ctx, run))
+    return play_element(ctx, ch);
+  // Notes that follow each other at once are taken here one after another,
+  // each as the compile loop takes a command: its character got, the limits
+  // checked. The first that is not plain goes to the general path.
+  for (;;) {
+    const int next = play_plain_note(ctx, run, ch);
+    if (next == -1) return play_element(ctx, ch);
+    if (!is_plain_letter(next)) return;
+    ch = next_char(ctx, nc_get);
+    check_limits(ctx);
+  }
 }
 
 }  // namespace kantel

@@ -98,6 +98,20 @@ TEST(PlainNotes, AgreeWithTheGeneralPathAtEveryEdge) {
       "A Kc d r\n",
       "A Ac,40 d r\n",
       "A C10 cd C2 ef r\n",
+      // a run of notes meeting other elements and commands
+      "A cdef4g r\n",
+      "A cde&fg r\n",
+      "A cd,90ef r\n",
+      "A cdeS fg r\n",
+      "A cde>fg<ab r\n",
+      "A cdr8ef r\n",
+      "A cdec0fg r\n",
+      "A cdef\\ga r\n",
+      "A cd=ef=ga r\n",
+      "A cd@5ef r\n",
+      "1A cdefg\n2A efgab\n0A cdefgab r\n",
+      "A cdefgab\nA cdefgab r\n",
+      "A [cdefgab]3 r\n",
       // errors and warnings reached right after a plain note
       "A cdj\n",
       "A cd]\n",
@@ -111,6 +125,25 @@ TEST(PlainNotes, AgreeWithTheGeneralPathAtEveryEdge) {
     expect_same_as_general(score, {"-t3"});
     expect_same_as_general(score, {"-w"});
   }
+}
+
+// The bounds against runaway scores are checked before every note of a run,
+// as before every command: a long run stops where the general path stops.
+TEST(PlainNotes, BoundsHoldInsideARunOfNotes) {
+  std::string score = "A ";
+  for (int i = 0; i < 40; ++i)
+    score += "cdefgab";
+  score += "\n";
+  kantel::Limits fast_limits;
+  fast_limits.track_bytes = 100;
+  kantel::Limits general = fast_limits;
+  general.plain_note_shortcut = false;
+  RunResult fast = compile_source_limited(fast_limits, score);
+  RunResult slow = compile_source_limited(general, score);
+  EXPECT_EQ(fast.status, 1);
+  EXPECT_NE(last_line(fast).find("output too large"), std::string::npos) << fast.console;
+  EXPECT_EQ(fast.console, slow.console);
+  EXPECT_TRUE(fast.output.empty());
 }
 
 // The shortcut on its own terms: notes next to each other and to other
