@@ -37,6 +37,18 @@ void BM_note_events(benchmark::State& state) {
 }
 BENCHMARK(BM_note_events);
 
+// The same events as one store, as plain notes are written.
+void BM_note_pair(benchmark::State& state) {
+  for (auto _ : state) {
+    Writer wr;
+    for (int i = 0; i < kNotes; ++i)
+      kantel::write_note_pair(wr.w, 60 + i % 12, 100, 23, 0, 1);
+    benchmark::DoNotOptimize(wr.fp->end);
+  }
+  state.SetItemsProcessed(state.iterations() * kNotes);
+}
+BENCHMARK(BM_note_pair);
+
 // A rest takes back the pending delta and writes it enlarged; deltas of two
 // and three bytes.
 void BM_withdraw_and_rewrite_delta(benchmark::State& state) {
