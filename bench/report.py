@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """Prints the benchmark's Markdown tables from the measurements of run.sh.
 
-  report.py RESULTS.tsv --true SECONDS --cores N --runs N --warmup N
+  report.py RESULTS.tsv --true SECONDS --cores N --runs N --warmup N --rounds N
 
 RESULTS.tsv has a header line and one row per score: score, kantel's exit
-status, source and output size in bytes, kantel's median in seconds, its
-peak resident memory in bytes, abc2midi's median (empty without an ABC
-twin), the floor's median, and the result of the note check. Empty fields
-were not measured. Standard library only.
+status, source and output size in bytes, kantel's medians in seconds (one
+per round, separated by commas), its peak resident memory in bytes,
+abc2midi's medians (empty without an ABC twin), the floor's medians, and the
+result of the note check. Empty fields were not measured. Times shown are
+the median of the rounds; a ratio is taken within each round and the median
+of those is shown, so that a machine whose speed drifts between rounds does
+not tilt it. Standard library only.
 """
 
 import argparse
 import csv
+import statistics
 import sys
 
 
@@ -27,6 +31,16 @@ def ms(t):
     return "%.2f ms" % (t * 1000)
 
 
+def rounds(field):
+    """The per-round medians of a field, or None when it was not measured."""
+    return [float(v) for v in field.split(",")] if field else None
+
+
+def ratio(top, bottom):
+    """The median over the rounds of top / bottom."""
+    return statistics.median(t / b for t, b in zip(top, bottom))
+
+
 class Score:
     def __init__(self, row):
         def num(key, kind):
@@ -36,11 +50,22 @@ class Score:
         self.status = row["status"]
         self.source = num("source", int)
         self.output = num("output", int)
-        self.kantel = num("kantel", float)
         self.rss = num("rss", int)
-        self.abc2midi = num("abc2midi", float)
-        self.floor = num("floor", float)
+        self.kantel_rounds = rounds(row.get("kantel"))
+        self.abc2midi_rounds = rounds(row.get("abc2midi"))
+        self.floor_rounds = rounds(row.get("floor"))
+        self.kantel = statistics.median(self.kantel_rounds) if self.kantel_rounds else None
+        self.abc2midi = (statistics.median(self.abc2midi_rounds)
+                         if self.abc2midi_rounds else None)
+        self.floor = statistics.median(self.floor_rounds) if self.floor_rounds else None
         self.notes = row.get("notes", "")
+
+    def faster(self):
+        """How many times faster than abc2midi kantel is."""
+        return ratio(self.abc2midi_rounds, self.kantel_rounds)
+
+    def over_floor(self):
+        return ratio(self.kantel_rounds, self.floor_rounds)
 
 
 def score_table(scores):
@@ -53,10 +78,10 @@ def score_table(scores):
                          "| | | | | | |" % (s.name, size(s.source), s.status))
             continue
         abc = ms(s.abc2midi) if s.abc2midi else "n/a"
-        ratio = "%.1fx" % (s.abc2midi / s.kantel) if s.abc2midi else "n/a"
+        faster = "%.1fx" % s.faster() if s.abc2midi else "n/a"
         lines.append("| %s | %s | %s | %s | %s | %s | %s | %s | %.1fx |" % (
             s.name, size(s.source), size(s.output), ms(s.kantel),
-            size(s.rss), abc, ratio, ms(s.floor), s.kantel / s.floor))
+            size(s.rss), abc, faster, ms(s.floor), s.over_floor()))
     return lines
 
 
@@ -77,11 +102,11 @@ def targets(scores, true_time):
     def faster(s):
         if not s.abc2midi:
             return None
-        r = s.abc2midi / s.kantel
+        r = s.faster()
         return "%.1fx" % r, r >= 5
 
     def near_floor(s):
-        r = s.kantel / s.floor
+        r = s.over_floor()
         return "%.1fx" % r, r <= 10
 
     def near_true(s):
@@ -112,12 +137,14 @@ def main(argv):
     p.add_argument("--cores", required=True)
     p.add_argument("--runs", required=True)
     p.add_argument("--warmup", required=True)
+    p.add_argument("--rounds", required=True)
     args = p.parse_args(argv)
     with open(args.results, newline="") as f:
         scores = [Score(row) for row in csv.DictReader(f, delimiter="\t")]
 
     print("kantel benchmark on %s cores: medians of %s runs after %s warm-up "
-          "runs" % (args.cores, args.runs, args.warmup))
+          "runs, in %s rounds; ratios are the median of the rounds' ratios"
+          % (args.cores, args.runs, args.warmup, args.rounds))
     print("process start floor (/bin/true): %s" % ms(args.true))
     print()
     print("\n".join(score_table(scores)))

@@ -5,9 +5,10 @@
 # output, and prints a Markdown table with the targets. The benchmark is not
 # a test: it exits 0 whatever the targets say.
 #
-#   bench/run.sh [--runs N] [--warmup N]   the benchmark; without --runs each
-#                                          command runs at least 10 times and
-#                                          3 seconds
+#   bench/run.sh [--runs N] [--warmup N] [--rounds N]
+#                                          the benchmark; without --runs each
+#                                          command runs at least 10 times in
+#                                          each of 3 rounds
 #   bench/run.sh --check DIR               only compile every score and keep
 #                                          each output (.mid) and console text
 #                                          (.txt) in DIR, for bench/compare.sh
@@ -21,10 +22,11 @@ scores=(voices4 tracks26 small controllers)
 
 runs=""
 warmup=3
+rounds=3
 check_dir=""
 
 usage() {
-  sed -n '8,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '8,14p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -33,6 +35,7 @@ while [ $# -gt 0 ]; do
     --check) [ $# -ge 2 ] || usage; check_dir=$2; shift 2 ;;
     --runs) [ $# -ge 2 ] || usage; runs=$2; shift 2 ;;
     --warmup) [ $# -ge 2 ] || usage; warmup=$2; shift 2 ;;
+    --rounds) [ $# -ge 2 ] || usage; rounds=$2; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -155,6 +158,7 @@ mkdir -p "$work/run" "$work/abc"
 true_median=$(median true -N -- /bin/true)
 
 declare -A src out k_time k_rss a_time f_time status notes
+timed=()
 for s in "${scores[@]}"; do
   src[$s]=$(size_of "$work/scores/$s.mml")
   status[$s]=$(compile_once "$s")
@@ -168,16 +172,7 @@ for s in "${scores[@]}"; do
     grep -e 'ERROR' -e 'Warning' "$work/out/$s.txt" | head -5 >&2
   fi
   out[$s]=$(size_of "$work/out/$s.mid")
-
-  say "timing $s: kantel"
-  k_time[$s]=$(cd "$work/scores" &&
-    median "kantel-$s" -N -- "'$kantel' '$s.mml' '$work/run/$s.mid'")
   k_rss[$s]=$(peak_rss "$s")
-
-  say "timing $s: floor"
-  f_time[$s]=$(median "floor-$s" -N -- \
-    "'$work/floor' '$work/scores/$s.mml' ${out[$s]} '$work/run/$s.floor'")
-
   if [ -f "$work/scores/$s.abc" ]; then
     mkdir -p "$work/abc/$s"
     cp "$work/scores/$s.abc" "$work/abc/$s/"
@@ -188,9 +183,26 @@ for s in "${scores[@]}"; do
     else
       notes[$s]="abc2midi wrote no file"
     fi
-    say "timing $s: abc2midi"
-    a_time[$s]=$(cd "$work/abc/$s" && median "abc2midi-$s" -N -i -- "abc2midi '$s.abc' -silent")
   fi
+  timed+=("$s")
+done
+
+# The machine's speed drifts while the benchmark runs, so the commands are
+# timed in rounds, one after another within a round: a ratio is taken within
+# each round, and the report shows the median of the rounds.
+for round in $(seq "$rounds"); do
+  for s in "${timed[@]}"; do
+    say "round $round/$rounds, $s: kantel, floor${notes[$s]:+, abc2midi}"
+    k=$(cd "$work/scores" && median "kantel-$s" -N -- "'$kantel' '$s.mml' '$work/run/$s.mid'")
+    f=$(median "floor-$s" -N -- \
+      "'$work/floor' '$work/scores/$s.mml' ${out[$s]} '$work/run/$s.floor'")
+    k_time[$s]+="${k_time[$s]:+,}$k"
+    f_time[$s]+="${f_time[$s]:+,}$f"
+    if [ -n "${notes[$s]:-}" ]; then
+      a=$(cd "$work/abc/$s" && median "abc2midi-$s" -N -i -- "abc2midi '$s.abc' -silent")
+      a_time[$s]+="${a_time[$s]:+,}$a"
+    fi
+  done
 done
 
 # --- the report --------------------------------------------------------------
@@ -204,5 +216,5 @@ done
   done
 } >"$work/results.tsv"
 python3 "$here/report.py" "$work/results.tsv" --true "$true_median" \
-  --cores "$(nproc)" --runs "${runs:-at least 10}" --warmup "$warmup"
+  --cores "$(nproc)" --runs "${runs:-at least 10}" --warmup "$warmup" --rounds "$rounds"
 exit 0
