@@ -17,18 +17,6 @@
 namespace kantel {
 namespace {
 
-using Points = std::vector<std::pair<int32_t, int>>;  // (step, value after the step)
-
-Points ramp(int first, int step, std::initializer_list<int> values) {
-  Points p;
-  int t = first;
-  for (int v : values) {
-    p.emplace_back(t, v);
-    t += step;
-  }
-  return p;
-}
-
 struct SweepCase {
   const char* name;
   int kind;

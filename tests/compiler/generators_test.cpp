@@ -18,8 +18,6 @@
 namespace kantel {
 namespace {
 
-using Points = std::vector<std::pair<int32_t, int>>;  // (step, value after the step)
-
 int clamp_like_queue(int kind, int v) {
   if (kind == kind_tempo) return static_cast<int16_t>(v);
   return std::clamp(v, 0, kind == kind_bend ? 16383 : 127);
@@ -64,16 +62,6 @@ class Generators : public ::testing::Test {
     return points;
   }
 };
-
-Points ramp(int first, int step, std::initializer_list<int> values) {
-  Points p;
-  int t = first;
-  for (int v : values) {
-    p.emplace_back(t, v);
-    t += step;
-  }
-  return p;
-}
 
 TEST_F(Generators, VolumeEnvelopeRestartsAtEveryFreshNote) {
   // v100, FV4,0,4,-100, then c4 c4 (sounding 47 steps each).

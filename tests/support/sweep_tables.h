@@ -1,8 +1,11 @@
-// Envelope and sweep tables built from a list of stages, for the tests.
+// Envelope and sweep tables built from a list of stages, and the points a
+// path is expected to reach, for the tests.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "compiler/sweep_state.h"
 
@@ -20,6 +23,20 @@ inline PathTable make_path(int16_t interval, int16_t start,
     ++i;
   }
   p[path_stages] = static_cast<int16_t>(i);
+  return p;
+}
+
+/// Points of a path: (step, value after the step).
+using Points = std::vector<std::pair<int32_t, int>>;
+
+/// Points every `step` steps from `first`, reaching the values in turn.
+inline Points ramp(int first, int step, std::initializer_list<int> values) {
+  Points p;
+  int t = first;
+  for (int v : values) {
+    p.emplace_back(t, v);
+    t += step;
+  }
   return p;
 }
 
