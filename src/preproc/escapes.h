@@ -8,6 +8,8 @@ namespace kantel {
 uint8_t escape_char(int letter);
 
 /// A Shift-JIS double-byte lead byte.
-inline bool is_lead_byte(int c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool is_lead_byte(int c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 }  // namespace kantel

@@ -20,7 +20,8 @@ std::string run(const std::string& cmd, int& status) {
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];
   size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    out.append(buf, n);
   status = pclose(p);
   return out;
 }
@@ -34,7 +35,8 @@ std::vector<std::string> notes_of(const std::string& csv) {
     std::vector<std::string> f;
     std::stringstream ls(line);
     std::string field;
-    while (std::getline(ls, field, ',')) f.push_back(field.substr(field.find_first_not_of(' ')));
+    while (std::getline(ls, field, ','))
+      f.push_back(field.substr(field.find_first_not_of(' ')));
     if (f.size() == 6 && (f[2] == "Note_on_c" || f[2] == "Note_off_c")) {
       bool end = f[2] == "Note_off_c" || f[5] == "0";
       notes.push_back(f[1] + (end ? " end " : " on ") + f[3] + " " + f[4]);

@@ -17,9 +17,11 @@ TEST(MessageLines, CommandsNameTheirOwnLine) {
   const std::vector<LineCase> cases = {
       {"A c v\n\n\nB c\nA d\n", {}, "trk 0A: ERROR!  volume 'v?' is wrong in line 1."},
       {"A c4-2\nA d\n", {}, "trk 0A: ERROR!  length parameter is negative in line 1."},
-      {"#include \"inc.mml\"\nA d\n", {{"inc.mml", "B e\nA c v\n"}},
+      {"#include \"inc.mml\"\nA d\n",
+       {{"inc.mml", "B e\nA c v\n"}},
        "trk 0A: ERROR!  volume 'v?' is wrong in line 2. <inc.mml>"},
-      {"A c v\n#include \"inc.mml\"\nA d\n", {{"inc.mml", "B e\n"}},
+      {"A c v\n#include \"inc.mml\"\nA d\n",
+       {{"inc.mml", "B e\n"}},
        "trk 0A: ERROR!  volume 'v?' is wrong in line 1."},
       // The stream's own messages name the line where it stands.
       {"A c\nA ]\n", {}, "trk 0A: ERROR!  loop start '[' is missing in line 2."},
