@@ -39,6 +39,10 @@ while [ $# -gt 0 ]; do
     *) usage ;;
   esac
 done
+# Counts are positive whole numbers (warm-up runs may be none).
+[[ "$rounds" =~ ^[1-9][0-9]*$ ]] || usage
+[ -z "$runs" ] || [[ "$runs" =~ ^[1-9][0-9]*$ ]] || usage
+[[ "$warmup" =~ ^[0-9]+$ ]] || usage
 
 say() { printf '%s\n' "$*" >&2; }
 
