@@ -94,9 +94,20 @@ struct PlainRun {
   int16_t fixed_key;  // nonzero: every key
   int16_t vel;
   int16_t off_vel;  // clamped to a data byte, as a note's end writes it
-  int16_t gate;     // steps from the note-on to its end
-  int16_t tail;     // steps from the end to the next element
+  int16_t length;   // the default length
+  int16_t gate;     // steps from the note-on to its end, at the default length
 };
+
+// The steps a plain note of `length` steps sounds, or -1 when it would not
+// end within its own length (a held note) or the gate makes no sense.
+int16_t plain_gate(const Context& ctx, int16_t length) {
+  NoteRecord n;
+  n.length = length;
+  n.gate = default_gate(ctx.track_state, length);
+  const int16_t p = gate_parameter(ctx, n);
+  const int16_t gate = sounding_length(ctx, n, p);
+  return p < 0 || gate < 0 ? int16_t{-1} : gate;
+}
 
 // The shared part of a run of plain notes, or false when the state leaves
 // notes to the general path: anything that changes or adds to a note's
@@ -108,27 +119,22 @@ bool start_plain_run(Context& ctx, PlainRun& run) {
   if (ctx.wr.mute || ts.mod_delay != -1 || ctx.sw.generator_set || !queue_empty(ctx)) return false;
   if (!ctx.q.hold_table.empty() || !ctx.q.tied_offs.empty()) return false;
   if (ts.def_length <= 0) return false;
-  NoteRecord n;
-  n.length = ts.def_length;
-  n.gate = default_gate(ts, n.length);
-  const int16_t p = gate_parameter(ctx, n);
-  const int16_t gate = sounding_length(ctx, n, p);
-  if (p < 0 || gate < 0) return false;
+  run.gate = plain_gate(ctx, ts.def_length);
+  if (run.gate < 0) return false;
   run.base = key_base(ctx);
   run.fixed_key = ts.fixed_key;
   run.vel = ts.velocity;
   run.off_vel = static_cast<int16_t>(std::clamp<int>(ts.keyoff_velocity, 0, 127));
-  run.gate = gate;
-  run.tail = static_cast<int16_t>(n.length - gate);
+  run.length = ts.def_length;
   return true;
 }
 
 // One plain note of a run: the letter `ch`, perhaps one or two sharps or
-// flats, then the first character of the next command, all in the line being
-// read. Its bytes are looked at in place, where the stream would hand them
-// on unchanged, and its events written in one store. Returns the next
-// command's character, or -1 with nothing read or written when the note is
-// not a plain one.
+// flats, perhaps a length in plain digits, then the first character of the
+// next command, all in the line being read. Its bytes are looked at in place,
+// where the stream would hand them on unchanged, and its events written in
+// one store. Returns the next command's character, or -1 with nothing read or
+// written when the note is not a plain one.
 int play_plain_note(Context& ctx, const PlainRun& run, int ch) {
   // Each look at the next character passes over separators, as the
   // stream's does; only bytes the stream hands on unchanged are taken here.
@@ -145,26 +151,45 @@ int play_plain_note(Context& ctx, const PlainRun& run, int ch) {
   int c = look();
   int alteration;
   if (c == '+' || c == '-') {
-    alteration = c == '+' ? 1 : -1;
+    const int sign = c;
+    alteration = sign == '+' ? 1 : -1;
     ++at;
-    if (look() == c) {
+    c = look();
+    if (c == sign) {
       alteration *= 2;
       ++at;
+      c = look();
     }
   } else if (c == '*') {
     return -1;
   } else {
     alteration = note_key_parts::signature_alteration(ctx, ch);
   }
-  // What follows must begin the next command: no length, parameters or tie,
-  // and nothing else the stream acts on (a line end, a loop, a macro call).
-  const int next = look();
+  int16_t length = run.length;
+  int16_t gate = run.gate;
+  if (c >= '0' && c <= '9') {
+    // A note value in digits: a whole note's steps divided by it.
+    int32_t value = 0;
+    for (int digits = 0; c >= '0' && c <= '9'; ++digits, ++at, c = look()) {
+      if (digits == 5) return -1;
+      value = value * 10 + (c - '0');
+    }
+    const int32_t steps = value == 0 ? 0 : 4 * ctx.dir.timebase / value;
+    if (steps <= 0 || steps > std::numeric_limits<int16_t>::max()) return -1;
+    length = static_cast<int16_t>(steps);
+    gate = plain_gate(ctx, length);
+    if (gate < 0) return -1;
+  }
+  // What follows must begin the next command: no dots, tied lengths,
+  // parameters or tie, and nothing else the stream acts on (a line end, a
+  // loop, a macro call).
+  const int next = c;
   if (next == -1 || kLengthByte[next] || next == ',' || next == '&') return -1;
   // Both deltas lie within the note's length; only the track's end can overflow.
-  if (ctx.wr.cur_step > std::numeric_limits<int32_t>::max() - (run.gate + run.tail)) return -1;
+  if (ctx.wr.cur_step > std::numeric_limits<int32_t>::max() - length) return -1;
   const int32_t key = note_key_parts::semitone_of(ctx, ch) + alteration + run.base;
-  write_note_pair(ctx.wr, file_key(run.fixed_key, key), run.vel, run.gate, run.off_vel, run.tail);
-  f.cur = at;  // the accidentals and separators are taken
+  write_note_pair(ctx.wr, file_key(run.fixed_key, key), run.vel, gate, run.off_vel, length - gate);
+  f.cur = at;  // the accidentals, digits and separators are taken
   return next;
 }
 

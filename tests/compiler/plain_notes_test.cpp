@@ -51,6 +51,28 @@ TEST(PlainNotes, AgreeWithTheGeneralPathAtEveryEdge) {
       "A c d%3 e r\n",
       "A c d-8 e r\n",
       "A c,90d e r\n",
+      // lengths written in digits, and the forms left to the general path
+      "A c4d8e16f2g1 r\n",
+      "A c+8 d-16 e 4 r\n",
+      "A c 1 6 d r\n",
+      "A c4.d r\n",
+      "A c4^8d r\n",
+      "A c4-16d r\n",
+      "A c%12d r\n",
+      "A c99999d r\n",
+      "A c123456d r\n",
+      "A c0d r\n",
+      "A c8,90d r\n",
+      "A c8&d r\n",
+      "A c16\nA d8 r\n",
+      "A l0 c4d8 r\n",
+      "A q100 c4d16 r\n",
+      "A q3,20 c4d16e32 r\n",
+      "A RT c4d8 r\n",
+      "A c,,-3 d4e8 r\n",
+      "#timebase 480\nA c1c2c3 r\n",
+      "#timebase 32767\nA c1 d r\n",
+      "#timebase 1\nA c4c8 r\n",
       // loops, macro calls and line ends right after a note
       "A c [d e]2 f r\n",
       "A c[de]2f r\n",
@@ -158,6 +180,15 @@ TEST(PlainNotes, AdjacentNotesGiveTheirEvents) {
       "144: 90 34 64", "168: 80 34 09", "168: FF 2F 00",
   };
   EXPECT_EQ(track_events(r, 1), expected);
+
+  // Lengths in digits, one behind a separator.
+  r = compile_source("A q0 c4d16e 2 r\n");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<std::string> with_lengths = {
+      "0: 90 3C 64",  "48: 90 3C 00",  "48: 90 3E 64",  "60: 90 3E 00",
+      "60: 90 40 64", "156: 90 40 00", "204: FF 2F 00",
+  };
+  EXPECT_EQ(track_events(r, 1), with_lengths);
 }
 
 }  // namespace
