@@ -87,8 +87,8 @@ void read_parameters(Context& ctx, NoteRecord& n, int16_t default_gate, int16_t&
   peeked = -1;
 }
 
-// What the plain notes of a run share: nothing but notes come between them,
-// so the state they are written in stays as it is.
+// What the plain notes of a run share: nothing but notes and rests come
+// between them, so the state they are written in stays as it is.
 struct PlainRun {
   int32_t base;       // key of "c" without accidental (key_base)
   int16_t fixed_key;  // nonzero: every key
@@ -129,13 +129,14 @@ bool start_plain_run(Context& ctx, PlainRun& run) {
   return true;
 }
 
-// One plain note of a run: the letter `ch`, perhaps one or two sharps or
-// flats, perhaps a length in plain digits, then the first character of the
-// next command, all in the line being read. Its bytes are looked at in place,
-// where the stream would hand them on unchanged, and its events written in
-// one store. Returns the next command's character, or -1 with nothing read or
-// written when the note is not a plain one.
-int play_plain_note(Context& ctx, const PlainRun& run, int ch) {
+// One plain note or rest of a run: the letter `ch` ("r" for a rest), for a
+// note perhaps one or two sharps or flats, perhaps a length in plain digits,
+// then the first character of the next command, all in the line being read.
+// Its bytes are looked at in place, where the stream would hand them on
+// unchanged, and its events written in one store (a rest lengthens the
+// pending delta). Returns the next command's character, or -1 with nothing
+// read or written when the element is not a plain one.
+int play_plain_element(Context& ctx, const PlainRun& run, int ch) {
   // Each look at the next character passes over separators, as the
   // stream's does; only bytes the stream hands on unchanged are taken here.
   MFile& f = *ctx.fp1;
@@ -148,9 +149,12 @@ int play_plain_note(Context& ctx, const PlainRun& run, int ch) {
     }
     return -1;
   };
+  const bool rest = ch == 'r';
   int c = look();
-  int alteration;
-  if (c == '+' || c == '-') {
+  int alteration = 0;
+  if (rest) {
+    // A rest takes no accidental.
+  } else if (c == '+' || c == '-') {
     const int sign = c;
     alteration = sign == '+' ? 1 : -1;
     ++at;
@@ -177,7 +181,7 @@ int play_plain_note(Context& ctx, const PlainRun& run, int ch) {
     const int32_t steps = value == 0 ? 0 : 4 * ctx.dir.timebase / value;
     if (steps <= 0 || steps > std::numeric_limits<int16_t>::max()) return -1;
     length = static_cast<int16_t>(steps);
-    gate = plain_gate(ctx, length);
+    gate = rest ? int16_t{0} : plain_gate(ctx, length);
     if (gate < 0) return -1;
   }
   // What follows must begin the next command: no dots, tied lengths,
@@ -187,14 +191,22 @@ int play_plain_note(Context& ctx, const PlainRun& run, int ch) {
   if (next == -1 || kLengthByte[next] || next == ',' || next == '&') return -1;
   // Both deltas lie within the note's length; only the track's end can overflow.
   if (ctx.wr.cur_step > std::numeric_limits<int32_t>::max() - length) return -1;
+  if (rest) {
+    const int32_t pending = ctx.wr.last_delta + length;
+    if (pending > kMaxDeltaTime) return -1;
+    withdraw_delta(ctx.wr, *ctx.wr.fp);
+    put_delta(ctx.wr, *ctx.wr.fp, pending);
+    f.cur = at;
+    return next;
+  }
   const int32_t key = note_key_parts::semitone_of(ctx, ch) + alteration + run.base;
   write_note_pair(ctx.wr, file_key(run.fixed_key, key), run.vel, gate, run.off_vel, length - gate);
   f.cur = at;  // the accidentals, digits and separators are taken
   return next;
 }
 
-bool is_plain_letter(int ch) {
-  return ch >= 'a' && ch <= 'g';
+bool starts_plain_element(int ch) {
+  return (ch >= 'a' && ch <= 'g') || ch == 'r';
 }
 
 // Any element, read through the character stream.
@@ -220,15 +232,15 @@ bool is_plain_letter(int ch) {
 
 void play_note(Context& ctx, int ch) {
   PlainRun run;
-  if (!is_plain_letter(ch) || ctx.rd.reader_state != in_line || !start_plain_run(ctx, run))
+  if (!starts_plain_element(ch) || ctx.rd.reader_state != in_line || !start_plain_run(ctx, run))
     return play_element(ctx, ch);
-  // Notes that follow each other at once are taken here one after another,
-  // each as the compile loop takes a command: its character got, the limits
-  // checked. The first that is not plain goes to the general path.
+  // Notes and rests that follow each other at once are taken here one after
+  // another, each as the compile loop takes a command: its character got,
+  // the limits checked. The first that is not plain goes to the general path.
   for (;;) {
-    const int next = play_plain_note(ctx, run, ch);
+    const int next = play_plain_element(ctx, run, ch);
     if (next == -1) return play_element(ctx, ch);
-    if (!is_plain_letter(next)) return;
+    if (!starts_plain_element(next)) return;
     ch = next_char(ctx, nc_get);
     check_limits(ctx);
   }

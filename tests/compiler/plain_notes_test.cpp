@@ -73,6 +73,22 @@ TEST(PlainNotes, AgreeWithTheGeneralPathAtEveryEdge) {
       "#timebase 480\nA c1c2c3 r\n",
       "#timebase 32767\nA c1 d r\n",
       "#timebase 1\nA c4c8 r\n",
+      // rests among the notes
+      "A crd r8e r16 r\n",
+      "A r4r8c r\n",
+      "A r+c r\n",
+      "A r,90c r\n",
+      "A r&c r\n",
+      "A r0c r\n",
+      "A [r]3c r\n",
+      "A cr\nA d r\n",
+      "A v90r4c r\n",
+      "A c^d^8e r\n",
+      "A RT cr8d r\n",
+      "A c,,-5 rr8d r\n",
+      "A c&rd r\n",
+      "A UV4,0,4,-20 crdr r\n",
+      "A = rc = rd\n",
       // loops, macro calls and line ends right after a note
       "A c [d e]2 f r\n",
       "A c[de]2f r\n",
@@ -166,6 +182,20 @@ TEST(PlainNotes, BoundsHoldInsideARunOfNotes) {
   EXPECT_NE(last_line(fast).find("output too large"), std::string::npos) << fast.console;
   EXPECT_EQ(fast.console, slow.console);
   EXPECT_TRUE(fast.output.empty());
+}
+
+// Rests that follow each other lengthen one delta time: past the largest
+// delta a file can hold, the general path gives its message.
+TEST(PlainNotes, RestsPastTheLargestDeltaStopAsTheGeneralPathStops) {
+  std::string score = "#timebase 8191\nA c";
+  for (int i = 0; i < 8200; ++i)
+    score += "r1";
+  score += "c\n";
+  RunResult fast = compile_source(score);
+  RunResult slow = general_path(score);
+  EXPECT_EQ(fast.status, 1);
+  EXPECT_NE(last_line(fast).find("too long"), std::string::npos) << last_line(fast);
+  EXPECT_EQ(fast.console, slow.console);
 }
 
 // The shortcut on its own terms: notes next to each other and to other
