@@ -4,6 +4,9 @@
 // the console and the status must be the general path's.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/compile.h"
 
 namespace kantel_test {
@@ -162,6 +165,27 @@ TEST(PlainNotes, AgreeWithTheGeneralPathAtEveryEdge) {
   for (const char* score : {"A cdef r\n", "A RT cd r\n", "A cdj\n"}) {
     expect_same_as_general(score, {"-t3"});
     expect_same_as_general(score, {"-w"});
+  }
+}
+
+// The bundled examples are scores as musicians write them: lengths, rests,
+// ties, chords, controllers and sweeps among the notes.
+TEST(PlainNotes, ExamplesGiveTheGeneralPathsBytes) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(fs::path(KANTEL_SOURCE_DIR) / "examples")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GE(files.size(), 5u);
+  kantel::Limits general;
+  general.plain_note_shortcut = false;
+  for (const auto& [name, text] : files) {
+    RunResult fast = compile_source(text, {}, files);
+    RunResult slow = compile_source_limited(general, text, {}, files);
+    EXPECT_EQ(fast.status, 0) << name << "\n" << fast.console;
+    EXPECT_EQ(fast.console, slow.console) << name;
+    EXPECT_EQ(fast.output, slow.output) << name;
   }
 }
 

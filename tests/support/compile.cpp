@@ -54,8 +54,9 @@ RunResult compile_source(const std::string& source, const std::vector<std::strin
 }
 
 RunResult compile_source_limited(const kantel::Limits& limits, const std::string& source,
-                                 const std::vector<std::string>& switches) {
-  return compile_in_memory(source, switches, {}, nullptr, limits);
+                                 const std::vector<std::string>& switches,
+                                 const std::map<std::string, std::string>& extra_files) {
+  return compile_in_memory(source, switches, extra_files, nullptr, limits);
 }
 
 static std::string read_file(const fs::path& p) {

@@ -28,7 +28,8 @@ RunResult compile_source(const std::string& source, const std::vector<std::strin
 
 /// As compile_source, under other bounds (or with the plain note shortcut off).
 RunResult compile_source_limited(const kantel::Limits& limits, const std::string& source,
-                                 const std::vector<std::string>& switches = {});
+                                 const std::vector<std::string>& switches = {},
+                                 const std::map<std::string, std::string>& extra_files = {});
 
 /// Runs the kantel binary with `args` in a fresh temporary directory holding
 /// `files`; collects the console, the exit status and every file left.
