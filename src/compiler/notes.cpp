@@ -151,23 +151,23 @@ int play_plain_element(Context& ctx, const PlainRun& run, int ch) {
   };
   const bool rest = ch == 'r';
   int c = look();
-  int alteration = 0;
-  if (rest) {
-    // A rest takes no accidental.
-  } else if (c == '+' || c == '-') {
-    const int sign = c;
-    alteration = sign == '+' ? 1 : -1;
-    ++at;
-    c = look();
-    if (c == sign) {
-      alteration *= 2;
+  int alteration = 0;  // a rest takes no accidental
+  if (!rest) {
+    if (c == '+' || c == '-') {
+      const int sign = c;
+      alteration = sign == '+' ? 1 : -1;
       ++at;
       c = look();
+      if (c == sign) {
+        alteration *= 2;
+        ++at;
+        c = look();
+      }
+    } else if (c == '*') {
+      return -1;
+    } else {
+      alteration = note_key_parts::signature_alteration(ctx, ch);
     }
-  } else if (c == '*') {
-    return -1;
-  } else {
-    alteration = note_key_parts::signature_alteration(ctx, ch);
   }
   int16_t length = run.length;
   int16_t gate = run.gate;
@@ -175,7 +175,7 @@ int play_plain_element(Context& ctx, const PlainRun& run, int ch) {
     // A note value in digits: a whole note's steps divided by it.
     int32_t value = 0;
     for (int digits = 0; c >= '0' && c <= '9'; ++digits, ++at, c = look()) {
-      if (digits == 5) return -1;
+      if (digits == 5) return -1;  // longer numbers go to the general reader and its cap
       value = value * 10 + (c - '0');
     }
     const int32_t steps = value == 0 ? 0 : 4 * ctx.dir.timebase / value;
@@ -189,7 +189,8 @@ int play_plain_element(Context& ctx, const PlainRun& run, int ch) {
   // loop, a macro call).
   const int next = c;
   if (next == -1 || kLengthByte[next] || next == ',' || next == '&') return -1;
-  // Both deltas lie within the note's length; only the track's end can overflow.
+  // The element's time lies within its length; only the track's end can
+  // overflow, and a rest's delta, which adds to the one pending.
   if (ctx.wr.cur_step > std::numeric_limits<int32_t>::max() - length) return -1;
   if (rest) {
     const int32_t pending = ctx.wr.last_delta + length;

@@ -1,7 +1,7 @@
-// The shortcut for the notes most scores are made of: a plain note with
-// nothing waiting around it is written in one store, without the general
-// element writer. Inline, so that the callers' own knowledge of the note
-// (a letter, not tied) drops the tests it makes unneeded.
+// How long an element sounds, and the shortcut of the general element
+// writer for a plain note with nothing waiting around it: its events in one
+// store. Shared with the runs of plain notes, which work out their gates the
+// same way.
 #pragma once
 
 #include <algorithm>
