@@ -190,10 +190,15 @@ std::vector<int32_t> console_steps(const std::string& console) {
   return steps;
 }
 
-TEST(Properties, RandomScoresKeepTheirInvariants) {
-  uint32_t seed = 20261220;
+// The seed of a property test: its own, or KANTEL_PROPERTY_SEED.
+uint32_t property_seed(uint32_t own) {
   if (const char* s = std::getenv("KANTEL_PROPERTY_SEED"))
-    seed = static_cast<uint32_t>(std::stoul(s));
+    return static_cast<uint32_t>(std::stoul(s));
+  return own;
+}
+
+TEST(Properties, RandomScoresKeepTheirInvariants) {
+  const uint32_t seed = property_seed(20261220);
   ScoreGenerator gen(seed);
   for (int i = 0; i < 150; ++i) {
     std::string score = gen.score();
@@ -236,9 +241,7 @@ std::string packed(const std::string& score, std::mt19937& rng) {
 // Plain notes take a shortcut past the general note compiler; the two must
 // agree on every byte, message and status, whatever stands around the notes.
 TEST(Properties, PlainNoteShortcutWritesWhatTheGeneralPathWrites) {
-  uint32_t seed = 20261221;
-  if (const char* s = std::getenv("KANTEL_PROPERTY_SEED"))
-    seed = static_cast<uint32_t>(std::stoul(s));
+  const uint32_t seed = property_seed(20261221);
   ScoreGenerator gen(seed);
   std::mt19937 rng(seed);
   kantel::Limits general;
