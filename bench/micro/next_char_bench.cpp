@@ -28,8 +28,9 @@ std::string track_text(int lines, int per_line) {
 }
 
 // Every character of a pass by get.
-void BM_next_char_get(benchmark::State& state) {
-  kantel_micro::MicroRig rig(track_text(1000, 64));
+// Gets every character of track A's pass over `text`, once per iteration.
+void get_every_character(benchmark::State& state, const std::string& text) {
+  kantel_micro::MicroRig rig(text);
   int64_t chars = 0;
   for (auto _ : state) {
     rig.begin_pass(0);
@@ -38,6 +39,10 @@ void BM_next_char_get(benchmark::State& state) {
     kantel::next_char(rig.ctx, kantel::nc_reset);
   }
   state.SetItemsProcessed(chars);
+}
+
+void BM_next_char_get(benchmark::State& state) {
+  get_every_character(state, track_text(1000, 64));
 }
 BENCHMARK(BM_next_char_get);
 
@@ -62,15 +67,7 @@ BENCHMARK(BM_next_char_peek_get_skip);
 
 // Loops repeated and macro texts inserted.
 void BM_next_char_loops_and_macros(benchmark::State& state) {
-  kantel_micro::MicroRig rig("A [c d | e f [g a]3 $a]200 [b $a]100\n");
-  int64_t chars = 0;
-  for (auto _ : state) {
-    rig.begin_pass(0);
-    for (int c; (c = kantel::next_char(rig.ctx, nc_get)) != -1;)
-      ++chars;
-    kantel::next_char(rig.ctx, kantel::nc_reset);
-  }
-  state.SetItemsProcessed(chars);
+  get_every_character(state, "A [c d | e f [g a]3 $a]200 [b $a]100\n");
 }
 BENCHMARK(BM_next_char_loops_and_macros);
 

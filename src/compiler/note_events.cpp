@@ -104,10 +104,9 @@ void write_element(Context& ctx, const NoteRecord& n, int16_t peeked) {
   const bool continuing = ts.tied != 0;
   ts.tied = n.prefix == prefix_continuation || takes_tie(ctx, peeked);
   if (ctx.wr.mute) return;  // a muted element takes no time
-  if (!continuing && write_plain_note(ctx, n)) return;
-
   const int16_t p = gate_parameter(ctx, n);
   const int16_t gate = sounding_length(ctx, n, p);
+  if (!continuing && write_plain_note(ctx, n, p, gate)) return;
   start_element(ctx, n, gate, continuing);
   int32_t carried = 0;
   if (rest) {

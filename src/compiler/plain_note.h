@@ -32,16 +32,16 @@ inline int16_t sounding_length(const Context& ctx, const NoteRecord& n, int16_t 
 
 /// A plain note, not tied to the next element, with nothing waiting in the
 /// queue, the hold table or the tied list and no generator on: its events
-/// written in one store. False, with nothing written, for any other element;
-/// the caller must have checked that the element before was not tied.
-[[gnu::always_inline]] inline bool write_plain_note(Context& ctx, const NoteRecord& n) {
+/// written in one store. `p` and `gate` are what gate_parameter and
+/// sounding_length give the note. False, with nothing written, for any other
+/// element; the caller must have checked that the element before was not
+/// tied and that the track is not muted.
+[[gnu::always_inline]] inline bool write_plain_note(Context& ctx, const NoteRecord& n, int16_t p,
+                                                    int16_t gate) {
   const TrackState& ts = ctx.track_state;
-  if (n.prefix != prefix_note || ts.tied || ctx.wr.mute || n.length == 0) return false;
+  if (n.prefix != prefix_note || ts.tied || n.length == 0 || p < 0 || gate < 0) return false;
   if (ts.mod_delay != -1 || ctx.sw.generator_set || !queue_empty(ctx)) return false;
   if (!ctx.q.hold_table.empty() || !ctx.q.tied_offs.empty()) return false;
-  const int16_t p = gate_parameter(ctx, n);
-  const int16_t gate = sounding_length(ctx, n, p);
-  if (p < 0 || gate < 0) return false;
   // Both deltas lie within the note's length; only the track's end can overflow.
   if (ctx.wr.cur_step > std::numeric_limits<int32_t>::max() - n.length) return false;
   const int off_vel = std::clamp<int>(n.off_vel, 0, 127);

@@ -7,16 +7,7 @@
 namespace kantel {
 
 void write_vlq_groups(MFile& f, uint32_t value) {
-  // Groups of 7 bits, most significant first; every byte but the last has bit 7 set.
-  uint8_t groups[5];
-  int n = 0;
-  do {
-    groups[n++] = value & 0x7F;
-    value >>= 7;
-  } while (value != 0);
-  while (n > 1)
-    mf_putc(groups[--n] | 0x80, f);
-  mf_putc(groups[0], f);
+  mf_commit(f, store_vlq(mf_reserve(f, 5), value));
 }
 
 void delta_out_of_range(int32_t d) {

@@ -44,14 +44,14 @@ inline void write_vlq(MFile& f, uint32_t value) {
 /// The largest delta time a track can hold: four 7-bit groups.
 constexpr int32_t kMaxDeltaTime = 0x0FFFFFFF;
 
-/// Stores a variable-length quantity of at most four groups at p; returns
-/// the byte after it.
+/// Stores a variable-length quantity (up to five groups for 32 bits) at p;
+/// returns the byte after it.
 inline uint8_t* store_vlq(uint8_t* p, uint32_t value) {
   if (value < 0x80) {
     *p = static_cast<uint8_t>(value);
     return p + 1;
   }
-  int shift = 21;
+  int shift = 28;
   while ((value >> shift) == 0)
     shift -= 7;
   for (; shift > 0; shift -= 7)
