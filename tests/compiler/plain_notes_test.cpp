@@ -174,6 +174,8 @@ TEST(PlainNotes, ExamplesGiveTheGeneralPathsBytes) {
   namespace fs = std::filesystem;
   std::map<std::string, std::string> files;
   for (const auto& e : fs::directory_iterator(fs::path(KANTEL_SOURCE_DIR) / "examples")) {
+    // Only the scores: compiling an example leaves its MIDI file beside it.
+    if (e.path().extension() != ".mml") continue;
     std::ifstream in(e.path(), std::ios::binary);
     files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
   }
