@@ -95,7 +95,7 @@ int compile_track(Context& ctx) {
   }
   next_char(ctx, nc_reset);
   end_of_track_line(ctx);
-  if (ctx.rd.loop_depth != 0) diag(ctx, 1);
+  if (ctx.rd.loop_depth != 0) diag(ctx, err_loop_end_missing);
   release_held(ctx);
   release_queued(ctx);
   // A note tied to nothing would otherwise never end in the file.

@@ -26,8 +26,8 @@ struct Context final : ReaderRun, MidiFailureSink {
     wr.failures = this;
   }
 
-  [[noreturn]] void report_error(int code) override;
-  void report_warning(int code) override;
+  [[noreturn]] void report_error(ErrorCode code) override;
+  void report_warning(WarningCode code) override;
   void line_time() override;
 
  private:

@@ -8,19 +8,53 @@
 
 namespace kantel {
 
-// The text of the message, with the offending piece that some codes quote.
-static void append_message(Context& ctx, int code) {
-  if (code > 0) {
-    ctx.msg_buf += "ERROR!  ";
-    ctx.msg_buf += error_table[code];
-  } else {
-    ctx.msg_buf += "Warning: ";
-    ctx.msg_buf += warning_table[-code];
+namespace {
+
+// A count of 2^20 units is spoken of as a million of them.
+std::string in_millions(int64_t n, const char* unit) {
+  if (n % (1 << 20) == 0) return std::to_string(n >> 20) + unit;
+  return std::to_string(n);
+}
+
+// The bound in force that a limit's message names.
+std::string limit_value(const Limits& limits, ErrorCode code) {
+  switch (code) {
+    case err_output_too_large:
+      if (limits.track_bytes % (1 << 20) == 0)
+        return std::to_string(limits.track_bytes >> 20) + " MiB";
+      return std::to_string(limits.track_bytes) + " bytes";
+    case err_text_repeats:
+      return in_millions(limits.track_text, " million");
+    case err_queue_full:
+      return std::to_string(limits.pending_steps);
+    case err_tempo_events:
+      return std::to_string(limits.tempo_events);
+    case err_state_lines:
+      return std::to_string(limits.state_lines);
+    case err_path_points:
+      return in_millions(limits.path_points, " million");
+    default:
+      return "";
   }
-  if (code == -1)
-    ctx.msg_buf += ctx.msg_line + "'; ignored";
-  else if (code == 64 || code == 65)
-    ctx.msg_buf += ctx.msg_line + "'";
+}
+
+std::string worded(const Context& ctx, const MessageText& m, std::string limit) {
+  std::string text = m.text;
+  const size_t at = text.find("{limit}");
+  if (at != std::string::npos) text.replace(at, 7, limit);
+  if (m.quote == Quote::piece) text += ctx.msg_line + "'";
+  if (m.quote == Quote::piece_ignored) text += ctx.msg_line + "'; ignored";
+  return text;
+}
+
+}  // namespace
+
+std::string error_text(const Context& ctx, ErrorCode code) {
+  return worded(ctx, error_table[code], limit_value(ctx.limits, code));
+}
+
+std::string warning_text(const Context& ctx, WarningCode code) {
+  return worded(ctx, warning_table[code], "");
 }
 
 // " in line N." with the source line, through the last line marker read, and
@@ -41,17 +75,17 @@ static void append_line_suffix(Context& ctx) {
   ctx.msg_buf += "\n";
 }
 
-void Context::report_error(int code) {
-  append_message(*this, code);
+void Context::report_error(ErrorCode code) {
+  msg_buf += "ERROR!  " + error_text(*this, code);
   append_line_suffix(*this);
   fatal(*this, Stage::run);
 }
 
-void Context::report_warning(int code) {
+void Context::report_warning(WarningCode code) {
   // A warning inside a loop repeats with every pass; past the limit the run
   // goes on quietly instead of flooding the console.
   if (++warnings > limits.warnings) return;
-  append_message(*this, code);
+  msg_buf += "Warning: " + warning_text(*this, code);
   append_line_suffix(*this);
   if (warnings == limits.warnings)
     msg_buf += "Warning: " + std::to_string(warnings) + " warnings; no more are shown\n";
@@ -63,7 +97,7 @@ void start_track(Context& ctx) {
   std::snprintf(header, sizeof header, "trk %d%c: ", ctx.cur_digit, 'A' + ctx.cur_letter);
   ctx.msg_buf += header;
   ctx.ntracks++;
-  if (ctx.ntracks >= 64) diag(ctx, 60);
+  if (ctx.ntracks >= 64) diag(ctx, err_too_many_tracks);
   begin_track(ctx.wr, *ctx.fp2, ctx.trk_len_pos);
 }
 

@@ -42,20 +42,20 @@ constexpr std::array<int8_t, 128> kPrefixOf = [] {
 int read_prefix(Context& ctx, int ch, NoteRecord& n) {
   const int prefix = ch >= 0 && ch < 128 ? kPrefixOf[ch] : -1;
   if (prefix == prefix_note) {
-    if (ch == 'h' && !ctx.dir.german) diag(ctx, 38);
+    if (ch == 'h' && !ctx.dir.german) diag(ctx, err_command_k_wrong);
     return ch;
   }
   if (prefix == prefix_note_on || prefix == prefix_key_press) {
     n.prefix = static_cast<int16_t>(prefix);
     ch = next_char(ctx, nc_get);
-    if (!is_note_letter(ctx, ch)) diag(ctx, 38);
+    if (!is_note_letter(ctx, ch)) diag(ctx, err_command_k_wrong);
     return ch;
   }
   if (prefix == prefix_rest || prefix == prefix_continuation) {
     n.prefix = static_cast<int16_t>(prefix);
     return 0;
   }
-  if (!is_note_letter(ctx, ch)) diag(ctx, 38);
+  if (!is_note_letter(ctx, ch)) diag(ctx, err_command_k_wrong);
   return ch;
 }
 

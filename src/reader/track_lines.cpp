@@ -125,7 +125,8 @@ void read_marker(ReaderRun& ctx) {
 // Counts master_index up for one more Master Part line; the index is 16-bit,
 // so a table that would need more entries than it can count is full.
 void next_master_index(ReaderRun& ctx) {
-  if (ctx.rd.master_index == std::numeric_limits<int16_t>::max()) diag(ctx, 61);
+  if (ctx.rd.master_index == std::numeric_limits<int16_t>::max())
+    diag(ctx, err_memory_insufficient);
   ctx.rd.master_index++;
   grow_master_table(ctx);
 }
@@ -201,9 +202,9 @@ int32_t scan_line(ReaderRun& ctx) {
     if (is_digit(c)) {
       digit = c - '0';
       c = mf_getc(f);
-      if (!is_name_letter(c)) diag(ctx, 67);
+      if (!is_name_letter(c)) diag(ctx, err_track_name_illegal);
     } else if (!is_name_letter(c)) {
-      if (!name_seen) diag(ctx, 67);
+      if (!name_seen) diag(ctx, err_track_name_illegal);
       return kReadOn;  // the names end without naming this track
     }
     name_seen = true;
@@ -242,7 +243,7 @@ int16_t skip_names(ReaderRun& ctx) {
       return -1;
     }
     if (is_blank(c) || c == '|') return 0;
-    if (!is_name_letter(c) && !is_digit(c)) diag(ctx, 67);
+    if (!is_name_letter(c) && !is_digit(c)) diag(ctx, err_track_name_illegal);
   }
 }
 
@@ -268,7 +269,7 @@ void grow_master_table(ReaderRun& ctx) {
   try {
     table.resize(cap, MasterEntry{kEnd, 0});
   } catch (const std::bad_alloc&) {
-    diag(ctx, 61);
+    diag(ctx, err_memory_insufficient);
   }
 }
 
@@ -276,7 +277,7 @@ int16_t start_next_line(ReaderRun& ctx) {
   for (;;) {
     int32_t r = find_track_line(ctx);
     if (r == kEnd) return -1;
-    if (r == kNoMaster) diag(ctx, 36);
+    if (r == kNoMaster) diag(ctx, err_master_part_not_found);
     if (r != kNoPosition) ctx.rd.line_step = r;
     if (skip_names(ctx) == 0) return 0;
   }
