@@ -18,6 +18,13 @@
 
 namespace kantel {
 
+// How often the plain-note shortcuts were taken in a run: what shows that a
+// score's notes went past the general note compiler.
+struct ShortcutCounts {
+  int64_t run_elements = 0;  // notes and rests read and written by a run of plain elements
+  int64_t one_store = 0;     // notes the general reader handed to write_plain_note
+};
+
 // The whole compilation: the run and the reader's state below it, and the
 // compiler's own state. It words what the reader and the MIDI layer report.
 struct Context final : ReaderRun, MidiFailureSink {
@@ -51,6 +58,11 @@ struct Context final : ReaderRun, MidiFailureSink {
   ConductorList cond;      // tempo and meter events of all tracks
 
   std::optional<std::minstd_rand> rng;  // random velocity spread, seeded on first use
+
+  // Not a bound: false sends every element through the general note compiler,
+  // so that tests and the fuzzer can show that the shortcuts write its bytes.
+  bool shortcuts = true;
+  ShortcutCounts shortcut_counts;  // how often the shortcuts were taken
 };
 
 }  // namespace kantel

@@ -92,13 +92,22 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files) {
-  return kantel_main(std::move(args), env_options, console, files, Limits{});
+  return kantel_main(std::move(args), env_options, console, files, Tuning{});
 }
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
-                FileStore& files, const Limits& limits) {
+                FileStore& files, const Tuning& tuning) {
   Context ctx(console, files);
-  ctx.limits = limits;
+  ctx.limits = tuning.limits;
+  ctx.shortcuts = tuning.shortcuts;
+  // The counts are handed on however the run ends.
+  struct CountsOut {
+    const Context& ctx;
+    ShortcutCounts* out;
+    ~CountsOut() {
+      if (out) *out = ctx.shortcut_counts;
+    }
+  } counts_out{ctx, tuning.counts};
   try {
     return run(ctx, args, env_options);
   } catch (Fatal& e) {

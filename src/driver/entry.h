@@ -8,6 +8,7 @@
 #include "base/console_out.h"
 #include "base/file_store.h"
 #include "base/limits.h"
+#include "compiler/context.h"
 
 namespace kantel {
 
@@ -15,8 +16,16 @@ namespace kantel {
 /// null. Returns the exit status: 0 after a completed run, 1 after any error.
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files);
-/// The same under other bounds against runaway scores (the fuzz target's).
+/// How tests, the fuzz target and the benchmarks run the compiler; the
+/// program runs with the defaults.
+struct Tuning {
+  Limits limits;                     // bounds against runaway scores
+  bool shortcuts = true;             // false: every element through the general note compiler
+  ShortcutCounts* counts = nullptr;  // when given: how often the shortcuts were taken
+};
+
+/// The same, tuned.
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
-                FileStore& files, const Limits& limits);
+                FileStore& files, const Tuning& tuning);
 
 }  // namespace kantel
