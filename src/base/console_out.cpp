@@ -5,7 +5,9 @@
 namespace kantel {
 
 ConsoleOut& ConsoleOut::operator<<(std::string_view text) {
-  if (stream_)
+  if (text_)
+    text_->append(text);
+  else if (stream_)
     stream_->write(text.data(), static_cast<std::streamsize>(text.size()));
   else
     std::fwrite(text.data(), 1, text.size(), file_);
@@ -15,7 +17,7 @@ ConsoleOut& ConsoleOut::operator<<(std::string_view text) {
 void ConsoleOut::flush() {
   if (stream_)
     stream_->flush();
-  else
+  else if (file_)
     std::fflush(file_);
 }
 

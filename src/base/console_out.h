@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 namespace kantel {
@@ -16,6 +17,8 @@ class ConsoleOut {
   ConsoleOut(std::ostream& stream) : stream_(&stream) {}  // NOLINT: converts on purpose
   /// Text goes to the C file (the program passes stdout).
   explicit ConsoleOut(std::FILE* file) : file_(file) {}
+  /// Text is appended to the string (the library's console text).
+  explicit ConsoleOut(std::string* text) : text_(text) {}
 
   ConsoleOut& operator<<(std::string_view text);
   ConsoleOut& operator<<(char c) { return *this << std::string_view(&c, 1); }
@@ -24,6 +27,7 @@ class ConsoleOut {
  private:
   std::ostream* stream_ = nullptr;
   std::FILE* file_ = nullptr;
+  std::string* text_ = nullptr;
 };
 
 }  // namespace kantel

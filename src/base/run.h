@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/console_out.h"
 #include "base/fatal.h"
@@ -37,6 +38,15 @@ struct Directives {
   int16_t bc525 = 0;                          // compatibility mode ("#bc525")
 };
 
+// One error or warning as data, beside the console text that words it.
+struct Report {
+  bool warning = false;  // false: an error
+  std::string code;      // its name, such as "loop_end_missing"
+  std::string message;   // the words alone, without "ERROR!" or the line
+  std::string file;      // the file as the score names it; "" none
+  int line = 0;          // 1-based line in that file; 0 none
+};
+
 struct Run {
   Run(ConsoleOut console_out, FileStore& file_store) : console(console_out), files(&file_store) {}
   Run(const Run&) = delete;
@@ -62,7 +72,18 @@ struct Run {
   MFilePtr fp1;          // the intermediate text (memory only, never on disk)
   MFilePtr fp2;          // every compiled track chunk, one after the other
   MFilePtr fp4;          // the format 0 file while it is built
+
+  // What a caller of the library reads besides the console text.
+  std::string source_name;              // the main source as opened
+  std::vector<std::string> files_read;  // the main source, then each include file opened
+  std::vector<Report> reports;          // every error and warning shown, in order
 };
+
+/// Records an error or warning as data; the console text is made apart.
+inline void report(Run& run, bool warning, std::string code, std::string message,
+                   std::string file = "", int line = 0) {
+  run.reports.push_back({warning, std::move(code), std::move(message), std::move(file), line});
+}
 
 /// Moves the pending console text into the exception and unwinds to the
 /// entry point, which runs the exit chain from `stage`.

@@ -60,7 +60,16 @@ std::string warning_text(const Context& ctx, WarningCode code) {
 // " in line N." with the source line, through the last line marker read, and
 // the include file's name when the line is not in the main source. A
 // command's message names the line of the last character it read.
-static void append_line_suffix(Context& ctx) {
+namespace {
+
+// The line a message names and its file: an include file's name, or none
+// for the main source.
+struct MessageLine {
+  int16_t line;
+  const std::string* include;  // null: the main source
+};
+
+MessageLine message_line(const Context& ctx) {
   const ReaderState& rd = ctx.rd;
   int16_t line = rd.line_no;
   const std::optional<std::string>* marker = &rd.marker_file;
@@ -70,14 +79,23 @@ static void append_line_suffix(Context& ctx) {
   } else if (rd.marker_file) {
     line = static_cast<int16_t>(line + rd.marker_line - rd.marker_at - 1);
   }
-  ctx.msg_buf += " in line " + std::to_string(line) + ".";
-  if (*marker && !(*marker)->empty()) ctx.msg_buf += " <" + **marker + ">";
+  return {line, *marker && !(*marker)->empty() ? &**marker : nullptr};
+}
+
+// Words the message with its line into msg_buf and records it.
+void append_message(Context& ctx, bool warning, const char* code, const std::string& text) {
+  const MessageLine at = message_line(ctx);
+  report(ctx, warning, code, text, at.include ? *at.include : ctx.source_name, at.line);
+  ctx.msg_buf += (warning ? "Warning: " : "ERROR!  ") + text;
+  ctx.msg_buf += " in line " + std::to_string(at.line) + ".";
+  if (at.include) ctx.msg_buf += " <" + *at.include + ">";
   ctx.msg_buf += "\n";
 }
 
+}  // namespace
+
 void Context::report_error(ErrorCode code) {
-  msg_buf += "ERROR!  " + error_text(*this, code);
-  append_line_suffix(*this);
+  append_message(*this, false, error_name(code), error_text(*this, code));
   fatal(*this, Stage::run);
 }
 
@@ -85,8 +103,7 @@ void Context::report_warning(WarningCode code) {
   // A warning inside a loop repeats with every pass; past the limit the run
   // goes on quietly instead of flooding the console.
   if (++warnings > limits.warnings) return;
-  msg_buf += "Warning: " + warning_text(*this, code);
-  append_line_suffix(*this);
+  append_message(*this, true, warning_name(code), warning_text(*this, code));
   if (warnings == limits.warnings)
     msg_buf += "Warning: " + std::to_string(warnings) + " warnings; no more are shown\n";
   flush_msg(*this);

@@ -73,6 +73,7 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         break;
       case 'n':
       case 'o':
+        report(ctx, true, "obsolete_switch", std::string("option switch '") + c + "' is obsolete");
         ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
         break;
       case 'c':
@@ -84,11 +85,13 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         } else if (next < args.size()) {
           o.opt_transpose = transpose_value(args[next++]);
         } else {
+          report(ctx, false, "switch_needs_argument", "switch 't' needs an argument");
           ctx.msg_buf += "ERROR!  switch 't' needs an argument\n";
           usage(ctx);
         }
         return;
       default:
+        report(ctx, false, "unknown_switch", std::string("unknown switch '") + c + "'");
         ctx.msg_buf += std::string("ERROR! unknown switch '") + c + "'\n";
         usage(ctx);
     }
