@@ -116,37 +116,56 @@ bool wait_for_temp_file(const fs::path& dir, Child& c) {
   return false;
 }
 
-TEST(InterruptedRuns, EachSignalLeavesTheOldOutputAndNoTemporary) {
+// The names the directory holds after an interrupted run: the score, and
+// the old output when there was one.
+std::set<std::string> left_after(const std::string& score, bool had_output) {
+  std::set<std::string> names{score + ".mml"};
+  if (had_output) names.insert(score + ".mid");
+  return names;
+}
+
+TEST(InterruptedRuns, EachSignalLeavesTheOutputAsItWasAndNoTemporary) {
   TempDir dir;
   write_file(dir / "long.mml", long_score());
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
-    write_file(dir / "long.mid", "old");
-    Child c = start(dir.path(), {"long.mml"});
-    ASSERT_TRUE(wait_for_temp_file(dir.path(), c)) << "the run ended before the signal";
-    kill(c.pid, sig);
-    wait_for(c);
-    ASSERT_TRUE(WIFSIGNALED(c.status)) << "status " << c.status;
-    EXPECT_EQ(WTERMSIG(c.status), sig);
-    EXPECT_EQ(read_file(dir / "long.mid"), "old");
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"long.mml", "long.mid"}));
+    for (bool had_output : {true, false}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (had_output ? ", old output" : ", no output"));
+      fs::remove(dir / "long.mid");
+      if (had_output) write_file(dir / "long.mid", "old");
+      Child c = start(dir.path(), {"long.mml"});
+      ASSERT_TRUE(wait_for_temp_file(dir.path(), c)) << "the run ended before the signal";
+      kill(c.pid, sig);
+      wait_for(c);
+      ASSERT_TRUE(WIFSIGNALED(c.status)) << "status " << c.status;
+      EXPECT_EQ(WTERMSIG(c.status), sig);
+      if (had_output) {
+        EXPECT_EQ(read_file(dir / "long.mid"), "old");
+      }
+      EXPECT_EQ(names_in(dir.path()), left_after("long", had_output));
+    }
   }
 }
 
-TEST(InterruptedRuns, AClosedConsolePipeEndsTheRunAndKeepsTheOldOutput) {
+TEST(InterruptedRuns, AClosedConsolePipeEndsTheRunAndLeavesTheOutputAsItWas) {
   TempDir dir;
   write_file(dir / "long.mml", long_score());
-  write_file(dir / "long.mid", "old");
-  int pipe_fds[2];
-  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
-  Child c = start(dir.path(), {"long.mml"}, pipe_fds[1]);
-  close(pipe_fds[1]);
-  close(pipe_fds[0]);  // as "kantel long.mml | head -1" once head is done
-  wait_for(c);
-  ASSERT_TRUE(WIFSIGNALED(c.status)) << "status " << c.status;
-  EXPECT_EQ(WTERMSIG(c.status), SIGPIPE);
-  EXPECT_EQ(read_file(dir / "long.mid"), "old");
-  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"long.mml", "long.mid"}));
+  for (bool had_output : {true, false}) {
+    SCOPED_TRACE(had_output ? "old output" : "no output");
+    fs::remove(dir / "long.mid");
+    if (had_output) write_file(dir / "long.mid", "old");
+    int pipe_fds[2];
+    ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+    Child c = start(dir.path(), {"long.mml"}, pipe_fds[1]);
+    close(pipe_fds[1]);
+    close(pipe_fds[0]);  // as "kantel long.mml | head -1" once head is done
+    wait_for(c);
+    ASSERT_TRUE(WIFSIGNALED(c.status)) << "status " << c.status;
+    EXPECT_EQ(WTERMSIG(c.status), SIGPIPE);
+    if (had_output) {
+      EXPECT_EQ(read_file(dir / "long.mid"), "old");
+    }
+    EXPECT_EQ(names_in(dir.path()), left_after("long", had_output));
+  }
 }
 
 TEST(InterruptedRuns, TheFileSizeLimitFailsTheWriteAndKeepsTheOldOutput) {
