@@ -306,10 +306,13 @@ void record_line_time(Context& ctx) {
     start_track(ctx);
     ctx.track_started = 1;
   }
-  withdraw_delta(ctx.wr, *ctx.fp2);
-  // A Master Part line that starts before the sub-part's last event cannot
-  // take the track back in time: the line then starts right after that event.
-  put_delta(ctx.wr, *ctx.fp2, std::max(rd.line_step - ctx.wr.cur_step, 0));
+  // A Master Part line that starts before the sub-part's current time cannot
+  // take the track back in time: the line then goes on where the sub-part
+  // is, its pending rests kept. A later one moves the track forward to it.
+  if (rd.line_step >= ctx.wr.cur_step) {
+    withdraw_delta(ctx.wr, *ctx.fp2);
+    put_delta(ctx.wr, *ctx.fp2, rd.line_step - ctx.wr.cur_step);
+  }
   rd.line_step = -1;
 }
 

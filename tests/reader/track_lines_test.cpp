@@ -133,8 +133,8 @@ TEST(TrackLines, SubPartLinesStartAtTheirMasterPartLine) {
        "c@0 d@24 =@48 g@48", "e@0 =@24 g@24"},
       {"= line before any Master Part line has no position", "= c\nA d\n1A e\n", "=@0 c@0 d@24",
        "=@0 c@0 e@24"},
-      {"a line that would go back starts after the last event", "A c\n1A ee\n= g\n",
-       "c@0 =@24 g@24", "e@0 e@24 =@47 g@47"},
+      {"a line that would go back goes on at the sub-part's time", "A c\n1A ee\n= g\n",
+       "c@0 =@24 g@24", "e@0 e@24 =@48 g@48"},
       {"Master Part loop over lines: look ahead to the latest line", "A [c\nA d]2\nA g\n1A e\n",
        "c@0 d@24 c@48 d@72 g@96", "e@96"},
       {"look ahead keeps the first of equal lines", "A [c\n1A e\nA d]2\n1A f\n",
@@ -165,8 +165,9 @@ TEST(TrackLines, AlignmentNeverWritesANegativeDelta) {
   ReaderRig rig("A c\n1A ee\n= g\n");
   rig.play(0, 0);
   rig.play(0, 1);
-  // The second note ends at 47; the "=" line of step 0 continues right there.
-  EXPECT_EQ(rig.track_bytes(), "00 65 17 2E 01 65 17 2E 00 67 17 2E 01");
+  // The second note ends at 47 and its step of rest is kept: the "=" line of
+  // step 0 goes on at 48.
+  EXPECT_EQ(rig.track_bytes(), "00 65 17 2E 01 65 17 2E 01 67 17 2E 01");
 }
 
 TEST(TrackLines, SubPartStartsTheTrackWhenItMovesIt) {
