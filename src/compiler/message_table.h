@@ -20,11 +20,13 @@ enum LimitError : int {
   err_tempo_events = 81,      // more tempo and meter events than any real score holds
   err_state_lines = 82,       // more "S" state lines than anyone reads
   err_path_points = 83,       // sweeps, envelopes and LFOs compute more points than any real score
+  err_master_lines = 84,      // a Master Part records more lines than any real score holds
+  err_total_text = 85,        // the passes of a run read more text than any real score needs
 };
 
-constexpr int kErrorCodes = 84;  // codes 0..83
+constexpr int kErrorCodes = 86;  // codes 0..85
 
-// Error texts by code 1..83 (entry 0 is empty).
+// Error texts by code 1..85 (entry 0 is empty).
 extern const std::array<const char*, kErrorCodes> error_table;
 // Warning texts by negated code 1..3 (entry 0 is empty).
 extern const std::array<const char*, 4> warning_table;

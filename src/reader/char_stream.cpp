@@ -102,7 +102,7 @@ void loop_exit(Context& ctx, int c) {
   if (rd.loop_depth == 0) diag(ctx, 66);
   if (rd.loop_stack[rd.loop_depth - 1].count != 1) return;
   if (c == '/') diag_warn(ctx, -2);
-  int16_t exit_line = rd.line_no;
+  int32_t exit_line = rd.line_no;
   if (!skip_to_loop_end(ctx)) {
     rd.line_no = exit_line;
     diag(ctx, 4);

@@ -34,7 +34,7 @@ inline void after_get(Context& ctx) {
   if (++rd.delivered > ctx.limits.track_text) text_repeated_too_often(ctx);
   rd.got_any = true;
   rd.got_line = rd.marker_file
-                    ? static_cast<int16_t>(rd.line_no + rd.marker_line - rd.marker_at - 1)
+                    ? rd.line_no + rd.marker_line - rd.marker_at - 1
                     : rd.line_no;
   rd.got_marker = rd.pass_marker;
   if (line_time_pending(ctx)) record_got_line_time(ctx);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "compiler/diagnostics.h"
+#include "compiler/message_table.h"
 #include "midi/event_writer.h"
 #include "preproc/escapes.h"
 
@@ -109,9 +110,9 @@ void read_marker(Context& ctx) {
   if (c == -1) return;
   step_back(f);
   if (!is_digit(c)) return;
-  uint16_t number = 0;  // its low 16 bits
+  uint32_t number = 0;  // its low 32 bits
   while (is_digit(c = mf_getc(f)))
-    number = static_cast<uint16_t>(number * 10 + (c - '0'));
+    number = number * 10 + static_cast<uint32_t>(c - '0');
   if (c == -1) return;
   step_back(f);
   if (!is_blank(c)) return;
@@ -125,17 +126,18 @@ void read_marker(Context& ctx) {
   }
   std::string name;
   if (!read_marker_name(ctx, name)) return;
-  ctx.rd.marker_line = static_cast<int16_t>(number);
+  ctx.rd.marker_line = static_cast<int32_t>(number);
   ctx.rd.marker_file = std::move(name);
   ctx.rd.marker_at = ctx.rd.line_no;
   ctx.rd.pass_markers.push_back(ctx.rd.marker_file);
-  ctx.rd.pass_marker = static_cast<int16_t>(ctx.rd.pass_markers.size() - 1);
+  ctx.rd.pass_marker = static_cast<int32_t>(ctx.rd.pass_markers.size() - 1);
 }
 
-// Counts master_index up for one more Master Part line; the index is 16-bit,
-// so a table that would need more entries than it can count is full.
+// Counts master_index up for one more Master Part line. Loops over lines of
+// names alone record entries without delivering any text, so their number
+// has a bound of its own.
 void next_master_index(Context& ctx) {
-  if (ctx.rd.master_index == std::numeric_limits<int16_t>::max()) diag(ctx, 61);
+  if (ctx.rd.master_index >= ctx.limits.master_lines) diag(ctx, err_master_lines);
   ctx.rd.master_index++;
   grow_master_table(ctx);
 }
@@ -150,7 +152,7 @@ void look_ahead(ReaderState& rd) {
     if (table[i].step < 0 || table[i].line > rd.line_no) break;
     if (table[i].line > table[best].line) best = i;
   }
-  rd.master_index = static_cast<int16_t>(best);
+  rd.master_index = best;
 }
 
 // A name of this letter was read. kReadOn to examine the next name, else the
@@ -265,6 +267,7 @@ void begin_reader_pass(Context& ctx) {
   ctx.rd.pass_marker = 0;
   ctx.rd.got_any = false;
   ctx.rd.loop_depth = 0;
+  ctx.rd.delivered = 0;
   // A step found by the previous pass but never applied belongs to that track.
   ctx.rd.line_step = -1;
 }
@@ -273,8 +276,7 @@ void grow_master_table(Context& ctx) {
   auto& table = ctx.rd.master_table;
   size_t needed = static_cast<size_t>(ctx.rd.master_index) + 1;
   if (needed <= table.size()) return;
-  // The capacity is counted in 16 bits like the index: at most 32768 entries.
-  size_t cap = std::min<size_t>(needed - 1 + kMasterGrowStep, 32768);
+  size_t cap = std::max(needed - 1 + kMasterGrowStep, table.size() + table.size() / 2);
   try {
     table.resize(cap, MasterEntry{kEnd, 0});
   } catch (const std::bad_alloc&) {

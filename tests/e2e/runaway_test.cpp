@@ -68,7 +68,7 @@ const std::vector<RunawayCase> kCases = {
     {"a macro whose loops explode",
      "$a " + nest16("c") + "\nA $a\n",
      {},
-     "ERROR!  macro text too long (in macro) in line 1."},
+     "ERROR!  loop repeats too often (in macro) in line 1."},
     {"a step past the largest delta",
      "A [r%32767]8193 c\n",
      {},

@@ -100,7 +100,8 @@ TEST(TrackLines, MarkersNameTheSourceLineOfMessages) {
       {"number glued to the name", "#10\"a\"\nA $z\n", " in line 2.\n"},
       {"number without a name", "# 10\nA $z\n", " in line 2.\n"},
       {"escaped quote in the name", "# 5 \"a\\\"b\"\nA $z\n", " in line 5. <a\\\"b>\n"},
-      {"number kept in 16 bits", "# 65537 \"w\"\nA $z\n", " in line 1. <w>\n"},
+      {"number past 16 bits", "# 65537 \"w\"\nA $z\n", " in line 65537. <w>\n"},
+      {"number kept in 32 bits", "# 4294967297 \"w\"\nA $z\n", " in line 1. <w>\n"},
   };
   for (const auto& t : cases) {
     ReaderRig rig(t.fp1);
@@ -190,17 +191,25 @@ TEST(TrackLines, PositionLeftUnusedByOnePassIsNotAppliedInTheNext) {
   EXPECT_EQ(rig.play(0, 2), "e@0");
 }
 
-TEST(TrackLines, MasterTableGrowsAndStopsAtItsSixteenBitLimit) {
+TEST(TrackLines, MasterTableGrowsPastSixteenBitsAndStopsAtItsBound) {
   std::string many;
-  for (int i = 0; i < 1500; ++i)
+  for (int i = 0; i < 40000; ++i)
     many += "A c\n";
   ReaderRig grown(many + "1A e\n");
   grown.play(0, 0);
-  EXPECT_EQ(grown.play(0, 1), "e@35976");
+  EXPECT_EQ(grown.play(0, 1), "e@959976");
 
-  ReaderRig full("A [c\nA ]20000\nA [d\nA ]20000\n");
+  ReaderRig loops("A [c\nA ]20000\nA [d\nA ]20000\n1A e\n");
+  // The first pass of each loop records its two lines, every repeat the line
+  // of its "]" again.
+  EXPECT_EQ(loops.drain(0, 0).size(), 40000u);
+  EXPECT_EQ(loops.ctx.rd.master_index, 40002);
+
+  ReaderRig full("A [c\nA ]20000\n");
   full.ctx.rd.prescan_done = true;
-  EXPECT_EQ(full.drain(0, 0), "ERROR!  memory insufficient in line 4.\n");
+  full.ctx.limits.master_lines = 1000;
+  EXPECT_EQ(full.drain(0, 0),
+            "ERROR!  too many Master Part lines (over 4194304 in a track) in line 2.\n");
 }
 
 }  // namespace
