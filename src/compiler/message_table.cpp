@@ -93,7 +93,7 @@ const std::array<const char*, kErrorCodes> error_table = {
     "too many state lines 'S' (over 4096 in a track)",   // 82
     "too many sweep, envelope and LFO points (over 64 million)",           // 83
     "too many Master Part lines (over 4194304 in a track)",                // 84
-    "score reads too much text (over 268 million characters in all tracks)",  // 85
+    "track text read too often (over 64 million characters in all tracks)",  // 85
 };
 
 const std::array<const char*, 4> warning_table = {

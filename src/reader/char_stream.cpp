@@ -195,7 +195,7 @@ struct InStream {
 // Messages from here name the current line: the stream is at work.
 void text_repeated_too_often(Context& ctx) {
   InStream at_work(ctx.rd);
-  diag(ctx, err_text_repeats);
+  diag(ctx, ctx.rd.delivered > ctx.limits.track_text ? err_text_repeats : err_total_text);
 }
 
 void record_got_line_time(Context& ctx) {

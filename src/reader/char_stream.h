@@ -31,7 +31,7 @@ void record_got_line_time(Context& ctx);
 /// the track's time bookkeeping.
 inline void after_get(Context& ctx) {
   ReaderState& rd = ctx.rd;
-  if (++rd.delivered > ctx.limits.track_text) text_repeated_too_often(ctx);
+  if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx);
   rd.got_any = true;
   rd.got_line = rd.marker_file
                     ? rd.line_no + rd.marker_line - rd.marker_at - 1

@@ -21,6 +21,14 @@ struct MasterEntry {
   int32_t line;  // line_no of that line
 };
 
+// A run of empty lines in fp1, which the line selection passes in one step:
+// a loop over many lines would otherwise read every one of them again on
+// every repeat.
+struct EmptyRun {
+  size_t start;  // offset of the first line feed of the run
+  size_t end;    // offset after its last line feed
+};
+
 struct LoopEntry {
   int32_t pos;    // offset in fp1 after the "["
   int16_t count;  // -1 on the first pass, then passes still to run including this one
@@ -54,6 +62,8 @@ struct ReaderState {
   int32_t master_index = 0;               // digit-0 pass: entries recorded; else current entry
   int32_t line_step = -1;                 // position the line just found starts at; -1 none
   bool prescan_done = false;              // the letters in use have been marked
+  std::vector<EmptyRun> empty_runs;       // long runs of empty lines in fp1, by offset
+  bool empty_runs_found = false;          // empty_runs has been built for this fp1
 
   // Character stream.
   int16_t reader_state = need_line;               // a ReaderMode
@@ -62,6 +72,9 @@ struct ReaderState {
   int16_t loop_depth = 0;                         // open loops, 0..16
   std::array<LoopEntry, kMaxLoops> loop_stack{};  // innermost at loop_depth - 1
   int64_t delivered = 0;                          // characters got in this pass
+  int64_t delivered_limit = INT64_MAX;            // delivered past this ends the run
+  int64_t pass_read = 0;                          // text the line selection passed over in this pass
+  int64_t run_read = 0;                           // text read by the earlier passes of the run
   int32_t idle_repeats = 0;                       // loop repeats since the last character delivered
 };
 

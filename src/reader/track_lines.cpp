@@ -18,6 +18,7 @@ constexpr int32_t kEnd = -1;                    // no further line
 constexpr int32_t kNoPosition = kStepNotKnown;  // the line has no time position of its own
 constexpr int32_t kNoMaster = -3;               // a sub-part line before any Master Part line
 constexpr int32_t kReadOn = -4;                 // internal: go on with the next name
+constexpr size_t kLongEmptyRun = 8;             // empty lines that make a run worth a table entry
 
 bool is_upper(int c) {
   return c >= 'A' && c <= 'Z';
@@ -35,6 +36,18 @@ void step_back(MFile& f) {
   mf_seek(f, -1, 1);
 }
 
+// Text that the line selection passes over counts towards the run's bound
+// on reading, as the characters the compiler gets do: one for the line, and
+// one for every eight bytes, which a search passes in about the time the
+// compiler takes for one character.
+void count_read(Context& ctx, size_t bytes) {
+  ReaderState& rd = ctx.rd;
+  rd.pass_read += 1 + static_cast<int64_t>(bytes >> 3);
+  const int64_t left = ctx.limits.total_text - rd.run_read - rd.pass_read;
+  if (rd.delivered > left) diag(ctx, err_total_text);
+  rd.delivered_limit = std::min(ctx.limits.track_text, left);
+}
+
 // Consumes the rest of the current line with its line feed; false at the end
 // of fp1. Every pass passes over the lines of all other tracks, so the line
 // feed is searched for, not read up to byte by byte.
@@ -43,12 +56,50 @@ bool skip_line(Context& ctx) {
   if (f.cur >= f.end) return false;
   const void* lf = std::memchr(f.buf.data() + f.cur, '\n', f.end - f.cur);
   if (lf == nullptr) {
+    count_read(ctx, f.end - f.cur);
     f.cur = f.end;
     return false;
   }
-  f.cur = static_cast<size_t>(static_cast<const uint8_t*>(lf) - f.buf.data()) + 1;
+  const size_t next = static_cast<size_t>(static_cast<const uint8_t*>(lf) - f.buf.data()) + 1;
+  count_read(ctx, next - f.cur);
+  f.cur = next;
   ctx.rd.line_no++;
   return true;
+}
+
+// The runs of kLongEmptyRun or more line feeds in fp1, in order.
+void find_empty_runs(Context& ctx) {
+  ReaderState& rd = ctx.rd;
+  const MFile& f = *ctx.fp1;
+  rd.empty_runs_found = true;
+  const uint8_t* b = f.buf.data();
+  size_t i = 0;
+  while (i < f.end) {
+    const void* lf = std::memchr(b + i, '\n', f.end - i);
+    if (lf == nullptr) break;
+    const size_t start = static_cast<size_t>(static_cast<const uint8_t*>(lf) - b);
+    size_t end = start;
+    while (end < f.end && b[end] == '\n')
+      ++end;
+    if (end - start >= kLongEmptyRun) rd.empty_runs.push_back({start, end});
+    i = end;
+  }
+}
+
+// At the start of a line: when empty lines follow, passes them all at once if
+// they lie in a long run. A loop whose body spans many empty lines then
+// costs no more on each repeat than one with none.
+void pass_empty_lines(Context& ctx) {
+  MFile& f = *ctx.fp1;
+  ReaderState& rd = ctx.rd;
+  count_read(ctx, 0);
+  if (f.cur >= f.end || f.buf[f.cur] != '\n') return;
+  if (!rd.empty_runs_found) find_empty_runs(ctx);
+  auto run = std::upper_bound(rd.empty_runs.begin(), rd.empty_runs.end(), f.cur,
+                              [](size_t pos, const EmptyRun& r) { return pos < r.start; });
+  if (run == rd.empty_runs.begin() || (--run)->end <= f.cur) return;
+  rd.line_no += static_cast<int32_t>(run->end - f.cur);
+  f.cur = run->end;
 }
 
 // Marks in row 0 of track_used every letter whose Master Part is named on a
@@ -198,6 +249,7 @@ int32_t scan_line(Context& ctx) {
     if (c == '\n') {  // an empty line
       ctx.rd.line_no++;
       name_seen = false;
+      pass_empty_lines(ctx);
       continue;
     }
     if (!name_seen) {
@@ -267,7 +319,11 @@ void begin_reader_pass(Context& ctx) {
   ctx.rd.pass_marker = 0;
   ctx.rd.got_any = false;
   ctx.rd.loop_depth = 0;
-  ctx.rd.delivered = 0;
+  ReaderState& rd = ctx.rd;
+  rd.run_read += rd.pass_read + rd.delivered;
+  rd.pass_read = 0;
+  rd.delivered = 0;
+  rd.delivered_limit = std::min(ctx.limits.track_text, ctx.limits.total_text - rd.run_read);
   // A step found by the previous pass but never applied belongs to that track.
   ctx.rd.line_step = -1;
 }
