@@ -42,7 +42,8 @@ int16_t read_count(Context& ctx) {
 void open_loop(Context& ctx) {
   ReaderState& rd = ctx.rd;
   if (rd.loop_depth >= kMaxLoops) diag(ctx, 43);
-  rd.loop_stack[rd.loop_depth++] = {mf_pos(*ctx.fp1), -1, rd.line_no};
+  rd.loop_stack[rd.loop_depth++] = {mf_pos(*ctx.fp1), -1,           rd.line_no,
+                                    rd.marker_line,     rd.marker_at, rd.pass_marker};
 }
 
 // "]": the count given on the loop's first pass decides how often it runs.
@@ -58,7 +59,14 @@ void close_loop(Context& ctx) {
     return;
   }
   mf_setpos(*ctx.fp1, loop.pos);
+  // Back where the loop began, in the file of that place: a loop over an
+  // include file's lines would otherwise count its first line from the
+  // include file's marker.
   rd.line_no = loop.line;
+  rd.marker_line = loop.marker_line;
+  rd.marker_at = loop.marker_at;
+  rd.pass_marker = loop.marker;
+  rd.marker_file = rd.pass_markers[loop.marker];
   if (++rd.idle_repeats > kMaxIdleRepeats) diag(ctx, err_empty_loop);
 }
 
@@ -244,7 +252,10 @@ int16_t next_char_stream(Context& ctx, int16_t mode, int16_t raw) {
     rd.reader_state = in_line;  // reading goes on after the call
   }
   rd.idle_repeats = 0;
-  if (mode == nc_get) after_get(ctx);
+  if (mode == nc_get)
+    after_get(ctx);
+  else
+    note_position(rd);
   return static_cast<int16_t>(c);
 }
 

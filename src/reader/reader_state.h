@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,9 +31,12 @@ struct EmptyRun {
 };
 
 struct LoopEntry {
-  int32_t pos;    // offset in fp1 after the "["
-  int16_t count;  // -1 on the first pass, then passes still to run including this one
-  int32_t line;   // line_no at the "["
+  int32_t pos;          // offset in fp1 after the "["
+  int16_t count;        // -1 on the first pass, then passes still to run including this one
+  int32_t line;         // line_no at the "["
+  int32_t marker_line;  // the line marker in force at the "[": its number,
+  int32_t marker_at;    // the line_no at which it was read,
+  int32_t marker;       // and its file, an index into pass_markers
 };
 
 enum ReaderMode : int16_t { need_line = 0, in_line = 1, in_macro = 2 };
@@ -49,14 +53,16 @@ struct ReaderState {
   int32_t marker_at = 0;                   // line_no when that marker was read
   std::optional<std::string> marker_file;  // its file name ("" main source); none before a marker
 
-  // Where the last character delivered by a get stood. A command's message
-  // names that line, even when the command's look-ahead ran into later lines
-  // (or files) of the track; the stream's own messages name the current line.
+  // Where the last character a command examined (got or peeked) stood. A
+  // command's message names that line, also when its look-ahead ran into
+  // later lines (or files) of the track; the stream's own messages name the
+  // current line.
   bool in_stream = false;                                // next_char is at work
   bool got_any = false;                                  // a character has been got in this pass
   int32_t got_line = 0;                                  // its source line
   int32_t got_marker = 0;                                // its file: an index into pass_markers
   std::vector<std::optional<std::string>> pass_markers;  // marker files of this pass; [0] none
+  std::map<std::string, int32_t> marker_index;           // index of each file in pass_markers
   int32_t pass_marker = 0;                               // index of the marker in force
   std::vector<MasterEntry> master_table;  // time positions of the Master Part's lines
   int32_t master_index = 0;               // digit-0 pass: entries recorded; else current entry

@@ -180,8 +180,11 @@ void read_marker(Context& ctx) {
   ctx.rd.marker_line = static_cast<int32_t>(number);
   ctx.rd.marker_file = std::move(name);
   ctx.rd.marker_at = ctx.rd.line_no;
-  ctx.rd.pass_markers.push_back(ctx.rd.marker_file);
-  ctx.rd.pass_marker = static_cast<int32_t>(ctx.rd.pass_markers.size() - 1);
+  // Loops read the same markers again and again: each file is kept once.
+  auto [it, added] = ctx.rd.marker_index.try_emplace(
+      *ctx.rd.marker_file, static_cast<int32_t>(ctx.rd.pass_markers.size()));
+  if (added) ctx.rd.pass_markers.push_back(ctx.rd.marker_file);
+  ctx.rd.pass_marker = it->second;
 }
 
 // Counts master_index up for one more Master Part line. Loops over lines of
@@ -316,6 +319,7 @@ void begin_reader_pass(Context& ctx) {
   ctx.rd.line_no = 1;
   ctx.rd.marker_file.reset();
   ctx.rd.pass_markers.assign(1, std::nullopt);
+  ctx.rd.marker_index.clear();
   ctx.rd.pass_marker = 0;
   ctx.rd.got_any = false;
   ctx.rd.loop_depth = 0;
