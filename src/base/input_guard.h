@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/data_block.h"
+#include "base/data_block.h"
 
 namespace kantel {
 

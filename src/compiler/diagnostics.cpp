@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "compiler/limits.h"
+#include "base/limits.h"
 #include "compiler/message_table.h"
 #include "midi/chunks.h"
 
@@ -28,34 +28,34 @@ static void append_message(Context& ctx, int code) {
 // command's message names the line of the last character it read.
 static void append_line_suffix(Context& ctx) {
   const ReaderState& rd = ctx.rd;
-  int16_t line = rd.line_no;
+  int32_t line = rd.line_no;
   const std::optional<std::string>* marker = &rd.marker_file;
   if (!rd.in_stream && rd.got_any) {
     line = rd.got_line;
     marker = &rd.pass_markers[rd.got_marker];
   } else if (rd.marker_file) {
-    line = static_cast<int16_t>(line + rd.marker_line - rd.marker_at - 1);
+    line = line + rd.marker_line - rd.marker_at - 1;
   }
   ctx.msg_buf += " in line " + std::to_string(line) + ".";
   if (*marker && !(*marker)->empty()) ctx.msg_buf += " <" + **marker + ">";
   ctx.msg_buf += "\n";
 }
 
-void diag(Context& ctx, int code) {
-  append_message(ctx, code);
-  append_line_suffix(ctx);
-  fatal(ctx, Stage::run);
+void Context::report_error(int code) {
+  append_message(*this, code);
+  append_line_suffix(*this);
+  fatal(*this, Stage::run);
 }
 
-void diag_warn(Context& ctx, int code) {
+void Context::report_warning(int code) {
   // A warning inside a loop repeats with every pass; past the limit the run
   // goes on quietly instead of flooding the console.
-  if (++ctx.warnings > ctx.limits.warnings) return;
-  append_message(ctx, code);
-  append_line_suffix(ctx);
-  if (ctx.warnings == ctx.limits.warnings)
-    ctx.msg_buf += "Warning: " + std::to_string(ctx.warnings) + " warnings; no more are shown\n";
-  flush_msg(ctx);
+  if (++warnings > limits.warnings) return;
+  append_message(*this, code);
+  append_line_suffix(*this);
+  if (warnings == limits.warnings)
+    msg_buf += "Warning: " + std::to_string(warnings) + " warnings; no more are shown\n";
+  flush_msg(*this);
 }
 
 void start_track(Context& ctx) {

@@ -23,6 +23,7 @@ struct Selection {
 };
 
 struct TrackContext {
+  explicit TrackContext(const SmfFile& file) : f(file) {}
   const SmfFile& f;
   std::array<Selection, 16> sel{};
 };

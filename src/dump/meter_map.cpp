@@ -19,6 +19,7 @@ std::vector<Signature> signatures_of(const SmfFile& f, const std::vector<Signatu
   std::vector<Signature> sigs;
   for (const Signature& s : all)
     if (f.format != 2 || s.track == track) sigs.push_back(s);
+  // Stable: the last of several signatures at one step wins.
   std::stable_sort(sigs.begin(), sigs.end(),
                    [](const Signature& a, const Signature& b) { return a.step < b.step; });
   return sigs;
@@ -28,8 +29,7 @@ std::vector<Signature> signatures_of(const SmfFile& f, const std::vector<Signatu
 
 void SignatureCollector::event(const SmfFile& f, const SmfChunk& c, const SmfEvent& e) {
   if (e.status == 0xFF && e.type == 0x58 && e.data_len >= 2)
-    signatures.push_back(
-        {e.step, signatures.size(), c.track, f.bytes[e.data_pos], f.bytes[e.data_pos + 1]});
+    signatures.push_back({e.step, c.track, f.bytes[e.data_pos], f.bytes[e.data_pos + 1]});
 }
 
 MeterMap::MeterMap(const SmfFile& f, const std::vector<Signature>& all, int track) {

@@ -13,8 +13,7 @@ namespace kantel::dump {
 /// A time signature (meta FF 58) as the file holds it.
 struct Signature {
   uint64_t step;
-  size_t order;  // file order, so that the last of several at one step wins
-  int track;     // 1-based
+  int track;  // 1-based
   uint32_t num, den_pow;
 };
 

@@ -1,8 +1,8 @@
 #include "reader/char_stream.h"
 
-#include "compiler/diagnostics.h"
-#include "compiler/limits.h"
-#include "compiler/message_table.h"
+#include "base/byte_class.h"
+#include "base/diag_codes.h"
+#include "base/limits.h"
 #include "preproc/escapes.h"
 #include "reader/track_lines.h"
 
@@ -16,9 +16,6 @@ constexpr int kMacroStarted = -3;  // fp1_char: a macro call switched to its tex
 // reached in moments by nested loops with nothing in them.
 constexpr int32_t kMaxIdleRepeats = 1 << 20;
 
-bool is_digit(int c) {
-  return c >= '0' && c <= '9';
-}
 bool is_separator(int c) {
   return c == ' ' || c == '\t' || c == '|';
 }
@@ -27,7 +24,7 @@ void step_back(MFile& f) {
 }
 
 // The count after "]": its decimal digits, 0 when there are none.
-int16_t read_count(Context& ctx) {
+int16_t read_count(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   int32_t n = 0;
   int c;
@@ -39,14 +36,15 @@ int16_t read_count(Context& ctx) {
   return static_cast<int16_t>(n);
 }
 
-void open_loop(Context& ctx) {
+void open_loop(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
   if (rd.loop_depth >= kMaxLoops) diag(ctx, 43);
-  rd.loop_stack[rd.loop_depth++] = {mf_pos(*ctx.fp1), -1, rd.line_no};
+  rd.loop_stack[rd.loop_depth++] = {mf_pos(*ctx.fp1), -1,           rd.line_no,
+                                    rd.marker_line,     rd.marker_at, rd.pass_marker};
 }
 
 // "]": the count given on the loop's first pass decides how often it runs.
-void close_loop(Context& ctx) {
+void close_loop(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
   if (rd.loop_depth == 0) diag(ctx, 3);
   int16_t n = read_count(ctx);
@@ -58,13 +56,20 @@ void close_loop(Context& ctx) {
     return;
   }
   mf_setpos(*ctx.fp1, loop.pos);
+  // Back where the loop began, in the file of that place: a loop over an
+  // include file's lines would otherwise count its first line from the
+  // include file's marker.
   rd.line_no = loop.line;
+  rd.marker_line = loop.marker_line;
+  rd.marker_at = loop.marker_at;
+  rd.pass_marker = loop.marker;
+  rd.marker_file = rd.pass_markers[loop.marker];
   if (++rd.idle_repeats > kMaxIdleRepeats) diag(ctx, err_empty_loop);
 }
 
 // Skips to the "]" that closes the innermost loop, across the track's
 // following lines; false when the track's text ends first.
-bool skip_to_loop_end(Context& ctx) {
+bool skip_to_loop_end(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   int nest = 0;
   bool in_string = false;
@@ -97,12 +102,12 @@ bool skip_to_loop_end(Context& ctx) {
 }
 
 // ":" (or the obsolete "/") leaves the innermost loop on its last pass.
-void loop_exit(Context& ctx, int c) {
+void loop_exit(ReaderRun& ctx, int c) {
   ReaderState& rd = ctx.rd;
   if (rd.loop_depth == 0) diag(ctx, 66);
   if (rd.loop_stack[rd.loop_depth - 1].count != 1) return;
   if (c == '/') diag_warn(ctx, -2);
-  int16_t exit_line = rd.line_no;
+  int32_t exit_line = rd.line_no;
   if (!skip_to_loop_end(ctx)) {
     rd.line_no = exit_line;
     diag(ctx, 4);
@@ -111,7 +116,7 @@ void loop_exit(Context& ctx, int c) {
 }
 
 // "$", an optional digit and a letter: the text of that macro comes next.
-void start_macro(Context& ctx) {
+void start_macro(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   int c = mf_getc(f);
   int digit = 0;
@@ -132,7 +137,7 @@ void start_macro(Context& ctx) {
 // One character of the current line of fp1, after the separators, loops and
 // macro calls before it; -1 at the end of fp1. With `raw` only the line end
 // and the end of fp1 keep their meaning.
-int fp1_char(Context& ctx, int16_t raw) {
+int fp1_char(ReaderRun& ctx, int16_t raw) {
   MFile& f = *ctx.fp1;
   for (;;) {
     int c = mf_getc(f);
@@ -168,7 +173,7 @@ int fp1_char(Context& ctx, int16_t raw) {
 
 // One character of the current macro text, -1 at its end. Its loops and
 // calls were resolved when it was defined.
-int macro_char(Context& ctx, int16_t mode, int16_t raw) {
+int macro_char(ReaderRun& ctx, int16_t mode, int16_t raw) {
   ReaderState& rd = ctx.rd;
   const std::string& text = *rd.macro_table[rd.macro_slot];
   for (;;) {
@@ -193,17 +198,17 @@ struct InStream {
 };
 
 // Messages from here name the current line: the stream is at work.
-void text_repeated_too_often(Context& ctx) {
+void text_repeated_too_often(ReaderRun& ctx) {
   InStream at_work(ctx.rd);
-  diag(ctx, err_text_repeats);
+  diag(ctx, ctx.rd.delivered > ctx.limits.track_text ? err_text_repeats : err_total_text);
 }
 
-void record_got_line_time(Context& ctx) {
+void record_got_line_time(ReaderRun& ctx) {
   InStream at_work(ctx.rd);
-  record_line_time(ctx);
+  ctx.line_time();
 }
 
-int16_t next_char_stream(Context& ctx, int16_t mode, int16_t raw) {
+int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
   ReaderState& rd = ctx.rd;
   InStream at_work(rd);
   if (mode == nc_reset) {
@@ -244,7 +249,10 @@ int16_t next_char_stream(Context& ctx, int16_t mode, int16_t raw) {
     rd.reader_state = in_line;  // reading goes on after the call
   }
   rd.idle_repeats = 0;
-  if (mode == nc_get) after_get(ctx);
+  if (mode == nc_get)
+    after_get(ctx);
+  else
+    note_position(rd);
   return static_cast<int16_t>(c);
 }
 

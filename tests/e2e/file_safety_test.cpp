@@ -114,21 +114,27 @@ struct FileCase {
   int status;
   std::string last_line;  // of the console
   std::map<std::string, std::string> after;
-  bool needs_root = false;      // mknod
   bool needs_non_root = false;  // permissions that bind
 };
+
+// "null" and "full" in every directory: devices of their own where the test
+// may make them (as root, where a fault could remove the system's), else
+// symlinks to the system's, which the run cannot remove.
+const char kDevices[] =
+    "if [ \"$(id -u)\" = 0 ]; then mknod null c 1 3 && mknod full c 1 7; "
+    "else ln -s /dev/null null && ln -s /dev/full full; fi";
 
 void run_cases(const std::vector<FileCase>& cases) {
   const bool root = geteuid() == 0;
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.situation);
-    if ((c.needs_root && !root) || (c.needs_non_root && root)) continue;
+    if (c.needs_non_root && root) continue;
     TempDir dir;
     dir.write("good.mml", kGood);
     dir.write("bad.mml", kBad);
     dir.write("song.mml", "#include \"inc.mml\"\nA c\n");
     dir.write("inc.mml", "B d\n");
-    ShellResult setup = shell(dir.path(), c.setup.empty() ? "true" : c.setup);
+    ShellResult setup = shell(dir.path(), kDevices + (c.setup.empty() ? "" : " && " + c.setup));
     ASSERT_EQ(setup.status, 0) << setup.output;
     ShellResult r = shell(dir.path(), c.command);
     EXPECT_EQ(r.status, c.status) << r.output;
@@ -136,7 +142,9 @@ void run_cases(const std::vector<FileCase>& cases) {
     std::map<std::string, std::string> expected = {{"good.mml", kGood},
                                                    {"bad.mml", kBad},
                                                    {"song.mml", "#include \"inc.mml\"\nA c\n"},
-                                                   {"inc.mml", "B d\n"}};
+                                                   {"inc.mml", "B d\n"},
+                                                   {"null", root ? "char device" : "-> /dev/null"},
+                                                   {"full", root ? "char device" : "-> /dev/full"}};
     for (const auto& [name, what] : c.after)
       expected[name] = what;
     EXPECT_EQ(describe(dir.path()), expected);
@@ -173,7 +181,6 @@ TEST(FileSafety, OutputsAfterSuccessAndFailure) {
        1,
        "ERROR! Unable to open good.mid",
        {{"good.mid", "old\n mode 444"}},
-       false,
        true},
       {"a read-only directory fails before compiling",
        "mkdir ro && chmod 555 ro",
@@ -181,7 +188,6 @@ TEST(FileSafety, OutputsAfterSuccessAndFailure) {
        1,
        "ERROR! Unable to open ro/x.mid",
        {{"ro", "dir"}},
-       false,
        true},
       {"a directory as output",
        "mkdir d",
@@ -312,26 +318,13 @@ TEST(FileSafety, OutputsThatAreNotRegularFiles) {
        1,
        kNegative,
        {{"fifo.mid", "fifo"}, {"got.bin", ""}}},
-      {"/dev/null as output", "", "$K good.mml /dev/null && test -c /dev/null", 0, kGoodLast, {}},
-      {"a device as output survives a failure (a private null device)",
-       "mknod null c 1 3",
-       "$K bad.mml null",
-       1,
-       kNegative,
-       {{"null", "char device"}},
-       true},
-      {"a device as output is written (a private null device)",
-       "mknod null c 1 3",
-       "$K good.mml null",
-       0,
-       kGoodLast,
-       {{"null", "char device"}},
-       true},
-      {"/dev/full as output: the write fails",
+      {"a null device as output is written", "", "$K good.mml null", 0, kGoodLast, {}},
+      {"a null device as output survives a failure", "", "$K bad.mml null", 1, kNegative, {}},
+      {"a full device as output: the write fails, the device stays",
        "",
-       "$K good.mml /dev/full",
+       "$K good.mml full",
        1,
-       "ERROR! Unable to write /dev/full",
+       "ERROR! Unable to write full",
        {}},
   });
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/atomic_output.h"
+#include "base/data_block.h"
 #include "base/input_guard.h"
-#include "driver/data_block.h"
 
 namespace kantel {
 
