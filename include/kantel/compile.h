@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,11 +20,6 @@ struct CompileOptions {
   std::vector<std::string> switches;  // command-line switches as typed: "-f", "-t2", "-m";
                                       // "-t" may take the next entry as its value
   bool read_disk = false;             // files not given in memory are read from disk
-  /// When set: called once the main source is found and before anything is
-  /// compiled, with the source's name as opened. A non-empty result is
-  /// console text (ending in a line feed) that ends the run as an error; the
-  /// program checks and creates its output file here.
-  std::function<std::string(const std::string& opened)> check_output;
 };
 
 enum class Severity { error, warning };

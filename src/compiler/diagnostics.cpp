@@ -33,6 +33,12 @@ std::string limit_value(const Limits& limits, ErrorCode code) {
       return std::to_string(limits.state_lines);
     case err_path_points:
       return in_millions(limits.path_points, " million");
+    case err_macro_too_long:
+      return std::to_string(limits.macro_text);
+    case err_master_lines:
+      return std::to_string(limits.master_lines);
+    case err_total_text:
+      return in_millions(limits.total_text, " million");
     default:
       return "";
   }
@@ -65,19 +71,19 @@ namespace {
 // The line a message names and its file: an include file's name, or none
 // for the main source.
 struct MessageLine {
-  int16_t line;
+  int32_t line;
   const std::string* include;  // null: the main source
 };
 
 MessageLine message_line(const Context& ctx) {
   const ReaderState& rd = ctx.rd;
-  int16_t line = rd.line_no;
+  int32_t line = rd.line_no;
   const std::optional<std::string>* marker = &rd.marker_file;
   if (!rd.in_stream && rd.got_any) {
     line = rd.got_line;
     marker = &rd.pass_markers[rd.got_marker];
   } else if (rd.marker_file) {
-    line = static_cast<int16_t>(line + rd.marker_line - rd.marker_at - 1);
+    line = line + rd.marker_line - rd.marker_at - 1;
   }
   return {line, *marker && !(*marker)->empty() ? &**marker : nullptr};
 }

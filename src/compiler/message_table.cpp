@@ -81,7 +81,7 @@ constexpr std::array<MessageText, kErrorCodes> error_table = {{
     {err_track_name_illegal, "track name illegal"},
     {err_command_t_wrong, "command 'T?' is wrong"},
     {err_command_kj_ki_wrong, "command 'KJ?' or 'KI?' is wrong"},
-    {err_macro_too_long, "macro text too long (in macro)"},
+    {err_macro_too_long, "macro text too long (over {limit} characters) (in macro)"},
     {err_loop_count, "loop count too large"},
     {err_macro_loop_count, "loop count too large (in macro)"},
     {err_macro_loop_work, "loop repeats too often (in macro)"},
@@ -95,6 +95,8 @@ constexpr std::array<MessageText, kErrorCodes> error_table = {{
     {err_tempo_events, "too many tempo and meter events (over {limit})"},
     {err_state_lines, "too many state lines 'S' (over {limit} in a track)"},
     {err_path_points, "too many sweep, envelope and LFO points (over {limit})"},
+    {err_master_lines, "too many Master Part lines (over {limit} in a track)"},
+    {err_total_text, "track text read too often (over {limit} characters in all tracks)"},
 }};
 
 constexpr std::array<MessageText, kWarningCodes> warning_table = {{

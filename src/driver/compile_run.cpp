@@ -6,13 +6,15 @@
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
 #include "driver/overlay_store.h"
+#include "driver/source_file.h"
 
 namespace kantel {
 
 namespace {
 
-// The name the compiled file is written under in the run's own store.
-constexpr char kOutputName[] = "output.mid";
+// The name the compiled file is written under in the run's own store: no
+// file of the caller's can have it, so none is ever taken for the output.
+constexpr char kOutputName[] = "";
 
 bool is_switch_group(const std::string& arg) {
   return arg.size() >= 2 && arg[0] == '-';
@@ -32,32 +34,8 @@ void parse_switch_list(Context& ctx, const std::vector<std::string>& switches) {
   }
 }
 
-// Opens the source, trying ".mml" when its base name has no "."; returns the
-// name that was opened.
-std::string open_source(Context& ctx, const std::string& path) {
-  ctx.in_fp = mf_open(*ctx.files, path, "rb");
-  if (ctx.in_fp) return path;
-  if (path.find('.', base_name_offset(path)) == std::string::npos) {
-    std::string with_ext = path + ".mml";
-    ctx.in_fp = mf_open(*ctx.files, with_ext, "rb");
-    if (ctx.in_fp) return with_ext;
-  }
-  report(ctx, false, "source_not_found", "Unable to open " + path);
-  ctx.msg_buf += "ERROR! Unable to open " + path + "\n";
-  fatal(ctx, Stage::exit);
-}
-
-// The caller's word on the source found; the run's own output stream.
-void open_output(Context& ctx, const CompileOptions& options) {
-  if (options.check_output) {
-    std::string refused = options.check_output(ctx.source_name);
-    if (!refused.empty()) {
-      ctx.in_fp.reset();
-      report(ctx, false, "output_refused", refused.substr(0, refused.find_last_not_of('\n') + 1));
-      ctx.msg_buf += refused;
-      fatal(ctx, Stage::exit);
-    }
-  }
+// The run's own output, in its store's memory.
+void open_output(Context& ctx) {
   ctx.out_name = kOutputName;
   ctx.out_fp = mf_open(*ctx.files, ctx.out_name, "wb");
 }
@@ -70,7 +48,7 @@ void run(Context& ctx, const std::string& main_name, const CompileOptions& optio
   }
   ctx.source_name = open_source(ctx, main_name);
   ctx.files_read.push_back(ctx.source_name);
-  open_output(ctx, options);
+  open_output(ctx);
   compile_all(ctx);
   flush_msg(ctx);
   ctx.fp1.reset();

@@ -1,66 +1,62 @@
 #include "driver/entry.h"
 
+#include <new>
+
+#include "compiler/context.h"
 #include "driver/command_line.h"
-#include "driver/compile_run.h"
+#include "driver/compile_all.h"
+#include "driver/source_file.h"
 
 namespace kantel {
 
-namespace {
-
-bool is_switch_group(const std::string& arg) {
+static bool is_switch_group(const std::string& arg) {
   return arg.size() >= 2 && arg[0] == '-';
 }
 
-// The command line taken apart: the switch groups in order (with the value
-// "-t" takes from the next argument), the source path and the output name.
-// The library reads the switches; anything out of place is handed on among
-// them, where it ends the run with the usage text after the switches before
-// it, as it always has.
-struct CommandLine {
-  std::vector<std::string> switches;
-  std::string source;  // "" none
-  std::string output;  // "" derived from the source
-};
-
-// Whether the group's "t" takes the next argument as its value.
-bool takes_next_argument(const std::string& group) {
-  for (size_t i = 1; i < group.size(); ++i) {
-    const char c = group[i];
-    if (c == 't') return i + 1 == group.size();
-    // "-c" ends the group; an unknown switch ends the run.
-    if (c == 'c' || std::string("fmvwxno").find(c) == std::string::npos) return false;
-  }
-  return false;
-}
-
-// Groups before the source path, between it and the output name, and after both.
-void take_groups(const std::vector<std::string>& args, size_t& i, CommandLine& cl) {
+// Switch groups may stand before the source path, between it and the output
+// name, and after both; returns the source path.
+static std::string parse_arguments(Context& ctx, const std::vector<std::string>& args) {
+  size_t i = 1;
   while (i < args.size() && is_switch_group(args[i])) {
     const std::string& group = args[i++];
-    cl.switches.push_back(group);
-    if (takes_next_argument(group) && i < args.size()) cl.switches.push_back(args[i++]);
+    parse_switches(ctx, group.substr(1), args, i);
   }
+  if (i >= args.size()) usage(ctx);
+  std::string source = args[i++];
+  while (i < args.size() && is_switch_group(args[i])) {
+    const std::string& group = args[i++];
+    parse_switches(ctx, group.substr(1), args, i);
+  }
+  if (i < args.size()) ctx.out_name = args[i++];
+  while (i < args.size()) {
+    if (!is_switch_group(args[i])) usage(ctx);
+    const std::string& group = args[i++];
+    parse_switches(ctx, group.substr(1), args, i);
+  }
+  return source;
 }
 
-CommandLine split_arguments(const std::vector<std::string>& args) {
-  CommandLine cl;
-  size_t i = 1;
-  take_groups(args, i, cl);
-  if (i >= args.size()) return cl;
-  cl.source = args[i++];
-  take_groups(args, i, cl);
-  if (i < args.size()) cl.output = args[i++];
-  take_groups(args, i, cl);
-  // An argument after the output name: the library's usage text.
-  cl.switches.insert(cl.switches.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  return cl;
+static void open_output(Context& ctx, const std::string& source_path) {
+  if (ctx.out_name.empty()) ctx.out_name = derive_output_name(source_path);
+  // Writing over the source would destroy the score.
+  if (ctx.files->was_read(ctx.out_name)) {
+    ctx.in_fp.reset();
+    ctx.msg_buf += "ERROR! Output file " + ctx.out_name + " is the source file\n";
+    fatal(ctx, Stage::exit);
+  }
+  ctx.out_fp = mf_open(*ctx.files, ctx.out_name, "wb");
+  if (!ctx.out_fp) {
+    ctx.in_fp.reset();
+    ctx.msg_buf += "ERROR! Unable to open " + ctx.out_name + "\n";
+    fatal(ctx, Stage::exit);
+  }
 }
 
 // "--help" and "--version" anywhere on the command line answer and end the run.
-bool answer_info_request(ConsoleOut& console, const std::vector<std::string>& args) {
+static bool answer_info_request(Context& ctx, const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--help") {
-      console << kUsage;
+      ctx.console << kUsage;
       return true;
     }
     if (args[i] == "--version") return true;
@@ -68,38 +64,22 @@ bool answer_info_request(ConsoleOut& console, const std::vector<std::string>& ar
   return false;
 }
 
-// The output file: named after the source unless given, never the source,
-// created before anything is compiled so that a run that cannot write it
-// stops at once.
-struct OutputFile {
-  FileStore& files;
-  const CommandLine& cl;
-  std::string name;
-  bool created = false;
-
-  std::string check(const std::string& opened) {
-    name = cl.output.empty() ? derive_output_name(cl.source) : cl.output;
-    // Writing over the source would destroy the score before it is read again.
-    if (files.same_file(opened, name))
-      return "ERROR! Output file " + name + " is the source file\n";
-    if (!files.create(name)) return "ERROR! Unable to open " + name + "\n";
-    created = true;
-    return "";
-  }
-};
-
-// The file is written only now, in one piece.
-int write_output(ConsoleOut& console, OutputFile& out, const CompileResult& r) {
-  if (!out.files.write(out.name, r.midi.data(), r.midi.size())) {
-    // A file that did not land whole is no result: say so and leave nothing.
-    out.files.remove(out.name);
-    console << "ERROR! Unable to write " << out.name << "\n";
-    return 1;
-  }
+static int run(Context& ctx, std::vector<std::string>& args, const char* env_options) {
+  ctx.console << kBanner;
+  if (answer_info_request(ctx, args)) return 0;
+  merge_env_options(env_options, args);
+  std::string source = parse_arguments(ctx, args);
+  // "-" as the output puts the MIDI file on standard output: the console
+  // text, the banner too, goes to standard error then.
+  if (ctx.out_name == "-") ctx.console.use_alternate();
+  ctx.console.settle();
+  ctx.source_name = open_source(ctx, source);
+  open_output(ctx, source);
+  compile_all(ctx);
+  flush_msg(ctx);
+  ctx.fp1.reset();
   return 0;
 }
-
-}  // namespace
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files) {
@@ -108,21 +88,30 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files, const Tuning& tuning) {
-  console << kBanner;
-  if (answer_info_request(console, args)) return 0;
-  merge_env_options(env_options, args);
-  const CommandLine cl = split_arguments(args);
-  OutputFile out{files, cl, "", false};
-  CompileOptions options;
-  options.switches = cl.switches;
-  options.check_output = [&out](const std::string& opened) { return out.check(opened); };
-  CompileResult r = compile_run(cl.source, {}, options, &files, tuning);
-  console << r.console;
-  int status = r.status;
-  if (status != 0 && out.created) files.remove(out.name);  // a failed run leaves no output
-  if (status == 0) status = write_output(console, out, r);
-  console.flush();
-  return status;
+  Context ctx(console, files);
+  ctx.limits = tuning.limits;
+  ctx.shortcuts = tuning.shortcuts;
+  // The counts are handed on however the run ends.
+  struct CountsOut {
+    const Context& ctx;
+    ShortcutCounts* out;
+    ~CountsOut() {
+      if (out) *out = ctx.shortcut_counts;
+    }
+  } counts_out{ctx, tuning.counts};
+  try {
+    int status = run(ctx, args, env_options);
+    ctx.console.flush();
+    return status;
+  } catch (Fatal& e) {
+    run_exit_chain(ctx, e.stage);
+    ctx.console << ctx.msg_buf << e.text;
+  } catch (const std::bad_alloc&) {
+    run_exit_chain(ctx, Stage::run);
+    ctx.console << ctx.msg_buf << "ERROR! Insufficient memory\n";
+  }
+  ctx.console.flush();
+  return 1;
 }
 
 }  // namespace kantel

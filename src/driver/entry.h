@@ -1,7 +1,5 @@
-// The program: the banner, KANTEL_OPTIONS, the command line and the output
-// file, around the library's compilation. Independent of the process: tests
-// and the fuzz target call it in-process with a console stream and a file
-// store.
+// The program's entry point, independent of the process: tests and the fuzz
+// target call it in-process with a console stream and a file store.
 #pragma once
 
 #include <string>
@@ -17,7 +15,7 @@ namespace kantel {
 /// null. Returns the exit status: 0 after a completed run, 1 after any error.
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files);
-/// The same, tuned.
+/// The same, tuned (the tests', the fuzz target's, the benchmarks').
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files, const Tuning& tuning);
 

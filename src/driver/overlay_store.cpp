@@ -9,31 +9,34 @@ const SourceFile* OverlayStore::find(const std::string& name) const {
 }
 
 std::optional<Bytes> OverlayStore::read(const std::string& name) {
-  if (const SourceFile* f = find(name)) return Bytes(f->bytes.begin(), f->bytes.end());
+  if (const SourceFile* f = find(name)) {
+    read_.insert(name);
+    return Bytes(f->bytes.begin(), f->bytes.end());
+  }
   if (fallback_) return fallback_->read(name);
   return std::nullopt;
 }
 
-bool OverlayStore::read_into(const std::string& name, DataBlock& block) {
+ReadStatus OverlayStore::read_into(const std::string& name, DataBlock& block) {
   if (const SourceFile* f = find(name)) {
+    read_.insert(name);
     block.assign(f->bytes.begin(), f->bytes.end());
-    return true;
+    return ReadStatus::ok;
   }
-  return fallback_ && fallback_->read_into(name, block);
+  return fallback_ ? fallback_->read_into(name, block) : ReadStatus::cannot_open;
 }
 
-bool OverlayStore::create(const std::string& name) {
-  written[name].clear();
+bool OverlayStore::was_read(const std::string& name) {
+  return read_.count(name) != 0 || (fallback_ && fallback_->was_read(name));
+}
+
+bool OverlayStore::begin_output(const std::string& name) {
+  written.erase(name);
   return true;
 }
 
-bool OverlayStore::write(const std::string& name, const uint8_t* data, size_t size) {
-  written[name].assign(data, data + size);
-  return true;
-}
-
-bool OverlayStore::write_joined(const std::string& name, const uint8_t* head, size_t head_size,
-                                const uint8_t* tail, size_t tail_size) {
+bool OverlayStore::commit_output(const std::string& name, const uint8_t* head, size_t head_size,
+                                 const uint8_t* tail, size_t tail_size) {
   Bytes& out = written[name];
   out.reserve(head_size + tail_size);
   out.assign(head, head + head_size);
@@ -41,13 +44,8 @@ bool OverlayStore::write_joined(const std::string& name, const uint8_t* head, si
   return true;
 }
 
-void OverlayStore::remove(const std::string& name) {
+void OverlayStore::discard_output(const std::string& name) {
   written.erase(name);
-}
-
-bool OverlayStore::same_file(const std::string& a, const std::string& b) {
-  if (fallback_) return fallback_->same_file(a, b);
-  return a == b && find(a) != nullptr;
 }
 
 }  // namespace kantel

@@ -2,7 +2,12 @@
 // get the line suffix.
 #pragma once
 
+#include <cstdint>
+
 namespace kantel {
+
+// The last line number a message names, and the highest a line marker sets.
+constexpr int32_t kMaxLineNumber = INT32_MAX;
 
 struct PreprocMessage {
   const char* code;  // the name of the error
@@ -15,17 +20,15 @@ constexpr PreprocMessage kStringNotClosed{"string_not_closed",
 constexpr PreprocMessage kNestingTooDeep{"include_nesting_too_deep",
                                          "ERROR! include nesting too deep"};
 constexpr PreprocMessage kLineOutOfRange{"line_number_out_of_range",
-                                         "ERROR! line number out of range (1 to 32767)"};
+                                         "ERROR! line number out of range (1 to 2147483647)"};
 constexpr PreprocMessage kCommentNotClosed{"comment_not_closed", "ERROR! comment not closed"};
 constexpr PreprocMessage kNoContinuedLine{"continued_line_missing",
                                           "ERROR! continued line not exist"};
-constexpr PreprocMessage kTooManyLines{"too_many_lines", "ERROR! more than 32767 lines"};
-constexpr PreprocMessage kTextTooLong{
-    "text_too_many_lines", "ERROR! source with its include files longer than 32767 lines"};
+constexpr PreprocMessage kTooManyLines{"too_many_lines", "ERROR! more than 2147483647 lines"};
 constexpr PreprocMessage kNoMemory{"insufficient_memory",
                                    "ERROR! Cannot allocate memory while reading input lines\n"};
 // Names of the messages whose text is made where they are raised.
-constexpr char kIncludeNotFound[] = "include_not_found";
+constexpr char kIncludeRefused[] = "include_refused";
 constexpr char kDirectiveTooLong[] = "directive_text_too_long";
 constexpr char kDirectiveOutOfRange[] = "directive_number_out_of_range";
 

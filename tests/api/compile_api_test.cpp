@@ -80,8 +80,7 @@ TEST(CompileApi, ReportsErrorsAndWarningsWithTheirFileAndLine) {
        {{"song.mml", "A c\n#include \"gone.mml\"\n"}},
        {},
        1,
-       {Severity::error, "include_not_found", "cannot find include file 'gone.mml'", "song.mml",
-        2}},
+       {Severity::error, "include_refused", "cannot find include file 'gone.mml'", "song.mml", 2}},
       {"directive in an include file",
        {{"song.mml", "#include \"inc.mml\"\n"}, {"inc.mml", "A c\n#bogus\n"}},
        {},
@@ -158,13 +157,13 @@ TEST(CompileApi, ParallelCompilationsShareNothing) {
   }
   std::vector<CompileResult> alone;
   for (const auto& files : scores)
-    alone.push_back(kantel::compile("song.mml", files, {{"-w"}, false, {}}));
+    alone.push_back(kantel::compile("song.mml", files, {{"-w"}, false}));
   for (int round = 0; round < 20; ++round) {
     std::vector<CompileResult> together(scores.size());
     std::vector<std::thread> threads;
     for (size_t i = 0; i < scores.size(); ++i)
       threads.emplace_back([&, i] {
-        together[i] = kantel::compile("song.mml", scores[i], {{"-w"}, false, {}});
+        together[i] = kantel::compile("song.mml", scores[i], {{"-w"}, false});
       });
     for (std::thread& t : threads)
       t.join();
