@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "compiler/event_queue_state.h"
 #include "compiler/limits.h"
@@ -18,6 +19,7 @@
 #include "driver/mfile.h"
 #include "midi/conductor.h"
 #include "midi/event_writer.h"
+#include "preproc/escapes.h"
 #include "reader/reader_state.h"
 
 namespace kantel {
@@ -31,6 +33,8 @@ struct Options {
   int16_t opt_kanji = 1;          // Shift-JIS lead bytes in strings ("-m" turns off)
   int16_t opt_warn_only = 0;      // unknown characters only warn ("-w")
   int16_t opt_classic = 0;        // older handling of comments and macro texts ("-c")
+  std::vector<std::string> include_dirs;  // searched for include files, in order ("-I")
+  std::optional<uint32_t> seed;           // of the random velocity spread; none: the clock
 };
 
 // Settings of the source's directives.
@@ -69,6 +73,7 @@ struct Context {
   MFilePtr in_fp;        // the source
   MFilePtr out_fp;       // output file: header and conductor track
   MFilePtr fp1;          // the intermediate text (memory only, never on disk)
+  std::vector<bool> utf8_lines;  // [n - 1]: line n of fp1 comes from a UTF-8 file
   MFilePtr fp2;          // every compiled track chunk, one after the other
   MFilePtr fp4;          // the format 0 file while it is built
 
@@ -108,6 +113,14 @@ inline void flush_msg(Context& ctx) {
   ctx.console << ctx.msg_buf;
   ctx.console.flush();
   ctx.msg_buf.clear();
+}
+
+/// A Shift-JIS lead byte where the reader stands: "-m" turns them off, and
+/// the lines of a UTF-8 file have none.
+inline bool kanji_lead_byte(const Context& ctx, int c) {
+  if (!ctx.opt.opt_kanji || !is_lead_byte(c)) return false;
+  size_t line = static_cast<size_t>(ctx.rd.line_no);
+  return line == 0 || line > ctx.utf8_lines.size() || !ctx.utf8_lines[line - 1];
 }
 
 }  // namespace kantel

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "preproc/include_path.h"
 #include "preproc/messages.h"
 #include "preproc/preproc_run.h"
 
@@ -60,6 +61,21 @@ void echo(PreprocRun& run, const std::string& line) {
   flush_msg(run.ctx);
 }
 
+// The first of the include file's places that opens; the message of a
+// missing file lists them when there is more than the name itself.
+MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& name) {
+  std::vector<std::string> places =
+      include_candidates(rd.stream->name, name, run.ctx.opt.include_dirs);
+  for (const std::string& place : places)
+    if (MFilePtr in = mf_open(*run.ctx.files, place, "rb")) return in;
+  std::string tried;
+  for (const std::string& place : places)
+    tried += (tried.empty() ? " (tried '" : ", '") + place + "'";
+  if (places.size() > 1) tried += ")";
+  else tried.clear();
+  line_error(run.ctx, "ERROR! cannot find include file '" + name + "'" + tried, rd);
+}
+
 void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   if (run.depth >= kMaxIncludeDepth) line_error(run.ctx, kNestingTooDeep, rd);
   size_t quote = string_argument(run, rd, arg, false);
@@ -67,8 +83,7 @@ void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   write_marker(run, rd, 1, &name, nullptr);
   if (scan_string(run.ctx, rd, arg + 1, true, false) < 0) line_error(run.ctx, kStringNotClosed, rd);
   std::string converted = rd.buf.c_str() + arg + 1;
-  MFilePtr in = mf_open(*run.ctx.files, converted, "rb");
-  if (!in) line_error(run.ctx, "ERROR! cannot find include file '" + converted + "'", rd);
+  MFilePtr in = open_include(run, rd, converted);
   ++run.depth;
   preprocess_file(run, &name, *in);
   --run.depth;

@@ -22,6 +22,7 @@ struct LineReader {
   int16_t line = 0;                        // number of the last physical line read
   int16_t pending_empty = 0;               // empty lines owed for joined lines
   int16_t comment_line = 0;                // line where the open block comment began; 0 none
+  bool kanji = true;                       // Shift-JIS lead bytes count in this file
 };
 
 // Character classes in the plain ASCII sense.

@@ -5,6 +5,7 @@
 #include "midi/chunks.h"
 #include "preproc/messages.h"
 #include "preproc/preproc_run.h"
+#include "preproc/utf8.h"
 
 namespace kantel {
 
@@ -20,6 +21,7 @@ void write_text_line(PreprocRun& run, const LineReader& rd) {
 void end_out_line(PreprocRun& run, const LineReader& rd) {
   if (run.out_lines == INT16_MAX) line_error(run.ctx, kTextTooLong, rd);
   ++run.out_lines;
+  run.ctx.utf8_lines.push_back(!rd.kanji && run.ctx.opt.opt_kanji);
   mf_putc('\n', run.out);
 }
 
@@ -36,6 +38,8 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   LineReader rd;
   rd.stream = &in;
   rd.file_name = file_name;
+  // A file in UTF-8 has no Shift-JIS characters: "-m" for that file alone.
+  rd.kanji = run.ctx.opt.opt_kanji && !is_utf8_text(in.buf.data(), in.end);
   for (;;) {
     int r = read_logical_line(run.ctx, rd);
     if (r == 0) return;

@@ -25,7 +25,7 @@ bool is_lower(int c) {
 
 // A byte that takes the byte after it along inside a string.
 bool takes_next(Context& ctx, int c) {
-  return c == '\\' || (ctx.opt.opt_kanji && is_lead_byte(c));
+  return c == '\\' || kanji_lead_byte(ctx, c);
 }
 
 // Appends a byte to a text that must stay within its 16-bit length, which
