@@ -123,7 +123,7 @@ void set_seed(Context& ctx, const std::string& value) {
 }
 
 struct LongOption {
-  const char* name;                                   // as typed, with its "--"
+  const char* name;                                       // as typed, with its "--"
   void (*apply)(Context& ctx, const std::string& value);  // takes the option's value
 };
 

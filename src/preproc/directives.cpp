@@ -69,10 +69,11 @@ MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& 
   for (const std::string& place : places)
     if (MFilePtr in = mf_open(*run.ctx.files, place, "rb")) return in;
   std::string tried;
-  for (const std::string& place : places)
-    tried += (tried.empty() ? " (tried '" : ", '") + place + "'";
-  if (places.size() > 1) tried += ")";
-  else tried.clear();
+  if (places.size() > 1) {
+    for (const std::string& place : places)
+      tried += (tried.empty() ? " (tried '" : ", '") + place + "'";
+    tried += ")";
+  }
   line_error(run.ctx, "ERROR! cannot find include file '" + name + "'" + tried, rd);
 }
 

@@ -1,15 +1,14 @@
 // How texts are quoted in the listing: UTF-8 texts show their characters,
 // every other text its high bytes in hex.
-#include <gtest/gtest.h>
-
 #include "dump/text_format.h"
+
+#include <gtest/gtest.h>
 
 namespace dump_test {
 namespace {
 
 std::string quoted(const std::string& bytes) {
-  return kantel::dump::quote_text(
-      {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  return kantel::dump::quote_text({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
 TEST(DumpQuoteText, ShowsUtf8AsTextAndEveryOtherHighByteInHex) {
@@ -23,8 +22,7 @@ TEST(DumpQuoteText, ShowsUtf8AsTextAndEveryOtherHighByteInHex) {
       {"UTF-8 accents", "caf\xC3\xA9", "\"caf\xC3\xA9\""},
       {"UTF-8 hiragana and a quote", "\xE3\x81\x82\"", "\"\xE3\x81\x82\\\"\""},
       {"a four-byte character", "\xF0\x9F\x8E\xB5", "\"\xF0\x9F\x8E\xB5\""},
-      {"a C1 control in UTF-8 stays escaped", "\xC2\x85x\xC3\xA9",
-       "\"\\xC2\\x85x\xC3\xA9\""},
+      {"a C1 control in UTF-8 stays escaped", "\xC2\x85x\xC3\xA9", "\"\\xC2\\x85x\xC3\xA9\""},
       {"Shift-JIS hiragana", "\x82\xA0", R"("\x82\xA0")"},
       {"one stray byte makes the whole text hex", "\xC3\xA9\xFF", R"("\xC3\xA9\xFF")"},
       {"an overlong form is not UTF-8", "\xC0\xAF", R"("\xC0\xAF")"},

@@ -91,7 +91,8 @@ TEST(IncludeSearch, BesideTheIncluderThenWorkingDirectoryThenEachDirectory) {
        "ERROR! cannot find include file 'inc.mml' in line 1."},
       {"a missing nested file names its parent's places and its parent",
        {"score/song.mml"},
-       {{"score/song.mml", "#include \"sub/a.mml\"\n"}, {"score/sub/a.mml", "\n#include \"b.mml\"\n"}},
+       {{"score/song.mml", "#include \"sub/a.mml\"\n"},
+        {"score/sub/a.mml", "\n#include \"b.mml\"\n"}},
        nullptr,
        1,
        "ERROR! cannot find include file 'b.mml' (tried 'score/sub/b.mml', 'b.mml') in line 2. "

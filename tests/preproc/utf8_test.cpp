@@ -1,9 +1,9 @@
 // Which files count as UTF-8: well-formed throughout, with a byte above 0x7F.
+#include "preproc/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "preproc/utf8.h"
 
 namespace kantel {
 namespace {
@@ -33,7 +33,10 @@ TEST(Utf8Text, WellFormedWithHighBytesOnly) {
       {"a surrogate", "\xED\xA0\x80", false},
       {"above U+10FFFF", "\xF4\x90\x80\x80", false},
       {"a sequence cut short at the end", "ok\xE3\x81", false},
-      {"a lead byte followed by ASCII", "\xE3" "a", false},
+      {"a lead byte followed by ASCII",
+       "\xE3"
+       "a",
+       false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(utf8(c.bytes), c.expected) << c.what;
