@@ -13,25 +13,23 @@ namespace {
 
 void write_text_line(PreprocRun& run, const LineReader& rd) {
   write_str(run.out, rd.buf.c_str());
-  end_out_line(run, rd);
+  end_out_line(run);
 }
 
 }  // namespace
 
-void end_out_line(PreprocRun& run, const LineReader& rd) {
-  if (run.out_lines == INT16_MAX) line_error(run.ctx, kTextTooLong, rd);
-  ++run.out_lines;
-  run.ctx.utf8_lines.push_back(!rd.kanji && run.ctx.opt.opt_kanji);
+void end_out_line(PreprocRun& run) {
   mf_putc('\n', run.out);
+  run.ctx.utf8_lines.push_back(run.in_utf8);
 }
 
-void write_marker(PreprocRun& run, const LineReader& rd, int16_t n, const std::string* name,
+void write_marker(PreprocRun& run, int32_t n, const std::string* name,
                   const std::string* own_name) {
   const std::string* shown = own_name ? own_name : name;
   write_str(run.out, "# " + std::to_string(n) + " \"");
   if (shown) write_str(run.out, *shown);
   write_str(run.out, "\"");
-  end_out_line(run, rd);
+  end_out_line(run);
 }
 
 void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
@@ -39,10 +37,13 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   rd.stream = &in;
   rd.file_name = file_name;
   // A file in UTF-8 has no Shift-JIS characters: "-m" for that file alone.
-  rd.kanji = run.ctx.opt.opt_kanji && !is_utf8_text(in.buf.data(), in.end);
+  bool utf8 = run.ctx.opt.opt_kanji && is_utf8_text(in.buf.data(), in.end);
+  rd.kanji = run.ctx.opt.opt_kanji && !utf8;
+  const bool includer_utf8 = run.in_utf8;
+  run.in_utf8 = utf8;
   for (;;) {
     int r = read_logical_line(run.ctx, rd);
-    if (r == 0) return;
+    if (r == 0) break;
     if (r < 0) no_memory_error(run.ctx);
     // A "#" line that ends inside an open comment is text, not a directive.
     if (rd.comment_line != 0 || rd.buf[0] != '#')
@@ -50,6 +51,7 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
     else
       run_directive(run, rd);
   }
+  run.in_utf8 = includer_utf8;
 }
 
 void preprocess(Run& ctx, const char* file_name, MFile& in, MFile& out) {
