@@ -140,6 +140,16 @@ const std::vector<ReadmeExample>& examples() {
        {{0, {"0: FF 03 0A 54 77 6F 20 76 6F 69 63 65 73", "0: FF 51 03 07 A1 20"}},
         {1, {"0: 90 3C 64", "24: 90 3E 64", "168: 90 48 64"}},
         {2, {"0: 91 30 64", "48: 91 34 64", "144: 91 34 64"}}}},
+      // Comments and the end of a track's text.
+      {"c ; d", "A c ; d\n", {{1, {"0: 90 3C 64", "47: 90 3C 00", "48: FF 2F 00"}}}, "", true},
+      {"c /* d */ e",
+       "A c /* d */ e\n",
+       {{1, {"0: 90 3C 64", "48: 90 40 64"}}},
+       "trk 0A:      96 steps"},
+      {"c d ! e",
+       "A c d ! e\nA f\n",
+       {{1, {"0: 90 3C 64", "48: 90 3E 64"}}},
+       "trk 0A:      96 steps"},
       // What a track starts with.
       {"c", "A c\n", {{1, {"0: 90 3C 64", "47: 90 3C 00", "48: FF 2F 00"}}}, "", true},
       {"@0", "A @0\n", {{1, {"0: C0 00"}}}},
@@ -393,6 +403,18 @@ TEST(ReadmeExamples, EachExampleDoesWhatTheReadmeSays) {
     }
     if (e.check) e.check(r);
   }
+}
+
+// A claim of the README that an example alone does not show: the text after
+// a comment that spans lines is a line of its own.
+TEST(ReadmeExamples, ACommentAcrossLinesEndsTheLineItBeginsOn) {
+  RunResult bare = compile_source("A c /* d\ne */ f\n");
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_EQ(last_line(bare), "trk 0A: ERROR!  track name illegal in line 2.");
+  RunResult named = compile_source("A c /* d\ne */A f\n");
+  ASSERT_EQ(named.status, 0) << named.console;
+  EXPECT_EQ(track_events(named, 1), (Events{"0: 90 3C 64", "47: 90 3C 00", "48: 90 41 64",
+                                            "95: 90 41 00", "96: FF 2F 00"}));
 }
 
 }  // namespace
