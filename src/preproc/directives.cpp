@@ -61,20 +61,45 @@ void echo(PreprocRun& run, const std::string& line) {
   flush_msg(run.ctx);
 }
 
-// The first of the include file's places that opens; the message of a
-// missing file lists them when there is more than the name itself.
+// What the console says of an include file that was not read: the text
+// before and after its name.
+struct IncludeRefusal {
+  ReadStatus why;
+  const char* before;
+  const char* after;
+};
+constexpr IncludeRefusal kIncludeRefusals[] = {
+    {ReadStatus::not_regular, "ERROR! include file '", "' is not a regular file"},
+    {ReadStatus::too_large, "ERROR! include file '", "' is too large (input limit 256 MB)"},
+    {ReadStatus::cannot_open, "ERROR! cannot find include file '", "'"},
+};
+
+std::string include_refusal(ReadStatus why, const std::string& name) {
+  const IncludeRefusal* r = &kIncludeRefusals[2];
+  for (const IncludeRefusal& each : kIncludeRefusals)
+    if (each.why == why) r = &each;
+  return r->before + name + r->after;
+}
+
+// The first of the include file's places that holds it. A place that holds
+// something that may not be read (not a regular file, too large) ends the
+// search with its own message; the message of a missing file lists the
+// places tried when there is more than the name itself.
 MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& name) {
   std::vector<std::string> places =
       include_candidates(rd.stream->name, name, run.ctx.opt.include_dirs);
-  for (const std::string& place : places)
-    if (MFilePtr in = mf_open(*run.ctx.files, place, "rb")) return in;
+  for (const std::string& place : places) {
+    ReadStatus why;
+    if (MFilePtr in = mf_open(*run.ctx.files, place, "rb", why)) return in;
+    if (why != ReadStatus::cannot_open) line_error(run.ctx, include_refusal(why, place), rd);
+  }
   std::string tried;
   if (places.size() > 1) {
     for (const std::string& place : places)
       tried += (tried.empty() ? " (tried '" : ", '") + place + "'";
     tried += ")";
   }
-  line_error(run.ctx, "ERROR! cannot find include file '" + name + "'" + tried, rd);
+  line_error(run.ctx, include_refusal(ReadStatus::cannot_open, name) + tried, rd);
 }
 
 void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
