@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,11 @@ struct SourceFile {
 };
 
 struct CompileOptions {
-  std::vector<std::string> switches;  // command-line switches as typed: "-f", "-t2", "-m";
-                                      // "-t" may take the next entry as its value
-  bool read_disk = false;             // files not given in memory are read from disk
+  std::vector<std::string> switches;      // command-line switches as typed: "-f", "-t2", "-m";
+                                          // "-t" may take the next entry as its value
+  std::vector<std::string> include_dirs;  // searched for include files, in order (after any -I)
+  std::optional<uint32_t> seed;           // seed of the random velocity spread; none: the clock
+  bool read_disk = false;                 // files not given in memory are read from disk
 };
 
 enum class Severity { error, warning };

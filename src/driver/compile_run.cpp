@@ -20,12 +20,20 @@ bool is_switch_group(const std::string& arg) {
   return arg.size() >= 2 && arg[0] == '-';
 }
 
+bool is_long_option(const std::string& arg) {
+  return arg.size() > 2 && arg[0] == '-' && arg[1] == '-';
+}
+
 // The switches in order; anything that is not a switch group ends the run
 // with the usage text, as on the command line.
 void parse_switch_list(Context& ctx, const std::vector<std::string>& switches) {
   size_t i = 0;
   while (i < switches.size()) {
     const std::string& group = switches[i++];
+    if (is_long_option(group)) {
+      parse_long_option(ctx, group, switches, i);
+      continue;
+    }
     if (!is_switch_group(group)) {
       report(ctx, false, "unexpected_argument", "unexpected argument '" + group + "'");
       usage(ctx);
@@ -42,6 +50,9 @@ void open_output(Context& ctx) {
 
 void run(Context& ctx, const std::string& main_name, const CompileOptions& options) {
   parse_switch_list(ctx, options.switches);
+  ctx.opt.include_dirs.insert(ctx.opt.include_dirs.end(), options.include_dirs.begin(),
+                              options.include_dirs.end());
+  if (options.seed) ctx.opt.seed = options.seed;
   if (main_name.empty()) {
     report(ctx, false, "source_missing", "no source file named");
     usage(ctx);

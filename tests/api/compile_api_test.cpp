@@ -121,6 +121,29 @@ TEST(CompileApi, ReportsErrorsAndWarningsWithTheirFileAndLine) {
   }
 }
 
+// The include search path and the seed of the velocity spread, as options.
+TEST(CompileApi, IncludeDirectoriesAndSeedAreOptions) {
+  const std::vector<SourceFile> files = {{"song.mml", "#include \"drums.mml\"\nA kr20 [c]16\n"},
+                                         {"lib/drums.mml", "B c d\n"}};
+  CompileResult without = kantel::compile("song.mml", files, {});
+  EXPECT_EQ(without.status, 1);
+  CompileOptions options;
+  options.include_dirs = {"lib"};
+  options.seed = 5;
+  CompileResult first = kantel::compile("song.mml", files, options);
+  CompileResult again = kantel::compile("song.mml", files, options);
+  ASSERT_EQ(first.status, 0) << first.console;
+  EXPECT_EQ(first.files, (std::vector<std::string>{"song.mml", "lib/drums.mml"}));
+  EXPECT_EQ(first.midi, again.midi);
+  // The same seed given as a switch gives the same spread; another seed another.
+  CompileOptions as_switch;
+  as_switch.include_dirs = {"lib"};
+  as_switch.switches = {"--seed=5"};
+  EXPECT_EQ(kantel::compile("song.mml", files, as_switch).midi, first.midi);
+  options.seed = 6;
+  EXPECT_NE(kantel::compile("song.mml", files, options).midi, first.midi);
+}
+
 // Files on disk are read only when asked for, and nothing is printed.
 TEST(CompileApi, ReadsTheDiskOnlyWhenAsked) {
   namespace fs = std::filesystem;
@@ -157,13 +180,13 @@ TEST(CompileApi, ParallelCompilationsShareNothing) {
   }
   std::vector<CompileResult> alone;
   for (const auto& files : scores)
-    alone.push_back(kantel::compile("song.mml", files, {{"-w"}, false}));
+    alone.push_back(kantel::compile("song.mml", files, {{"-w"}, {}, {}, false}));
   for (int round = 0; round < 20; ++round) {
     std::vector<CompileResult> together(scores.size());
     std::vector<std::thread> threads;
     for (size_t i = 0; i < scores.size(); ++i)
       threads.emplace_back([&, i] {
-        together[i] = kantel::compile("song.mml", scores[i], {{"-w"}, false});
+        together[i] = kantel::compile("song.mml", scores[i], {{"-w"}, {}, {}, false});
       });
     for (std::thread& t : threads)
       t.join();
