@@ -75,6 +75,9 @@ std::string resolve_output_target(const std::string& name, bool& direct) {
 
 bool AtomicOutput::begin(const std::string& name) {
   discard();
+  // Also for an output written directly: a write beyond the file size limit
+  // is then a failed write, not the end of the process.
+  install_cleanup_handlers();
   if (name == "-") {
     fd_ = STDOUT_FILENO;
     direct_ = true;
