@@ -77,9 +77,9 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
   if (answer_info_request(ctx, args)) return 0;
   merge_env_options(env_options, args);
   std::string source = parse_arguments(ctx, args);
-  // "-" as the output puts the MIDI file on standard output: the console
-  // text, the banner too, goes to standard error then.
-  if (ctx.out_name == "-") ctx.console.use_alternate();
+  // "-" (or /dev/stdout) as the output puts the MIDI file on standard
+  // output: the console text, the banner too, goes to standard error then.
+  if (ctx.files->is_console(ctx.out_name)) ctx.console.use_alternate();
   ctx.console.settle();
   ctx.source_name = open_source(ctx, source);
   open_output(ctx, source);
