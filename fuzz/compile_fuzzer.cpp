@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/file_store.h"
-#include "driver/entry.h"
+#include "cli/entry.h"
 
 namespace {
 

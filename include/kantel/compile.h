@@ -4,9 +4,12 @@
 // only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kantel {
@@ -17,12 +20,39 @@ struct SourceFile {
   std::string bytes;  // its whole content
 };
 
+/// Where the MIDI file goes when the caller writes it itself (the kantel
+/// program writes its output file this way): asked before anything is
+/// compiled whether it can take the file, then handed the bytes straight from
+/// the compilation's own buffers once it has succeeded, so that they are
+/// never copied.
+class MidiSink {
+ public:
+  virtual ~MidiSink() = default;
+  /// Before the first track is compiled; false ends the compilation with
+  /// "Unable to open" and the output's name.
+  virtual bool open() = 0;
+  /// The whole file as two pieces, in order; false (not every byte landed)
+  /// ends the compilation with "Unable to write" and the output's name.
+  virtual bool write(const uint8_t* head, size_t head_size, const uint8_t* tail,
+                     size_t tail_size) = 0;
+};
+
 struct CompileOptions {
   std::vector<std::string> switches;      // command-line switches as typed: "-f", "-t2", "-m";
                                           // "-t" may take the next entry as its value
   std::vector<std::string> include_dirs;  // searched for include files, in order (after any -I)
   std::optional<uint32_t> seed;           // seed of the random velocity spread; none: the clock
   bool read_disk = false;                 // files not given in memory are read from disk
+
+  // For a caller that writes the result somewhere (the kantel program).
+  std::string output_name = "";   // the output's name: refused when it names a file the
+                                  // compilation reads (on disk: whatever the spelling), and
+                                  // named in the messages about the output; "" none
+  MidiSink* midi_sink = nullptr;  // takes the MIDI file; CompileResult::midi then stays empty
+  std::function<void(std::string_view text)> console_sink =
+      nullptr;  // the console text as it is
+                // printed (each track's line when the track ends);
+                // CompileResult::console then stays empty
 };
 
 enum class Severity { error, warning };

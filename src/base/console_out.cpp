@@ -9,7 +9,7 @@ ConsoleOut& ConsoleOut::operator<<(std::string_view text) {
     text_->append(text);
   else if (stream_)
     stream_->write(text.data(), static_cast<std::streamsize>(text.size()));
-  else if (holding_)
+  else if (holding_ || sink_)
     held_ += text;
   else
     std::fwrite(text.data(), 1, text.size(), file_);
@@ -17,6 +17,11 @@ ConsoleOut& ConsoleOut::operator<<(std::string_view text) {
 }
 
 void ConsoleOut::flush() {
+  if (sink_) {
+    if (!held_.empty()) sink_(held_);
+    held_.clear();
+    return;
+  }
   settle();
   if (stream_)
     stream_->flush();

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kantel {
 
@@ -22,6 +24,9 @@ class ConsoleOut {
       : file_(file), alternate_(alternate), holding_(alternate != nullptr) {}
   /// Text is appended to the string (the library's console text).
   explicit ConsoleOut(std::string* text) : text_(text) {}
+  /// Text is handed to the function at each flush, in the pieces the run
+  /// prints (a library caller's console).
+  explicit ConsoleOut(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {}
 
   ConsoleOut& operator<<(std::string_view text);
   ConsoleOut& operator<<(char c) { return *this << std::string_view(&c, 1); }
@@ -39,6 +44,7 @@ class ConsoleOut {
   bool holding_ = false;  // text collects in held_ until settle
   std::string held_;
   std::string* text_ = nullptr;
+  std::function<void(std::string_view)> sink_;  // with held_ holding the text until flush
 };
 
 }  // namespace kantel

@@ -1,6 +1,8 @@
 #include "driver/command_line.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "preproc/escapes.h"
 
@@ -43,30 +45,36 @@ void merge_env_options(const char* value, std::vector<std::string>& args) {
   args.insert(args.begin() + (args.empty() ? 0 : 1), tokens.begin(), tokens.end());
 }
 
-void usage(Context& ctx) {
-  ctx.msg_buf += kUsage;
-  fatal(ctx, Stage::exit);
+namespace {
+
+// Ends the parse: the arguments are refused with `text` and the usage text.
+[[noreturn]] void refuse(std::string text) {
+  throw Fatal{Stage::exit, std::move(text)};
 }
 
 // The argument of a switch letter: the rest of the group, or when that is
 // empty the whole next argument.
-static std::string switch_argument(Context& ctx, char letter, const std::string& rest,
-                                   const std::vector<std::string>& args, size_t& next) {
+std::string switch_argument(ParsedArguments& p, char letter, const std::string& rest,
+                            const std::vector<std::string>& args, size_t& next) {
   if (!rest.empty()) return rest;
-  if (next < args.size()) return args[next++];
-  ctx.msg_buf += std::string("ERROR!  switch '") + letter + "' needs an argument\n";
-  usage(ctx);
+  if (next < args.size()) {
+    p.switches.push_back(args[next]);
+    return args[next++];
+  }
+  refuse(std::string("ERROR!  switch '") + letter + "' needs an argument\n");
 }
 
 // -t: a decimal string-to-long conversion whose low 16 bits are kept.
-static int16_t transpose_value(const std::string& text) {
+int16_t transpose_value(const std::string& text) {
   long value = std::strtol(text.c_str(), nullptr, 10);
   return static_cast<int16_t>(value);
 }
 
-void parse_switches(Context& ctx, const std::string& group, const std::vector<std::string>& args,
-                    size_t& next) {
-  Options& o = ctx.opt;
+}  // namespace
+
+void parse_switches(ParsedArguments& p, const std::string& group,
+                    const std::vector<std::string>& args, size_t& next) {
+  Options& o = p.opt;
   for (size_t i = 0; i < group.size(); ++i) {
     char c = group[i];
     switch (c) {
@@ -87,22 +95,23 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         break;
       case 'n':
       case 'o':
-        report(ctx, true, "obsolete_switch", std::string("option switch '") + c + "' is obsolete");
-        ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
+        p.reports.push_back(
+            {true, "obsolete_switch", std::string("option switch '") + c + "' is obsolete", "", 0});
+        p.notes += std::string("option switch '") + c + "' is obsolete. Ignored.\n";
         break;
       case 'c':
         o.opt_classic ^= 1;
         return;
       case 't':
-        o.opt_transpose = transpose_value(switch_argument(ctx, c, group.substr(i + 1), args, next));
+        o.opt_transpose = transpose_value(switch_argument(p, c, group.substr(i + 1), args, next));
         return;
       case 'I':
-        o.include_dirs.push_back(switch_argument(ctx, c, group.substr(i + 1), args, next));
+        o.include_dirs.push_back(switch_argument(p, c, group.substr(i + 1), args, next));
         return;
       default:
-        report(ctx, false, "unknown_switch", std::string("unknown switch '") + c + "'");
-        ctx.msg_buf += std::string("ERROR! unknown switch '") + c + "'\n";
-        usage(ctx);
+        p.reports.push_back(
+            {false, "unknown_switch", std::string("unknown switch '") + c + "'", "", 0});
+        refuse(std::string("ERROR! unknown switch '") + c + "'\n");
     }
   }
 }
@@ -110,46 +119,85 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
 namespace {
 
 // A seed is a decimal number that fits 32 bits, nothing else.
-void set_seed(Context& ctx, const std::string& value) {
+void set_seed(ParsedArguments& p, const std::string& value) {
   uint64_t seed = 0;
   bool ok = !value.empty() && value.size() <= 10;
   for (char c : value) {
     ok = ok && c >= '0' && c <= '9';
     seed = seed * 10 + static_cast<uint64_t>(c - '0');
   }
-  if (!ok || seed > UINT32_MAX) {
-    ctx.msg_buf += "ERROR! --seed takes a number from 0 to 4294967295, not '" + value + "'\n";
-    usage(ctx);
-  }
-  ctx.opt.seed = static_cast<uint32_t>(seed);
+  if (!ok || seed > UINT32_MAX)
+    refuse("ERROR! --seed takes a number from 0 to 4294967295, not '" + value + "'\n");
+  p.opt.seed = static_cast<uint32_t>(seed);
 }
 
 struct LongOption {
-  const char* name;                                       // as typed, with its "--"
-  void (*apply)(Context& ctx, const std::string& value);  // takes the option's value
+  const char* name;                                             // as typed, with its "--"
+  void (*apply)(ParsedArguments& p, const std::string& value);  // takes the option's value
 };
 
 const LongOption long_option_table[] = {
     {"--seed", set_seed},
 };
 
-}  // namespace
-
-void parse_long_option(Context& ctx, const std::string& arg, const std::vector<std::string>& args,
-                       size_t& next) {
+// One long option ("--seed n" or "--seed=n"); `next` as for parse_switches.
+void parse_long_option(ParsedArguments& p, const std::string& arg,
+                       const std::vector<std::string>& args, size_t& next) {
   size_t eq = arg.find('=');
   std::string name = arg.substr(0, eq);
   for (const LongOption& o : long_option_table) {
     if (name != o.name) continue;
-    if (eq != std::string::npos) return o.apply(ctx, arg.substr(eq + 1));
-    if (next >= args.size()) {
-      ctx.msg_buf += "ERROR!  switch '" + name + "' needs an argument\n";
-      usage(ctx);
-    }
-    return o.apply(ctx, args[next++]);
+    if (eq != std::string::npos) return o.apply(p, arg.substr(eq + 1));
+    if (next >= args.size()) refuse("ERROR!  switch '" + name + "' needs an argument\n");
+    p.switches.push_back(args[next]);
+    return o.apply(p, args[next++]);
   }
-  ctx.msg_buf += "ERROR! unknown switch '" + name + "'\n";
-  usage(ctx);
+  refuse("ERROR! unknown switch '" + name + "'\n");
+}
+
+bool is_switch_group(const std::string& arg) {
+  return arg.size() >= 2 && arg[0] == '-';
+}
+
+bool is_long_option(const std::string& arg) {
+  return arg.size() > 2 && arg[0] == '-' && arg[1] == '-';
+}
+
+void parse_all(ParsedArguments& p, const std::vector<std::string>& args, size_t first, bool names) {
+  bool switches = true;
+  for (size_t i = first; i < args.size();) {
+    const std::string& arg = args[i++];
+    if (names && switches && arg == "--") {
+      switches = false;
+    } else if (switches && is_long_option(arg)) {
+      p.switches.push_back(arg);
+      parse_long_option(p, arg, args, i);
+    } else if (switches && is_switch_group(arg)) {
+      p.switches.push_back(arg);
+      parse_switches(p, arg.substr(1), args, i);
+    } else if (!names) {
+      p.reports.push_back(
+          {false, "unexpected_argument", "unexpected argument '" + arg + "'", "", 0});
+      refuse("");
+    } else if (p.names.size() == 2) {
+      refuse("ERROR! too many file names: '" + arg + "'\n");
+    } else {
+      p.names.push_back(arg);
+    }
+  }
+}
+
+}  // namespace
+
+ParsedArguments parse_arguments(const std::vector<std::string>& args, size_t first, bool names) {
+  ParsedArguments p;
+  try {
+    parse_all(p, args, first, names);
+  } catch (Fatal& e) {
+    p.refused = true;
+    p.refusal = std::move(e.text);
+  }
+  return p;
 }
 
 size_t base_name_offset(const std::string& path) {

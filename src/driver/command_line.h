@@ -1,11 +1,13 @@
 // The command line: switches from KANTEL_OPTIONS and the arguments, the
-// source and output names.
+// source and output names. One parser serves the program (its arguments)
+// and the library (CompileOptions::switches), so a switch means the same in
+// both.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "compiler/context.h"
+#include "base/run.h"
 
 namespace kantel {
 
@@ -16,18 +18,27 @@ extern const char* const kUsage;
 /// argument; bytes of 0x80 and above never separate.
 void merge_env_options(const char* value, std::vector<std::string>& args);
 
+/// What a list of arguments says. The parse stops at the first argument it
+/// refuses; what it found before stays.
+struct ParsedArguments {
+  Options opt;                        // what the switches set
+  std::vector<std::string> switches;  // the switch arguments, with the values they took
+  std::vector<std::string> names;     // the file names
+  std::string notes;                  // console text of the switches (obsolete ones)
+  std::vector<Report> reports;        // the same, and the refusal, as data
+  bool refused = false;               // the arguments end the run with the usage text
+  std::string refusal;                // console text before the usage text ("" for none)
+};
+
+/// Parses args[first..]. With `names` (the program) up to two file names
+/// are taken and "--" makes every later argument a name; without (the
+/// library), anything that is not a switch is refused.
+ParsedArguments parse_arguments(const std::vector<std::string>& args, size_t first, bool names);
+
 /// Handles one switch group (the text after its "-"); `next` is the index of
-/// the following argument, moved on when -t takes it.
-void parse_switches(Context& ctx, const std::string& group, const std::vector<std::string>& args,
-                    size_t& next);
-
-/// Handles one long option ("--seed n" or "--seed=n"); `next` as for
-/// parse_switches. An unknown name ends the run with the usage text.
-void parse_long_option(Context& ctx, const std::string& arg, const std::vector<std::string>& args,
-                       size_t& next);
-
-/// Prints the usage text and ends the run.
-[[noreturn]] void usage(Context& ctx);
+/// the following argument, moved on when -t or -I takes it.
+void parse_switches(ParsedArguments& p, const std::string& group,
+                    const std::vector<std::string>& args, size_t& next);
 
 /// Offset of the base name: the last "/", "\\" or ":" that is not the second
 /// byte of a Shift-JIS character; 0 when there is none.

@@ -38,6 +38,7 @@ static void init_run(Context& ctx) {
 static void refuse_include_as_output(Context& ctx) {
   if (!ctx.files->was_read(ctx.out_name)) return;
   ctx.in_fp.reset();
+  report(ctx, false, "output_is_include", "Output file " + ctx.out_name + " is an include file");
   ctx.msg_buf += "ERROR! Output file " + ctx.out_name + " is an include file\n";
   fatal(ctx, Stage::fp1);
 }
@@ -125,6 +126,7 @@ static void write_output(Context& ctx) {
   }
   if (!ok) {
     // The store has left the output's name as it was before the run.
+    report(ctx, false, "output_not_written", "Unable to write " + ctx.out_name);
     ctx.msg_buf += "ERROR! Unable to write " + ctx.out_name + "\n";
     fatal(ctx, Stage::run);
   }

@@ -12,54 +12,51 @@ namespace kantel {
 
 namespace {
 
-// The name the compiled file is written under in the run's own store: no
-// file of the caller's can have it, so none is ever taken for the output.
-constexpr char kOutputName[] = "";
-
-bool is_switch_group(const std::string& arg) {
-  return arg.size() >= 2 && arg[0] == '-';
+[[noreturn]] void usage(Context& ctx) {
+  ctx.msg_buf += kUsage;
+  fatal(ctx, Stage::exit);
 }
 
-bool is_long_option(const std::string& arg) {
-  return arg.size() > 2 && arg[0] == '-' && arg[1] == '-';
-}
-
-// The switches in order; anything that is not a switch group ends the run
-// with the usage text, as on the command line.
-void parse_switch_list(Context& ctx, const std::vector<std::string>& switches) {
-  size_t i = 0;
-  while (i < switches.size()) {
-    const std::string& group = switches[i++];
-    if (is_long_option(group)) {
-      parse_long_option(ctx, group, switches, i);
-      continue;
-    }
-    if (!is_switch_group(group)) {
-      report(ctx, false, "unexpected_argument", "unexpected argument '" + group + "'");
-      usage(ctx);
-    }
-    parse_switches(ctx, group.substr(1), switches, i);
+// The switches in order, through the program's own parser; anything that is
+// not a switch ends the run with the usage text, as on the command line.
+void apply_switches(Context& ctx, const std::vector<std::string>& switches) {
+  ParsedArguments p = parse_arguments(switches, 0, false);
+  ctx.console << p.notes;
+  ctx.reports.insert(ctx.reports.end(), p.reports.begin(), p.reports.end());
+  if (p.refused) {
+    ctx.msg_buf += p.refusal;
+    usage(ctx);
   }
+  ctx.opt = std::move(p.opt);
 }
 
-// The run's own output, in its store's memory.
-void open_output(Context& ctx) {
-  ctx.out_name = kOutputName;
-  ctx.out_fp = mf_open(*ctx.files, ctx.out_name, "wb");
+// The output, before anything is compiled: never the source, and ready to be
+// written. Without a name it is only the run's own, in memory.
+void open_output(Context& ctx, const std::string& name) {
+  ctx.out_name = name;
+  if (!name.empty() && ctx.files->was_read(name)) {
+    ctx.in_fp.reset();
+    report(ctx, false, "output_is_source", "Output file " + name + " is the source file");
+    ctx.msg_buf += "ERROR! Output file " + name + " is the source file\n";
+    fatal(ctx, Stage::exit);
+  }
+  ctx.out_fp = mf_open(*ctx.files, name, "wb");
+  if (!ctx.out_fp) {
+    ctx.in_fp.reset();
+    report(ctx, false, "output_not_writable", "Unable to open " + name);
+    ctx.msg_buf += "ERROR! Unable to open " + name + "\n";
+    fatal(ctx, Stage::exit);
+  }
 }
 
 void run(Context& ctx, const std::string& main_name, const CompileOptions& options) {
-  parse_switch_list(ctx, options.switches);
+  apply_switches(ctx, options.switches);
   ctx.opt.include_dirs.insert(ctx.opt.include_dirs.end(), options.include_dirs.begin(),
                               options.include_dirs.end());
   if (options.seed) ctx.opt.seed = options.seed;
-  if (main_name.empty()) {
-    report(ctx, false, "source_missing", "no source file named");
-    usage(ctx);
-  }
   ctx.source_name = open_source(ctx, main_name);
   ctx.files_read.push_back(ctx.source_name);
-  open_output(ctx);
+  open_output(ctx, options.output_name);
   compile_all(ctx);
   flush_msg(ctx);
   ctx.fp1.reset();
@@ -86,15 +83,15 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
                           const CompileOptions& options, FileStore* fallback,
                           const Tuning& tuning) {
   CompileResult r;
-  OverlayStore store(files, fallback);
-  Context ctx(ConsoleOut(&r.console), store);
+  OverlayStore store(files, fallback, options.midi_sink);
+  Context ctx(options.console_sink ? ConsoleOut(options.console_sink) : ConsoleOut(&r.console),
+              store);
   ctx.limits = tuning.limits;
   ctx.shortcuts = tuning.shortcuts;
   try {
     run(ctx, main_name, options);
     r.status = 0;
-    auto out = store.written.find(kOutputName);
-    if (out != store.written.end()) r.midi = std::move(out->second);
+    r.midi = std::move(store.written);
   } catch (Fatal& e) {
     run_exit_chain(ctx, e.stage);
     ctx.console << ctx.msg_buf << e.text;
@@ -103,6 +100,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
     report(ctx, false, "insufficient_memory", "Insufficient memory");
     ctx.console << ctx.msg_buf << "ERROR! Insufficient memory\n";
   }
+  ctx.console.flush();
   if (tuning.counts) *tuning.counts = ctx.shortcut_counts;
   collect(ctx, r);
   return r;

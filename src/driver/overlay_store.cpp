@@ -30,22 +30,26 @@ bool OverlayStore::was_read(const std::string& name) {
   return read_.count(name) != 0 || (fallback_ && fallback_->was_read(name));
 }
 
-bool OverlayStore::begin_output(const std::string& name) {
-  written.erase(name);
-  return true;
+bool OverlayStore::begin_output(const std::string&) {
+  return !sink_ || sink_->open();
 }
 
 bool OverlayStore::commit_output(const std::string& name, const uint8_t* head, size_t head_size,
                                  const uint8_t* tail, size_t tail_size) {
-  Bytes& out = written[name];
-  out.reserve(head_size + tail_size);
-  out.assign(head, head + head_size);
-  out.insert(out.end(), tail, tail + tail_size);
+  if (sink_) {
+    // The last look before the bytes leave: a file this run has read is
+    // never the output, whichever name reached it meanwhile.
+    if (!name.empty() && was_read(name)) return false;
+    return sink_->write(head, head_size, tail, tail_size);
+  }
+  written.reserve(head_size + tail_size);
+  written.assign(head, head + head_size);
+  written.insert(written.end(), tail, tail + tail_size);
   return true;
 }
 
-void OverlayStore::discard_output(const std::string& name) {
-  written.erase(name);
+void OverlayStore::discard_output(const std::string&) {
+  written.clear();
 }
 
 }  // namespace kantel

@@ -1,9 +1,9 @@
 // The file store of one library compilation: the caller's files in memory,
-// then (when given) another store to read from; the output stays in memory,
-// so the library never writes a file.
+// then (when given) another store to read from. The output goes to the
+// caller's sink when there is one, else it stays in memory: the library never
+// writes a file itself.
 #pragma once
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,8 +15,8 @@ namespace kantel {
 
 class OverlayStore : public FileStore {
  public:
-  OverlayStore(const std::vector<SourceFile>& given, FileStore* fallback)
-      : given_(given), fallback_(fallback) {}
+  OverlayStore(const std::vector<SourceFile>& given, FileStore* fallback, MidiSink* sink)
+      : given_(given), fallback_(fallback), sink_(sink) {}
 
   std::optional<Bytes> read(const std::string& name) override;
   ReadStatus read_into(const std::string& name, DataBlock& block) override;
@@ -26,13 +26,14 @@ class OverlayStore : public FileStore {
                      const uint8_t* tail, size_t tail_size) override;
   void discard_output(const std::string& name) override;
 
-  std::map<std::string, Bytes> written;  // every output committed, by name
+  Bytes written;  // the output committed, when there is no sink
 
  private:
   const SourceFile* find(const std::string& name) const;
 
   const std::vector<SourceFile>& given_;
   FileStore* fallback_;
+  MidiSink* sink_;
   std::set<std::string> read_;  // given files read
 };
 

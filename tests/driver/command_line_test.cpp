@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace kantel {
 namespace {
 
@@ -55,14 +53,12 @@ TEST(ParseSwitches, EachLetterFlipsAndTakesItsArgument) {
       {{"tx"}, Options{}, 0},
   };
   for (const auto& c : cases) {
-    std::ostringstream out;
-    MemoryStore store;
-    Context ctx(out, store);
+    ParsedArguments p;
     std::vector<std::string> args{"5", "song"};
     size_t next = 0;
     for (const auto& g : c.groups)
-      parse_switches(ctx, g, args, next);
-    const Options& o = ctx.opt;
+      parse_switches(p, g, args, next);
+    const Options& o = p.opt;
     SCOPED_TRACE(c.groups[0]);
     EXPECT_EQ(o.opt_format1, c.expected.opt_format1);
     EXPECT_EQ(o.opt_transpose, c.expected.opt_transpose);

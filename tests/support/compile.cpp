@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "base/file_store.h"
-#include "driver/entry.h"
+#include "cli/entry.h"
 
 namespace kantel_test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/entry.h"
+#include "cli/entry.h"
 #include "support/midi_decoder.h"
 
 namespace kantel_test {

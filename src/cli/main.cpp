@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "base/file_store.h"
-#include "driver/entry.h"
+#include "cli/entry.h"
 
 int main(int argc, char** argv) {
   kantel::DiskStore disk;

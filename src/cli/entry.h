@@ -1,5 +1,7 @@
-// The program's entry point, independent of the process: tests and the fuzz
-// target call it in-process with a console stream and a file store.
+// The kantel program over the library: the command line becomes the
+// compilation's options, the output file is written through a file store.
+// Tests and the fuzz target call it in-process with a console stream and a
+// memory store; the program passes the disk.
 #pragma once
 
 #include <string>
@@ -12,7 +14,8 @@
 namespace kantel {
 
 /// args[0] is the program name; env_options the value of KANTEL_OPTIONS or
-/// null. Returns the exit status: 0 after a completed run, 1 after any error.
+/// null. The sources are read from `files` and the output written to it.
+/// Returns the exit status: 0 after a completed run, 1 after any error.
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files);
 /// The same, tuned (the tests', the fuzz target's, the benchmarks').

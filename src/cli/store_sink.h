@@ -1,0 +1,38 @@
+// The program's output file: the MIDI file the library hands over goes into
+// the file store under the output's name (on disk: whole or not at all).
+#pragma once
+
+#include <string>
+
+#include "base/file_store.h"
+#include "kantel/compile.h"
+
+namespace kantel {
+
+class StoreSink : public MidiSink {
+ public:
+  StoreSink(FileStore& files, std::string name) : files_(files), name_(std::move(name)) {}
+  StoreSink(const StoreSink&) = delete;
+  StoreSink& operator=(const StoreSink&) = delete;
+  /// An output begun and never written is dropped: its name keeps what it held.
+  ~StoreSink() override {
+    if (open_) files_.discard_output(name_);
+  }
+
+  bool open() override {
+    open_ = files_.begin_output(name_);
+    return open_;
+  }
+  bool write(const uint8_t* head, size_t head_size, const uint8_t* tail,
+             size_t tail_size) override {
+    open_ = false;
+    return files_.commit_output(name_, head, head_size, tail, tail_size);
+  }
+
+ private:
+  FileStore& files_;
+  std::string name_;
+  bool open_ = false;  // begun and not yet written
+};
+
+}  // namespace kantel
