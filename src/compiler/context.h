@@ -50,7 +50,7 @@ struct Context final : ReaderRun, MidiFailureSink {
   EventWriter wr;          // channel, cur_step, mute, running status, caches
   ConductorList cond;      // tempo and meter events of all tracks
 
-  std::optional<std::minstd_rand> rng;  // random velocity spread, seeded on first use
+  std::optional<std::mt19937> rng;  // random velocity spread, seeded on first use
 };
 
 }  // namespace kantel
