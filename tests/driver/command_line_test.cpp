@@ -71,6 +71,59 @@ TEST(ParseSwitches, EachLetterFlipsAndTakesItsArgument) {
   }
 }
 
+// The program's arguments and the library's switch list go through the same
+// parser: the switches the program hands on mean to the library what they
+// meant on the command line, values and all.
+TEST(ParseArguments, TheProgramHandsOnWhatTheLibraryReadsTheSame) {
+  struct Case {
+    std::vector<std::string> args;  // after the program name
+    std::vector<std::string> names;
+    std::vector<std::string> switches;
+    std::string refusal;  // "" when accepted
+  } cases[] = {
+      {{"-f", "song", "-t", "-3", "out.mid"}, {"song", "out.mid"}, {"-f", "-t", "-3"}, ""},
+      {{"--seed", "7", "-I", "-lib", "song"}, {"song"}, {"--seed", "7", "-I", "-lib"}, ""},
+      {{"-x", "--", "-v", "out"}, {"-v", "out"}, {"-x"}, ""},
+      {{"-t", "--", "song"}, {"song"}, {"-t", "--"}, ""},
+      {{"-n", "a", "b", "c"}, {"a", "b"}, {"-n"}, "ERROR! too many file names: 'c'\n"},
+      {{"-q", "a", "b", "c"}, {}, {"-q"}, "ERROR! unknown switch 'q'\n"},
+      {{"song", "-t"}, {"song"}, {"-t"}, "ERROR!  switch 't' needs an argument\n"},
+      {{"--frob", "song"}, {}, {"--frob"}, "ERROR! unknown switch '--frob'\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"kantel"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ParsedArguments program = parse_arguments(args, 1, true);
+    SCOPED_TRACE(args[1]);
+    EXPECT_EQ(program.names, c.names);
+    EXPECT_EQ(program.switches, c.switches);
+    EXPECT_EQ(program.refused, !c.refusal.empty());
+    EXPECT_EQ(program.refusal, c.refusal);
+    if (program.refused) continue;
+    ParsedArguments library = parse_arguments(program.switches, 0, false);
+    EXPECT_FALSE(library.refused);
+    EXPECT_TRUE(library.names.empty());
+    EXPECT_EQ(library.opt.opt_format1, program.opt.opt_format1);
+    EXPECT_EQ(library.opt.opt_transpose, program.opt.opt_transpose);
+    EXPECT_EQ(library.opt.opt_swap_octave, program.opt.opt_swap_octave);
+    EXPECT_EQ(library.opt.include_dirs, program.opt.include_dirs);
+    EXPECT_EQ(library.opt.seed, program.opt.seed);
+    EXPECT_EQ(library.notes, program.notes);
+  }
+}
+
+TEST(ParseArguments, TheLibraryTakesNoNamesAndNotesObsoleteSwitches) {
+  ParsedArguments named = parse_arguments({"-f", "song.mml"}, 0, false);
+  EXPECT_TRUE(named.refused);
+  ASSERT_EQ(named.reports.size(), 1u);
+  EXPECT_EQ(named.reports[0].code, "unexpected_argument");
+  ParsedArguments obsolete = parse_arguments({"-on"}, 0, false);
+  EXPECT_FALSE(obsolete.refused);
+  EXPECT_EQ(obsolete.notes,
+            "option switch 'o' is obsolete. Ignored.\noption switch 'n' is obsolete. Ignored.\n");
+  EXPECT_EQ(obsolete.reports.size(), 2u);
+}
+
 TEST(FileNames, BaseNameSkipsShiftJisSecondBytes) {
   EXPECT_EQ(base_name_offset("song"), 0u);
   EXPECT_EQ(base_name_offset("dir/sub/song.mml"), 7u);
