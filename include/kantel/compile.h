@@ -35,6 +35,8 @@ class MidiSink {
   /// ends the compilation with "Unable to write" and the output's name.
   virtual bool write(const uint8_t* head, size_t head_size, const uint8_t* tail,
                      size_t tail_size) = 0;
+  /// The compilation failed after open: nothing will be written.
+  virtual void discard() {}
 };
 
 struct CompileOptions {

@@ -15,9 +15,7 @@ class StoreSink : public MidiSink {
   StoreSink(const StoreSink&) = delete;
   StoreSink& operator=(const StoreSink&) = delete;
   /// An output begun and never written is dropped: its name keeps what it held.
-  ~StoreSink() override {
-    if (open_) files_.discard_output(name_);
-  }
+  ~StoreSink() override { discard(); }
 
   bool open() override {
     open_ = files_.begin_output(name_);
@@ -27,6 +25,10 @@ class StoreSink : public MidiSink {
              size_t tail_size) override {
     open_ = false;
     return files_.commit_output(name_, head, head_size, tail, tail_size);
+  }
+  void discard() override {
+    if (open_) files_.discard_output(name_);
+    open_ = false;
   }
 
  private:

@@ -49,6 +49,7 @@ bool OverlayStore::commit_output(const std::string& name, const uint8_t* head, s
 }
 
 void OverlayStore::discard_output(const std::string&) {
+  if (sink_) sink_->discard();
   written.clear();
 }
 

@@ -21,6 +21,7 @@ struct RecordingSink : kantel::MidiSink {
   bool accept_write = true;
   int opens = 0;
   int writes = 0;
+  int discards = 0;
   std::vector<uint8_t> bytes;
 
   bool open() override {
@@ -34,6 +35,7 @@ struct RecordingSink : kantel::MidiSink {
     bytes.insert(bytes.end(), tail, tail + tail_size);
     return accept_write;
   }
+  void discard() override { ++discards; }
 };
 
 const std::vector<SourceFile> kSong = {{"song.mml", "#include \"inc.mml\"\nA c d\nB e\n"},
@@ -55,6 +57,7 @@ TEST(OutputApi, TheSinkGetsTheBytesTheResultWouldHold) {
     EXPECT_EQ(sink.opens, 1);
     EXPECT_EQ(sink.writes, 1);
     EXPECT_EQ(sink.bytes, kept.midi);
+    EXPECT_EQ(sink.discards, 0);
     EXPECT_EQ(handed.console, kept.console);
   }
 }
@@ -88,6 +91,18 @@ TEST(OutputApi, AnOutputTheSinkRefusesFailsTheRun) {
     ASSERT_FALSE(r.diagnostics.empty()) << c.what;
     EXPECT_EQ(r.diagnostics.back().code, c.code) << c.what;
   }
+}
+
+TEST(OutputApi, AFailedRunDiscardsWhatItOpened) {
+  RecordingSink sink;
+  CompileOptions options;
+  options.output_name = "song.mid";
+  options.midi_sink = &sink;
+  CompileResult r = kantel::compile("song.mml", {{"song.mml", "A c [d\n"}}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(sink.opens, 1);
+  EXPECT_EQ(sink.writes, 0);
+  EXPECT_EQ(sink.discards, 1);
 }
 
 TEST(OutputApi, NoFileReadIsTheOutput) {
