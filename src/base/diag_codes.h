@@ -24,4 +24,9 @@ enum LimitError : int {
   err_total_text = 85,        // the passes of a run read more text than any real score needs
 };
 
+// Warnings beyond the three of the message table's first entries.
+enum DataWarning : int {
+  warn_data_clamped = -4,  // a number for a data byte of a channel message outside 0..127
+};
+
 }  // namespace kantel

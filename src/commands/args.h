@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/diag_codes.h"
 #include "compiler/context.h"
 #include "compiler/diagnostics.h"
 #include "compiler/numbers.h"
@@ -52,6 +53,16 @@ inline int16_t read_plain(Context& ctx, int error) {
 
 inline int16_t clamp16(int value, int lo, int hi) {
   return static_cast<int16_t>(std::clamp(value, lo, hi));
+}
+
+/// A number that goes into a data byte of a channel message: a byte of 128
+/// or more would be read as a status byte and spoil the rest of the track,
+/// so a value outside 0..127 is clamped, with a warning naming `command`.
+inline int16_t data_byte(Context& ctx, int16_t value, const char* command) {
+  if (value >= 0 && value <= 127) return value;
+  ctx.msg_line = command;
+  diag_warn(ctx, warn_data_clamped);
+  return value < 0 ? 0 : 127;
 }
 
 }  // namespace kantel

@@ -49,7 +49,7 @@ static void bend_command(Context& ctx, int letter) {
 }
 
 static void bend_range(Context& ctx) {
-  put_rpn(ctx.wr, 0, 0, read_plain(ctx, 11));
+  put_rpn(ctx.wr, 0, 0, data_byte(ctx, read_plain(ctx, 11), "BR"));
 }
 
 void cmd_bend_family(Context& ctx) {
@@ -85,7 +85,7 @@ void cmd_nrpn(Context& ctx) {
   expect_comma(ctx, 32);
   int16_t data = read_plain(ctx, 32);
   if (peek_char(ctx) == ',') diag(ctx, 33);
-  put_nrpn(ctx.wr, msb, lsb, data);
+  put_nrpn(ctx.wr, data_byte(ctx, msb, "N"), data_byte(ctx, lsb, "N"), data_byte(ctx, data, "N"));
 }
 
 }  // namespace kantel

@@ -28,8 +28,8 @@ static void modulation_on_off(Context& ctx) {
   skip_char(ctx);
   switch (get_char(ctx)) {
     case 'N':
-      level = read_plain(ctx, 26);
-      break;  // not clamped
+      level = data_byte(ctx, read_plain(ctx, 26), "MON");
+      break;
     case 'F':
       level = 0;
       break;

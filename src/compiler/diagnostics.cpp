@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/diag_codes.h"
 #include "base/limits.h"
 #include "compiler/message_table.h"
 #include "midi/chunks.h"
@@ -19,6 +20,8 @@ static void append_message(Context& ctx, int code) {
   }
   if (code == -1)
     ctx.msg_buf += ctx.msg_line + "'; ignored";
+  else if (code == warn_data_clamped)
+    ctx.msg_buf += ctx.msg_line + "'; clamped";
   else if (code == 64 || code == 65)
     ctx.msg_buf += ctx.msg_line + "'";
 }

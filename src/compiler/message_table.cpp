@@ -96,11 +96,12 @@ const std::array<const char*, kErrorCodes> error_table = {
     "track text read too often (over 64 million characters in all tracks)",  // 85
 };
 
-const std::array<const char*, 4> warning_table = {
+const std::array<const char*, 5> warning_table = {
     nullptr,
     "cannot interpret '",                                 // -1
     "loop out '/' is obsolete (please use ':' instead)",  // -2
     "using '^' instead of 'r' is obsolete (use 'r')",     // -3
+    "value out of range (0..127) of '",                   // -4
 };
 
 }  // namespace kantel
