@@ -7,7 +7,7 @@ namespace kantel {
 // Errors raised at limits of this compiler that a score can reach.
 enum LimitError : int {
   err_macro_too_long = 70,    // a macro text longer than any real score needs
-  err_loop_count = 71,        // a loop count above 32767 in track text
+  err_loop_count = 71,        // a loop count above 2147483647 in track text
   err_macro_loop_count = 72,  // the same in a macro definition
   err_macro_loop_work = 73,   // a macro's loops repeat too often to be written out
   err_empty_loop = 74,        // track text repeats loops without delivering anything

@@ -23,17 +23,18 @@ void step_back(MFile& f) {
   mf_seek(f, -1, 1);
 }
 
-// The count after "]": its decimal digits, 0 when there are none.
-int16_t read_count(ReaderRun& ctx) {
+// The count after "]": its decimal digits, 0 when there are none. The bounds
+// on the text a run reads keep large counts in check.
+int32_t read_count(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
-  int32_t n = 0;
+  int64_t n = 0;
   int c;
   while (is_digit(c = mf_getc(f))) {
     n = n * 10 + (c - '0');
-    if (n > 32767) diag(ctx, err_loop_count);
+    if (n > kMaxLoopCount) diag(ctx, err_loop_count);
   }
   if (c != -1) step_back(f);
-  return static_cast<int16_t>(n);
+  return static_cast<int32_t>(n);
 }
 
 void open_loop(ReaderRun& ctx) {
@@ -47,7 +48,7 @@ void open_loop(ReaderRun& ctx) {
 void close_loop(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
   if (rd.loop_depth == 0) diag(ctx, 3);
-  int16_t n = read_count(ctx);
+  int32_t n = read_count(ctx);
   if (n == 0) n = 2;
   LoopEntry& loop = rd.loop_stack[rd.loop_depth - 1];
   if (loop.count == -1) loop.count = n;

@@ -100,7 +100,7 @@ class Unroller {
  private:
   struct Loop {
     size_t pos;     // index in the body after the "["
-    int16_t count;  // -1 on the first pass, then passes still to run
+    int32_t count;  // -1 on the first pass, then passes still to run
   };
 
   // The next byte of the body; a NUL, or the end, ends it.
@@ -119,18 +119,18 @@ class Unroller {
     }
   }
 
-  int16_t read_count() {
-    int32_t n = 0;
+  int32_t read_count() {
+    int64_t n = 0;
     while (is_digit(peek())) {
       n = n * 10 + (next() - '0');
-      if (n > 32767) diag(ctx_, err_macro_loop_count);
+      if (n > kMaxLoopCount) diag(ctx_, err_macro_loop_count);
     }
-    return static_cast<int16_t>(n);
+    return static_cast<int32_t>(n);
   }
 
   void close_loop() {
     if (depth_ == 0) diag(ctx_, 47);
-    int16_t n = read_count();
+    int32_t n = read_count();
     if (n == 0) n = 2;
     Loop& loop = loops_[depth_ - 1];
     if (loop.count == -1) loop.count = n;

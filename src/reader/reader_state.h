@@ -13,6 +13,7 @@ namespace kantel {
 
 constexpr int kMacroSlots = 260;        // 26 letters x 10 digits
 constexpr int kMaxLoops = 16;           // open loops at once, in track text and in macros
+constexpr int32_t kMaxLoopCount = INT32_MAX;  // the largest count after "]"
 constexpr int kMasterGrowStep = 1024;   // entries added when the master table is full
 
 constexpr int32_t kStepNotKnown = -2;  // a master_table step not yet known
@@ -32,7 +33,7 @@ struct EmptyRun {
 
 struct LoopEntry {
   int32_t pos;          // offset in fp1 after the "["
-  int16_t count;        // -1 on the first pass, then passes still to run including this one
+  int32_t count;        // -1 on the first pass, then passes still to run including this one
   int32_t line;         // line_no at the "["
   int32_t marker_line;  // the line marker in force at the "[": its number,
   int32_t marker_at;    // the line_no at which it was read,
