@@ -41,7 +41,7 @@ void open_loop(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
   if (rd.loop_depth >= kMaxLoops) diag(ctx, 43);
   rd.loop_stack[rd.loop_depth++] = {mf_pos(*ctx.fp1), -1,           rd.line_no,
-                                    rd.marker_line,     rd.marker_at, rd.pass_marker};
+                                    rd.marker_line,   rd.marker_at, rd.pass_marker};
 }
 
 // "]": the count given on the loop's first pass decides how often it runs.

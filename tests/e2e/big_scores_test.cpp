@@ -51,11 +51,12 @@ TEST(BigScores, AMillionLines) {
   RunResult r = compile_source(score, {"-w"}, {{"mid.mml", "\n\nB Ld\n"}});
   expect_quick(seconds_since(start), 2.0);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(console_of(r), "trk 0A: Warning: cannot interpret 'L'; ignored in line 1000000.\n " +
-                               std::to_string(a_notes * 48) +
-                               " steps \"\"\n"
-                               "trk 0B: Warning: cannot interpret 'L'; ignored in line 3. <mid.mml>\n " +
-                               std::to_string(b_notes * 48) + " steps \"\"\n");
+  EXPECT_EQ(console_of(r),
+            "trk 0A: Warning: cannot interpret 'L'; ignored in line 1000000.\n " +
+                std::to_string(a_notes * 48) +
+                " steps \"\"\n"
+                "trk 0B: Warning: cannot interpret 'L'; ignored in line 3. <mid.mml>\n " +
+                std::to_string(b_notes * 48) + " steps \"\"\n");
 }
 
 TEST(BigScores, ALineOfTenMegabytes) {

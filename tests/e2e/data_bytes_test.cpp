@@ -57,8 +57,7 @@ TEST(DataBytes, AMutedTrackRestoresTheClampedValues) {
   // The program and bank stored while muted are the clamped ones.
   RunResult r = compile_source("A =1 @300 H400,1 =0\n");
   ASSERT_EQ(r.status, 0) << r.console;
-  EXPECT_EQ(track_events(r, 1),
-            (Events{"0: B0 00 7F", "0: B0 20 01", "0: C0 7F", "0: FF 2F 00"}));
+  EXPECT_EQ(track_events(r, 1), (Events{"0: B0 00 7F", "0: B0 20 01", "0: C0 7F", "0: FF 2F 00"}));
   EXPECT_EQ(console_of(r), "trk 0A: " + clamped("@") + clamped("H") + "      0 step  \"\"\n");
 }
 

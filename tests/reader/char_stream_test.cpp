@@ -53,7 +53,8 @@ TEST(CharStream, DeliversTheTrackTextWithLoopsRepeated) {
       {"slash outside a loop", "A\nA c/d\n", "ERROR!  ':' not within loop in line 2.\n"},
       {"exit whose loop end is lost in a string", "A [c:\"d]2\nA e\nA f\n",
        "ERROR!  loop out ':' is wrong in line 1.\n"},
-      {"loop count above 31 bits", "A [c]2147483648\n", "ERROR!  loop count too large in line 1.\n"},
+      {"loop count above 31 bits", "A [c]2147483648\n",
+       "ERROR!  loop count too large in line 1.\n"},
       {"empty loops nested past any use", "A [[[[]32767]32767]32767]32767 c\n",
        "ERROR!  empty loop repeats too often in line 1.\n"},
   };
