@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "base/diag_codes.h"
 #include "compiler/context.h"
 #include "compiler/diagnostics.h"
 #include "compiler/numbers.h"
@@ -60,8 +59,7 @@ inline int16_t clamp16(int value, int lo, int hi) {
 /// so a value outside 0..127 is clamped, with a warning naming `command`.
 inline int16_t data_byte(Context& ctx, int16_t value, const char* command) {
   if (value >= 0 && value <= 127) return value;
-  ctx.msg_line = command;
-  diag_warn(ctx, warn_data_clamped);
+  diag_clamped(ctx, command);
   return value < 0 ? 0 : 127;
 }
 

@@ -61,6 +61,11 @@ void Context::report_warning(int code) {
   flush_msg(*this);
 }
 
+void diag_clamped(Context& ctx, const char* command) {
+  ctx.msg_line = command;
+  diag_warn(ctx, warn_data_clamped);
+}
+
 void start_track(Context& ctx) {
   char header[32];
   std::snprintf(header, sizeof header, "trk %d%c: ", ctx.cur_digit, 'A' + ctx.cur_letter);

@@ -10,5 +10,7 @@ namespace kantel {
 // through Context::report_error and Context::report_warning.
 /// Header "trk %d%c: " into msg_buf, counts the track, begins its chunk in fp2.
 void start_track(Context& ctx);
+/// The warning that a number of `command` was clamped to a data byte.
+void diag_clamped(Context& ctx, const char* command);
 
 }  // namespace kantel
