@@ -1,5 +1,7 @@
 #include "reader/char_stream.h"
 
+#include <algorithm>
+
 #include "base/byte_class.h"
 #include "base/diag_codes.h"
 #include "base/limits.h"
@@ -63,14 +65,17 @@ void close_loop(ReaderRun& ctx) {
   rd.line_no = loop.line;
   rd.marker_line = loop.marker_line;
   rd.marker_at = loop.marker_at;
+  rd.line_base = rd.marker_line - rd.marker_at - 1;
   rd.pass_marker = loop.marker;
   rd.marker_file = rd.pass_markers[loop.marker];
+  if (!rd.marker_file) rd.line_base = 0;
   if (++rd.idle_repeats > kMaxIdleRepeats) diag(ctx, err_empty_loop);
 }
 
 // Skips to the "]" that closes the innermost loop, across the track's
-// following lines; false when the track's text ends first.
-bool skip_to_loop_end(ReaderRun& ctx) {
+// following lines; false when the track's text ends first. `from` is where
+// the skip began on the current line.
+bool skip_loop_body(ReaderRun& ctx, int32_t& from) {
   MFile& f = *ctx.fp1;
   int nest = 0;
   bool in_string = false;
@@ -79,7 +84,9 @@ bool skip_to_loop_end(ReaderRun& ctx) {
     if (c == -1) return false;
     if (c == '\n') {
       step_back(f);
+      count_passed(ctx, static_cast<size_t>(mf_pos(f) - from));
       if (start_next_line(ctx) == -1) return false;
+      from = mf_pos(f);
       continue;
     }
     if (in_string) {
@@ -100,6 +107,15 @@ bool skip_to_loop_end(ReaderRun& ctx) {
       if (nest-- == 0) return true;
     }
   }
+}
+
+// The bytes of the track's own lines that the skip passes over count as
+// read, as the lines between them do.
+bool skip_to_loop_end(ReaderRun& ctx) {
+  int32_t from = mf_pos(*ctx.fp1);
+  const bool found = skip_loop_body(ctx, from);
+  count_passed(ctx, static_cast<size_t>(std::max(mf_pos(*ctx.fp1) - from, 0)));
+  return found;
 }
 
 // ":" (or the obsolete "/") leaves the innermost loop on its last pass.

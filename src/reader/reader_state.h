@@ -52,6 +52,7 @@ struct ReaderState {
   int32_t line_no = 0;                     // line of fp1 being read, from 1
   int32_t marker_line = 0;                 // line number written in the last marker read
   int32_t marker_at = 0;                   // line_no when that marker was read
+  int32_t line_base = 0;                   // source line minus line_no while a marker is in force
   std::optional<std::string> marker_file;  // its file name ("" main source); none before a marker
 
   // Where the last character a command examined (got or peeked) stood. A
@@ -71,6 +72,7 @@ struct ReaderState {
   bool prescan_done = false;              // the letters in use have been marked
   std::vector<EmptyRun> empty_runs;       // long runs of empty lines in fp1, by offset
   bool empty_runs_found = false;          // empty_runs has been built for this fp1
+  size_t run_bytes_passed = 0;            // line feeds of empty runs passed at once, in this run
 
   // Character stream.
   int16_t reader_state = need_line;               // a ReaderMode
@@ -80,9 +82,10 @@ struct ReaderState {
   std::array<LoopEntry, kMaxLoops> loop_stack{};  // innermost at loop_depth - 1
   int64_t delivered = 0;                          // characters got in this pass
   int64_t delivered_limit = INT64_MAX;            // delivered past this ends the run
-  int64_t pass_read = 0;     // text the line selection passed over in this pass
-  int64_t run_read = 0;      // text read by the earlier passes of the run
-  int32_t idle_repeats = 0;  // loop repeats since the last character delivered
+  int64_t pass_read = 0;            // text the line selection passed over in this pass
+  int64_t pass_budget = INT64_MAX;  // what this pass may read: got and passed over
+  int64_t run_read = 0;             // text read by the earlier passes of the run
+  int32_t idle_repeats = 0;         // loop repeats since the last character delivered
 };
 
 }  // namespace kantel

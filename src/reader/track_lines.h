@@ -15,6 +15,10 @@ void begin_reader_pass(ReaderRun& ctx);
 /// Leaves fp1 at the text of the next line of the current track; -1 when
 /// there is none (end of fp1, or a sub-part past the end of its Master Part).
 int16_t start_next_line(ReaderRun& ctx);
+/// Counts `bytes` of fp1 passed over without being delivered (and one for
+/// the passing itself) towards the run's bound on reading: about the time of
+/// one character the compiler gets for every four bytes a search passes.
+void count_passed(ReaderRun& ctx, size_t bytes);
 
 /// Whether the time bookkeeping has work: a Master Part line whose start is
 /// not yet known, or a sub-part line's step to move to. Most characters find
