@@ -15,9 +15,10 @@ namespace kantel {
 constexpr int16_t kMaxIncludeDepth = 16;
 
 struct PreprocRun {
-  Run& ctx;           // the compilation
-  MFile& out;         // the intermediate text fp1
-  int16_t depth = 0;  // include files open below the source
+  Run& ctx;              // the compilation
+  MFile& out;            // the intermediate text fp1
+  int16_t depth = 0;     // include files open below the source
+  bool in_utf8 = false;  // the file being read is in UTF-8 (its lines are marked so)
 };
 
 /// Preprocesses one file into run.out; `file_name` as for LineReader.
