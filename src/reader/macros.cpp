@@ -7,6 +7,7 @@
 #include "base/byte_class.h"
 #include "base/diag_codes.h"
 #include "preproc/escapes.h"
+#include "reader/track_lines.h"
 
 namespace kantel {
 
@@ -250,14 +251,18 @@ void define_macro(ReaderRun& ctx) {
 void collect_macros(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   ReaderState& rd = ctx.rd;
-  rd.marker_file.reset();  // messages here name the lines of fp1 itself
+  rd.marker_file.reset();
+  rd.line_base = 0;
   rd.line_no = 0;
   for (;;) {
     rd.line_no++;
     int c = mf_getc(f);
     if (c == -1) return;
+    // Markers are followed, so that a message names the source line.
     if (c == '$')
       define_macro(ctx);
+    else if (c == '#')
+      read_marker(ctx);
     else
       mf_seek(f, -1, 1);
     // On to the next line: its line feed is searched for, not read up to.

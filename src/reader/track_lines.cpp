@@ -129,6 +129,8 @@ bool read_marker_name(ReaderRun& ctx, std::string& name) {
   }
 }
 
+}  // namespace
+
 // A line marker "# n \"name\"" after its "#": from here on messages name
 // that file and count its lines from n. Anything else leaves the marker state.
 void read_marker(ReaderRun& ctx) {
@@ -166,6 +168,8 @@ void read_marker(ReaderRun& ctx) {
   if (added) ctx.rd.pass_markers.push_back(ctx.rd.marker_file);
   ctx.rd.pass_marker = it->second;
 }
+
+namespace {
 
 // Counts master_index up for one more Master Part line. Loops over lines of
 // names alone record entries without delivering any text, so their number

@@ -29,6 +29,10 @@ inline bool line_time_pending(const ReaderRun& ctx) {
   return rd.master_index > 0 && rd.master_table[rd.master_index - 1].step == kStepNotKnown;
 }
 
+/// A line marker after its "#": from here on messages name its file and
+/// count its lines from its number.
+void read_marker(ReaderRun& ctx);
+
 /// Makes sure entry master_index of the master table exists.
 void grow_master_table(ReaderRun& ctx);
 
