@@ -100,5 +100,27 @@ TEST(BigScores, LoopsOverLongRunsOfEmptyLines) {
   EXPECT_EQ(console_of(r), "trk 0A: " + warn + warn + warn + "    192 steps \"\"\n");
 }
 
+TEST(BigScores, TheTextBoundIsCountedPerTrackAndTheReadingBoundPerRun) {
+  // Each track gets 1,000 characters (octave up and down 500 times) under a
+  // bound of 1,500 a track: every track compiles, however many there are.
+  kantel::Limits limits;
+  limits.track_text = 1500;
+  const std::string score = "A [<>]500\nB [<>]500\nC [<>]500\n";
+  RunResult r = compile_source_limited(limits, score);
+  EXPECT_EQ(r.status, 0) << r.console;
+  // The text all passes read has its own bound, which the third track passes.
+  limits.total_text = 2500;
+  r = compile_source_limited(limits, score);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(last_line(r),
+            "trk 0C: ERROR!  track text read too often (over 64 million characters in all tracks) "
+            "in line 3.");
+  limits.total_text = 4000;
+  limits.track_text = 999;
+  r = compile_source_limited(limits, score);
+  EXPECT_EQ(last_line(r),
+            "trk 0A: ERROR!  track text too long (over 16 million characters) in line 1.");
+}
+
 }  // namespace
 }  // namespace kantel_test
