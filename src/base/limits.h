@@ -19,10 +19,6 @@ struct Limits {
   int64_t path_points = int64_t{64} << 20;  // sweep, envelope and LFO points computed in a run
   int32_t state_lines = 4096;               // "S" state lines in one track
   int32_t warnings = 1000;                  // warnings printed in one run
-  // Not a bound: false sends every note through the general note compiler
-  // instead of the shortcut for plain notes, so that tests and the fuzzer
-  // can show that both give the same bytes.
-  bool plain_note_shortcut = true;
 };
 
 }  // namespace kantel

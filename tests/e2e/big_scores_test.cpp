@@ -103,23 +103,23 @@ TEST(BigScores, LoopsOverLongRunsOfEmptyLines) {
 TEST(BigScores, TheTextBoundIsCountedPerTrackAndTheReadingBoundPerRun) {
   // Each track gets 1,000 characters (octave up and down 500 times) under a
   // bound of 1,500 a track: every track compiles, however many there are.
-  kantel::Limits limits;
+  kantel::Tuning tuning;
+  kantel::Limits& limits = tuning.limits;
   limits.track_text = 1500;
   const std::string score = "A [<>]500\nB [<>]500\nC [<>]500\n";
-  RunResult r = compile_source_limited(limits, score);
+  RunResult r = compile_source_tuned(tuning, score);
   EXPECT_EQ(r.status, 0) << r.console;
   // The text all passes read has its own bound, which the third track passes.
   limits.total_text = 2500;
-  r = compile_source_limited(limits, score);
+  r = compile_source_tuned(tuning, score);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(last_line(r),
-            "trk 0C: ERROR!  track text read too often (over 64 million characters in all tracks) "
+            "trk 0C: ERROR!  track text read too often (over 2500 characters in all tracks) "
             "in line 3.");
   limits.total_text = 4000;
   limits.track_text = 999;
-  r = compile_source_limited(limits, score);
-  EXPECT_EQ(last_line(r),
-            "trk 0A: ERROR!  track text too long (over 16 million characters) in line 1.");
+  r = compile_source_tuned(tuning, score);
+  EXPECT_EQ(last_line(r), "trk 0A: ERROR!  track text too long (over 999 characters) in line 1.");
 }
 
 }  // namespace

@@ -70,8 +70,7 @@ TEST(CharStream, LoopCountsPastSixteenBitsAreAccepted) {
   // The largest count is taken; the bound on the track's text ends it.
   ReaderRig largest("A [c]2147483647\n");
   largest.ctx.limits.track_text = 1000;
-  EXPECT_EQ(largest.drain(),
-            "ERROR!  track text too long (over 16 million characters) in line 1.\n");
+  EXPECT_EQ(largest.drain(), "ERROR!  track text too long (over 1000 characters) in line 1.\n");
 }
 
 TEST(CharStream, RepeatMovesTheLineNumberBack) {
