@@ -31,7 +31,7 @@ void record_got_line_time(ReaderRun& ctx);
 /// source: the messages of the command name that line.
 inline void note_position(ReaderState& rd) {
   rd.got_any = true;
-  rd.got_line = rd.marker_file ? rd.line_no + rd.marker_line - rd.marker_at - 1 : rd.line_no;
+  rd.got_line = rd.line_no + rd.line_base;
   rd.got_marker = rd.pass_marker;
 }
 

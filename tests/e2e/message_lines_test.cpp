@@ -48,8 +48,8 @@ TEST(MessageLines, CommandsNameTheirOwnLine) {
 }
 
 TEST(MessageLines, ALoopOverAnIncludeFileRepeatsInTheFileItBeganIn) {
-  RunResult r = compile_source("A [c L\n#include \"inc.mml\"\nA ]2\n", {"-w"},
-                               {{"inc.mml", "B d\nA Y\n"}});
+  RunResult r =
+      compile_source("A [c L\n#include \"inc.mml\"\nA ]2\n", {"-w"}, {{"inc.mml", "B d\nA Y\n"}});
   EXPECT_EQ(r.status, 0);
   const std::string l = "Warning: cannot interpret 'L'; ignored in line 1.\n";
   const std::string m = "Warning: cannot interpret 'Y'; ignored in line 2. <inc.mml>\n";
