@@ -20,14 +20,14 @@ struct SourceFile {
   std::string bytes;  // its whole content
 };
 
-/// Where the MIDI file goes when the caller writes it itself (the kantel
-/// program writes its output file this way): asked before anything is
+/// Where a file the compilation makes (the MIDI file) goes when the caller
+/// writes it itself, as the kantel program does: asked before anything is
 /// compiled whether it can take the file, then handed the bytes straight from
 /// the compilation's own buffers once it has succeeded, so that they are
 /// never copied.
-class MidiSink {
+class OutputSink {
  public:
-  virtual ~MidiSink() = default;
+  virtual ~OutputSink() = default;
   /// Before the first track is compiled; false ends the compilation with
   /// "Unable to open" and the output's name.
   virtual bool open() = 0;
@@ -50,7 +50,7 @@ struct CompileOptions {
   std::string output_name = "";   // the output's name: refused when it names a file the
                                   // compilation reads (on disk: whatever the spelling), and
                                   // named in the messages about the output; "" none
-  MidiSink* midi_sink = nullptr;  // takes the MIDI file; CompileResult::midi then stays empty
+  OutputSink* midi_sink = nullptr;  // takes the MIDI file; CompileResult::midi then stays empty
   std::function<void(std::string_view text)> console_sink =
       nullptr;  // the console text as it is
                 // printed (each track's line when the track ends);

@@ -9,7 +9,7 @@
 
 namespace kantel {
 
-class StoreSink : public MidiSink {
+class StoreSink : public OutputSink {
  public:
   StoreSink(FileStore& files, std::string name) : files_(files), name_(std::move(name)) {}
   StoreSink(const StoreSink&) = delete;

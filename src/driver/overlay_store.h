@@ -15,7 +15,7 @@ namespace kantel {
 
 class OverlayStore : public FileStore {
  public:
-  OverlayStore(const std::vector<SourceFile>& given, FileStore* fallback, MidiSink* sink)
+  OverlayStore(const std::vector<SourceFile>& given, FileStore* fallback, OutputSink* sink)
       : given_(given), fallback_(fallback), sink_(sink) {}
 
   std::optional<Bytes> read(const std::string& name) override;
@@ -33,7 +33,7 @@ class OverlayStore : public FileStore {
 
   const std::vector<SourceFile>& given_;
   FileStore* fallback_;
-  MidiSink* sink_;
+  OutputSink* sink_;
   std::set<std::string> read_;  // given files read
 };
 

@@ -16,7 +16,7 @@ using kantel::CompileResult;
 using kantel::SourceFile;
 
 // Keeps what it is handed; can be told to refuse the open or the write.
-struct RecordingSink : kantel::MidiSink {
+struct RecordingSink : kantel::OutputSink {
   bool accept_open = true;
   bool accept_write = true;
   int opens = 0;
