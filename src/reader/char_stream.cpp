@@ -242,6 +242,7 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
     if (rd.reader_state == in_line) {
       if (mode == nc_skip) {
         mf_getc(*ctx.fp1);  // the byte a peek left in place
+        note_position(rd);
         return 0;
       }
       c = fp1_char(ctx, raw);
@@ -259,6 +260,7 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
     }
     if (mode == nc_skip) {
       rd.macro_pos++;
+      note_position(rd);
       return 0;
     }
     c = macro_char(ctx, mode, raw);
@@ -266,10 +268,7 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
     rd.reader_state = in_line;  // reading goes on after the call
   }
   rd.idle_repeats = 0;
-  if (mode == nc_get)
-    after_get(ctx);
-  else
-    note_position(rd);
+  if (mode == nc_get) after_get(ctx);
   return static_cast<int16_t>(c);
 }
 

@@ -27,8 +27,9 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw);
 /// at work.
 void record_got_line_time(ReaderRun& ctx);
 
-/// Where a character that a command examines (gets or peeks) stands in the
-/// source: the messages of the command name that line.
+/// Where a character that a command takes (gets, or skips after a peek)
+/// stands in the source: the messages of the command name that line. A
+/// character only peeked at is not the command's, and may stand lines later.
 inline void note_position(ReaderState& rd) {
   rd.got_any = true;
   rd.got_line = rd.line_no + rd.line_base;
@@ -72,6 +73,7 @@ inline int16_t next_char(ReaderRun& ctx, int16_t mode, int16_t raw = 0) {
     MFile& f = *ctx.fp1;
     if (mode == nc_skip) {
       mf_getc(f);  // the byte a peek left in place
+      note_position(rd);
       return 0;
     }
     if ((mode == nc_get || mode == nc_peek) && !raw && f.cur < f.end && plain_byte(f.buf[f.cur])) {
@@ -80,8 +82,6 @@ inline int16_t next_char(ReaderRun& ctx, int16_t mode, int16_t raw = 0) {
       if (mode == nc_get) {
         ++f.cur;
         after_get(ctx);
-      } else {
-        note_position(rd);
       }
       return c;
     }
