@@ -26,7 +26,7 @@ bool answer_info_request(ConsoleOut& console, const std::vector<std::string>& ar
 }
 
 int run(ConsoleOut& console, std::vector<std::string>& args, const char* env_options,
-        FileStore& files, const Tuning& tuning) {
+        FileStore& outputs, const Compiler& compile) {
   console << kBanner;
   if (answer_info_request(console, args)) return 0;
   merge_env_options(env_options, args);
@@ -39,13 +39,13 @@ int run(ConsoleOut& console, std::vector<std::string>& args, const char* env_opt
   const std::string given = parsed.names.size() == 2 ? parsed.names[1] : "";
   // "-" (or /dev/stdout) as the output puts the MIDI file on standard
   // output: the console text, the banner too, goes to standard error then.
-  if (files.is_console(given)) console.use_alternate();
+  if (outputs.is_console(given)) console.use_alternate();
   console.settle();
 
   CompileOptions options;
   options.switches = std::move(parsed.switches);
   options.output_name = given.empty() ? derive_output_name(source) : given;
-  StoreSink sink(files, options.output_name);
+  StoreSink sink(outputs, options.output_name);
   options.midi_sink = &sink;
   // Each piece as the compilation prints it: a track's line appears when
   // the track is done.
@@ -53,7 +53,7 @@ int run(ConsoleOut& console, std::vector<std::string>& args, const char* env_opt
     console << text;
     console.flush();
   };
-  return compile_run(source, {}, options, &files, tuning).status;
+  return compile(source, std::move(options)).status;
 }
 
 }  // namespace
@@ -65,9 +65,17 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files, const Tuning& tuning) {
+  return kantel_main(std::move(args), env_options, console, files,
+                     [&files, &tuning](const std::string& source, const CompileOptions& options) {
+                       return compile_run(source, {}, options, &files, tuning);
+                     });
+}
+
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
+                FileStore& outputs, const Compiler& compile) {
   int status = 1;
   try {
-    status = run(console, args, env_options, files, tuning);
+    status = run(console, args, env_options, outputs, compile);
   } catch (const std::bad_alloc&) {
     console << "ERROR! Insufficient memory\n";
   }

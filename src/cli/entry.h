@@ -4,18 +4,29 @@
 // memory store; the program passes the disk.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/console_out.h"
 #include "base/file_store.h"
 #include "driver/tuning.h"
+#include "kantel/compile.h"
 
 namespace kantel {
 
+/// How the program compiles: the library's compile(), reading the disk.
+using Compiler = std::function<CompileResult(const std::string& source, CompileOptions options)>;
+
 /// args[0] is the program name; env_options the value of KANTEL_OPTIONS or
-/// null. The sources are read from `files` and the output written to it.
-/// Returns the exit status: 0 after a completed run, 1 after any error.
+/// null. The score is compiled by `compile`, the output written to
+/// `outputs`. Returns the exit status: 0 after a completed run, 1 after any
+/// error.
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
+                FileStore& outputs, const Compiler& compile);
+
+/// The same with the sources read from `files` too (the tests' and the fuzz
+/// target's memory store).
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files);
 /// The same, tuned (the tests', the fuzz target's, the benchmarks').

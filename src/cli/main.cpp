@@ -4,10 +4,16 @@
 
 #include "base/file_store.h"
 #include "cli/entry.h"
+#include "kantel/compile.h"
 
 int main(int argc, char** argv) {
+  // The disk takes the output; the library reads the score from it itself.
   kantel::DiskStore disk;
   std::vector<std::string> args(argv, argv + argc);
   return kantel::kantel_main(std::move(args), std::getenv("KANTEL_OPTIONS"),
-                             kantel::ConsoleOut(stdout, stderr), disk);
+                             kantel::ConsoleOut(stdout, stderr), disk,
+                             [](const std::string& source, kantel::CompileOptions options) {
+                               options.read_disk = true;
+                               return kantel::compile(source, {}, options);
+                             });
 }
