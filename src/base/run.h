@@ -12,6 +12,7 @@
 #include "base/fatal.h"
 #include "base/file_store.h"
 #include "base/limits.h"
+#include "base/message_form.h"
 #include "base/mfile.h"
 
 namespace kantel {
@@ -25,6 +26,8 @@ struct Options {
   int16_t opt_kanji = 1;          // Shift-JIS lead bytes in strings ("-m" turns off)
   int16_t opt_warn_only = 0;      // unknown characters only warn ("-w")
   int16_t opt_classic = 0;        // older handling of comments and macro texts ("-c")
+  MessageFormat message_format = MessageFormat::console;  // "--message-format"
+  bool opt_lint = false;  // warnings for probable mistakes ("--lint")
 };
 
 // Settings of the source's directives.
@@ -38,11 +41,13 @@ struct Directives {
 };
 
 struct Run {
-  Run(ConsoleOut console_out, FileStore& file_store) : console(console_out), files(&file_store) {}
+  Run(ConsoleOut console_out, FileStore& file_store)
+      : console(console_out), errors(console_out), files(&file_store) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
   ConsoleOut console;  // standard output of the program
+  ConsoleOut errors;   // standard error: the messages in the GNU form
   FileStore* files;    // where every stream opens its file
 
   Options opt;
@@ -56,7 +61,8 @@ struct Run {
   std::string msg_line;
 
   // Streams.
-  std::string out_name;  // output file name
+  std::string source_name;  // the source as opened, which the GNU form names
+  std::string out_name;     // output file name
   MFilePtr in_fp;        // the source
   MFilePtr out_fp;       // output file: header and conductor track
   MFilePtr fp1;          // the intermediate text (memory only, never on disk)

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/run_messages.h"
 #include "compiler/conductor_events.h"
 
 namespace kantel {
@@ -24,23 +25,33 @@ std::string merge_detail(MidiFailure failure, int32_t value) {
   }
 }
 
+// Two lines on the console; one message, its detail after a colon, in the
+// GNU form.
+[[noreturn]] void merge_failed(Context& ctx, const std::string& detail) {
+  if (ctx.opt.message_format == MessageFormat::console)
+    run_error(ctx, kMergeFailed + detail, Stage::fp2);
+  std::string text = kMergeFailed;
+  text.replace(text.size() - 2, 2, ": ");
+  run_error(ctx, "ERROR! " + text + detail, Stage::fp2);
+}
+
 }  // namespace
 
 void Context::midi_failed(MidiFailure failure, int32_t value) {
   switch (failure) {
     case MidiFailure::delta_out_of_range:
-      throw Fatal{Stage::run,
-                  "ERROR! Delta time out of range (" + std::to_string(value) + " steps)\n"};
+      run_error(*this, "ERROR! Delta time out of range (" + std::to_string(value) + " steps)\n",
+                Stage::run);
     case MidiFailure::tempo_pop_without_push:
-      throw Fatal{Stage::run, "ERROR!  't)' without 't('\n"};
+      run_error(*this, "ERROR!  't)' without 't('\n", Stage::run);
     default:
-      throw Fatal{Stage::fp2, kMergeFailed + merge_detail(failure, value)};
+      merge_failed(*this, merge_detail(failure, value));
   }
 }
 
 void write_conductor_events(Context& ctx) {
   if (cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo))
-    ctx.console << "Warning: 't(' not closed by 't)'\n";
+    print_run_warning(ctx, "Warning: 't(' not closed by 't)'\n");
 }
 
 }  // namespace kantel

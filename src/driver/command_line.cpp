@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/run_messages.h"
 #include "preproc/escapes.h"
 
 namespace kantel {
@@ -84,12 +85,12 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         } else if (next < args.size()) {
           o.opt_transpose = transpose_value(args[next++]);
         } else {
-          ctx.msg_buf += "ERROR!  switch 't' needs an argument\n";
+          add_run_message(ctx, "ERROR!  switch 't' needs an argument\n");
           usage(ctx);
         }
         return;
       default:
-        ctx.msg_buf += std::string("ERROR! unknown switch '") + c + "'\n";
+        add_run_message(ctx, std::string("ERROR! unknown switch '") + c + "'\n");
         usage(ctx);
     }
   }

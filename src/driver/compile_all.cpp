@@ -1,5 +1,6 @@
 #include "driver/compile_all.h"
 
+#include "base/run_messages.h"
 #include "compiler/compile_loop.h"
 #include "compiler/conductor_events.h"
 #include "midi/chunks.h"
@@ -98,8 +99,7 @@ static void finish_conductor(Context& ctx) {
   mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
   ctx.ntracks++;
   if (ctx.ntracks >= 64) {
-    ctx.msg_buf += "ERROR! Too many tracks\n";
-    fatal(ctx, Stage::run);
+    run_error(ctx, "ERROR! Too many tracks\n", Stage::run);
   }
   mf_putc(ctx.ntracks, *ctx.out_fp);
 }
@@ -118,8 +118,7 @@ static void write_output(Context& ctx) {
   if (!ok) {
     // A file that did not land whole is no result: say so and leave nothing.
     ctx.files->remove(ctx.out_name);
-    ctx.msg_buf += "ERROR! Unable to write " + ctx.out_name + "\n";
-    fatal(ctx, Stage::run);
+    run_error(ctx, "ERROR! Unable to write " + ctx.out_name + "\n", Stage::run);
   }
 }
 

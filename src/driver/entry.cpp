@@ -2,14 +2,22 @@
 
 #include <new>
 
+#include "base/run_messages.h"
 #include "compiler/context.h"
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
+#include "driver/report_options.h"
 
 namespace kantel {
 
 static bool is_switch_group(const std::string& arg) {
   return arg.size() >= 2 && arg[0] == '-';
+}
+
+// A long option of the reports, or a group of switch letters.
+static void parse_group(Context& ctx, const std::string& arg, const std::vector<std::string>& args,
+                        size_t& next) {
+  if (!parse_report_option(ctx, arg, args, next)) parse_switches(ctx, arg.substr(1), args, next);
 }
 
 // Switch groups may stand before the source path, between it and the output
@@ -18,19 +26,19 @@ static std::string parse_arguments(Context& ctx, const std::vector<std::string>&
   size_t i = 1;
   while (i < args.size() && is_switch_group(args[i])) {
     const std::string& group = args[i++];
-    parse_switches(ctx, group.substr(1), args, i);
+    parse_group(ctx, group, args, i);
   }
   if (i >= args.size()) usage(ctx);
   std::string source = args[i++];
   while (i < args.size() && is_switch_group(args[i])) {
     const std::string& group = args[i++];
-    parse_switches(ctx, group.substr(1), args, i);
+    parse_group(ctx, group, args, i);
   }
   if (i < args.size()) ctx.out_name = args[i++];
   while (i < args.size()) {
     if (!is_switch_group(args[i])) usage(ctx);
     const std::string& group = args[i++];
-    parse_switches(ctx, group.substr(1), args, i);
+    parse_group(ctx, group, args, i);
   }
   return source;
 }
@@ -45,8 +53,7 @@ static std::string open_source(Context& ctx, const std::string& path) {
     ctx.in_fp = mf_open(*ctx.files, with_ext, "rb");
     if (ctx.in_fp) return with_ext;
   }
-  ctx.msg_buf += "ERROR! Unable to open " + path + "\n";
-  fatal(ctx, Stage::exit);
+  run_error(ctx, "ERROR! Unable to open " + path + "\n", Stage::exit);
 }
 
 static void open_output(Context& ctx, const std::string& source_path, const std::string& opened) {
@@ -54,14 +61,12 @@ static void open_output(Context& ctx, const std::string& source_path, const std:
   // Writing over the source would destroy the score before it is read again.
   if (ctx.files->same_file(opened, ctx.out_name)) {
     ctx.in_fp.reset();
-    ctx.msg_buf += "ERROR! Output file " + ctx.out_name + " is the source file\n";
-    fatal(ctx, Stage::exit);
+    run_error(ctx, "ERROR! Output file " + ctx.out_name + " is the source file\n", Stage::exit);
   }
   ctx.out_fp = mf_open(*ctx.files, ctx.out_name, "wb");
   if (!ctx.out_fp) {
     ctx.in_fp.reset();
-    ctx.msg_buf += "ERROR! Unable to open " + ctx.out_name + "\n";
-    fatal(ctx, Stage::exit);
+    run_error(ctx, "ERROR! Unable to open " + ctx.out_name + "\n", Stage::exit);
   }
 }
 
@@ -81,8 +86,10 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
   ctx.console << kBanner;
   if (answer_info_request(ctx, args)) return 0;
   merge_env_options(env_options, args);
+  choose_message_format(ctx, args);
   std::string source = parse_arguments(ctx, args);
   std::string opened = open_source(ctx, source);
+  ctx.source_name = opened;
   open_output(ctx, source, opened);
   compile_all(ctx);
   flush_msg(ctx);
@@ -97,16 +104,27 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files, const Limits& limits) {
+  return kantel_main(std::move(args), env_options, console, console, files, limits);
+}
+
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
+                ConsoleOut errors, FileStore& files, const Limits& limits) {
   Context ctx(console, files);
+  ctx.errors = errors;
   ctx.limits = limits;
   try {
     return run(ctx, args, env_options);
   } catch (Fatal& e) {
     run_exit_chain(ctx, e.stage);
+    end_console_line(ctx, e.text);
     ctx.console << ctx.msg_buf << e.text;
   } catch (const std::bad_alloc&) {
     run_exit_chain(ctx, Stage::run);
-    ctx.console << ctx.msg_buf << "ERROR! Insufficient memory\n";
+    std::string text;
+    text.swap(ctx.msg_buf);
+    add_run_message(ctx, "ERROR! Insufficient memory\n");
+    end_console_line(ctx, text);
+    ctx.console << text << ctx.msg_buf;
   }
   ctx.console.flush();
   return 1;

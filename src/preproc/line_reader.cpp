@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/run_messages.h"
 #include "preproc/escapes.h"
 #include "preproc/messages.h"
 
@@ -238,6 +239,12 @@ int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool jo
 
 void line_error(Run& ctx, const std::string& message, const LineReader& rd) {
   const std::string* name = rd.marker_name ? &*rd.marker_name : rd.file_name;
+  if (ctx.opt.message_format == MessageFormat::gnu) {
+    const SourceSpot spot{name && !name->empty() ? *name : ctx.source_name, rd.line, 0};
+    ctx.errors << gnu_message(true, bare_text(message), &spot);
+    ctx.errors.flush();
+    fatal(ctx, Stage::fp1);
+  }
   ctx.msg_buf += message;
   ctx.msg_buf += " in line " + std::to_string(rd.line) + ".";
   if (name) ctx.msg_buf += " <" + *name + ">";
@@ -246,8 +253,7 @@ void line_error(Run& ctx, const std::string& message, const LineReader& rd) {
 }
 
 void no_memory_error(Run& ctx) {
-  ctx.msg_buf += kNoMemory;
-  fatal(ctx, Stage::fp1);
+  run_error(ctx, kNoMemory, Stage::fp1);
 }
 
 }  // namespace kantel

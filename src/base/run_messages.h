@@ -1,0 +1,26 @@
+// Messages of the run that name no source line (the command line, the
+// files, the conductor track), in the form the run prints its messages in.
+#pragma once
+
+#include <string_view>
+
+#include "base/run.h"
+
+namespace kantel {
+
+/// Adds `console_text` ("ERROR! ..." or "Warning: ...", with its line feed)
+/// to the pending console text, or in the GNU form writes it as
+/// "kantel: error: ..." to the error stream.
+void add_run_message(Run& run, std::string_view console_text);
+
+/// Prints a warning that names no line at once.
+void print_run_warning(Run& run, std::string_view console_text);
+
+/// Adds the error and ends the run from `stage`.
+[[noreturn]] void run_error(Run& run, std::string_view console_text, Stage stage);
+
+/// In the GNU form the console text goes on without the message that would
+/// have ended its line: the line is ended here.
+void end_console_line(const Run& run, std::string& text);
+
+}  // namespace kantel
