@@ -22,4 +22,16 @@ enum LimitError : int {
   err_path_points = 83,       // sweeps, envelopes and LFOs compute more points than any real score
 };
 
+// Warnings of "--lint": what compiles but is probably a mistake. Negative,
+// as every warning code, below the warnings of the message table.
+enum LintWarning : int {
+  warn_key_clamped = -20,        // a note's key outside 0..127, written as the nearest end
+  warn_channel_wrapped = -21,    // "C" outside 1..16, counted round to a channel
+  warn_meter_denominator = -22,  // "BT" with a denominator the file cannot hold
+  warn_level_clamped = -23,      // a level outside 0..127, written as the nearest end
+  warn_bar_off_beat = -24,       // "|" not on a bar boundary of the meter in force
+  warn_track_ends_early = -25,   // a track ends before the longest one
+  warn_program_differs = -26,    // a track sets a program another track's channel does not
+};
+
 }  // namespace kantel

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "compiler/event_queue_state.h"
+#include "compiler/lint_state.h"
 #include "compiler/sweep_state.h"
 #include "compiler/track_state.h"
 #include "midi/conductor.h"
@@ -51,6 +53,7 @@ struct Context final : ReaderRun, MidiFailureSink {
   ConductorList cond;      // tempo and meter events of all tracks
 
   std::optional<std::minstd_rand> rng;  // random velocity spread, seeded on first use
+  std::unique_ptr<LintState> lint;      // what "--lint" gathers; null without it
 };
 
 }  // namespace kantel

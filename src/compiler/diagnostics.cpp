@@ -23,12 +23,13 @@ static std::string message_text(Context& ctx, int code) {
 // The line a message names, through the last line marker read, and the
 // include file's name when the line is not in the main source (else null).
 // A command's message names the line of the last character it read.
-struct MessageLine {
-  int16_t line;
+struct MessageAt {
+  int32_t line;
   const std::string* include;
+  int32_t column;  // 0 when not known
 };
 
-static MessageLine message_line(const Context& ctx) {
+static MessageAt message_at(const Context& ctx) {
   const ReaderState& rd = ctx.rd;
   int16_t line = rd.line_no;
   const std::optional<std::string>* marker = &rd.marker_file;
@@ -38,25 +39,60 @@ static MessageLine message_line(const Context& ctx) {
   } else if (rd.marker_file) {
     line = static_cast<int16_t>(line + rd.marker_line - rd.marker_at - 1);
   }
-  return {line, *marker && !(*marker)->empty() ? &**marker : nullptr};
+  return {line, *marker && !(*marker)->empty() ? &**marker : nullptr, 0};
 }
 
 // "ERROR!  " or "Warning: ", the text and " in line N." with the include
 // file's name, into the console text; or the message in the GNU form, the
-// source named too, onto the error stream.
-static void add_message(Context& ctx, int code) {
-  const MessageLine at = message_line(ctx);
+// source named too, onto the error stream. The column shows in the console
+// form only where asked: the older messages never had one.
+static void add_message(Context& ctx, bool error, const std::string& text, const MessageAt& at,
+                        bool show_column) {
   if (ctx.opt.message_format == MessageFormat::gnu) {
-    const SourceSpot spot{at.include ? *at.include : ctx.source_name, at.line, 0};
-    ctx.errors << gnu_message(code > 0, message_text(ctx, code), &spot);
+    const SourceSpot spot{at.include ? *at.include : ctx.source_name, at.line, at.column};
+    ctx.errors << gnu_message(error, text, &spot);
     ctx.errors.flush();
     return;
   }
-  ctx.msg_buf += code > 0 ? "ERROR!  " : "Warning: ";
-  ctx.msg_buf += message_text(ctx, code);
-  ctx.msg_buf += " in line " + std::to_string(at.line) + ".";
+  ctx.msg_buf += error ? "ERROR!  " : "Warning: ";
+  ctx.msg_buf += text;
+  ctx.msg_buf += " in line " + std::to_string(at.line);
+  if (show_column && at.column > 0) ctx.msg_buf += ", column " + std::to_string(at.column);
+  ctx.msg_buf += ".";
   if (at.include) ctx.msg_buf += " <" + *at.include + ">";
   ctx.msg_buf += "\n";
+}
+
+static void add_message(Context& ctx, int code) {
+  add_message(ctx, code > 0, message_text(ctx, code), message_at(ctx), false);
+}
+
+// Counts a warning; false past the limit, where the run goes on quietly
+// instead of flooding the console (a warning inside a loop repeats with
+// every pass).
+static bool count_warning(Context& ctx) {
+  if (++ctx.warnings > ctx.limits.warnings) return false;
+  return true;
+}
+
+// After a warning: the notice at the limit, and the console text printed.
+static void end_warning(Context& ctx) {
+  if (ctx.warnings == ctx.limits.warnings)
+    add_run_message(ctx, "Warning: " + std::to_string(ctx.warnings) +
+                             " warnings; no more are shown\n");
+  // The GNU form leaves the track's line whole on the console.
+  if (ctx.opt.message_format == MessageFormat::console) flush_msg(ctx);
+}
+
+SourceSpot command_spot(const Context& ctx) {
+  const MessageAt at = message_at(ctx);
+  return {at.include ? *at.include : std::string(), at.line, at.column};
+}
+
+void lint_warning(Context& ctx, const std::string& text, const SourceSpot& at) {
+  if (!count_warning(ctx)) return;
+  add_message(ctx, false, text, {at.line, at.file.empty() ? nullptr : &at.file, at.column}, true);
+  end_warning(ctx);
 }
 
 void Context::report_error(int code) {
@@ -65,15 +101,9 @@ void Context::report_error(int code) {
 }
 
 void Context::report_warning(int code) {
-  // A warning inside a loop repeats with every pass; past the limit the run
-  // goes on quietly instead of flooding the console.
-  if (++warnings > limits.warnings) return;
+  if (!count_warning(*this)) return;
   add_message(*this, code);
-  if (warnings == limits.warnings)
-    add_run_message(*this,
-                    "Warning: " + std::to_string(warnings) + " warnings; no more are shown\n");
-  // The GNU form leaves the track's line whole on the console.
-  if (opt.message_format == MessageFormat::console) flush_msg(*this);
+  end_warning(*this);
 }
 
 void start_track(Context& ctx) {

@@ -11,4 +11,12 @@ namespace kantel {
 /// Header "trk %d%c: " into msg_buf, counts the track, begins its chunk in fp2.
 void start_track(Context& ctx);
 
+/// Where the command being read stands, as its messages name it: the
+/// include file ("" for the main source), the line and the column.
+SourceSpot command_spot(const Context& ctx);
+
+/// A warning of "--lint" about the text at `at` (a spot from command_spot),
+/// counted with the other warnings; its console form shows the column.
+void lint_warning(Context& ctx, const std::string& text, const SourceSpot& at);
+
 }  // namespace kantel

@@ -114,7 +114,8 @@ int16_t plain_gate(const Context& ctx, int16_t length) {
 // events, or a note that would not end within its own length.
 bool start_plain_run(Context& ctx, PlainRun& run) {
   const TrackState& ts = ctx.track_state;
-  if (ctx.dir.german || ctx.dir.bc525 || !ctx.limits.plain_note_shortcut) return false;
+  // The lint checks look at each note and bar line on its way.
+  if (ctx.dir.german || ctx.dir.bc525 || !ctx.limits.plain_note_shortcut || ctx.lint) return false;
   if (ts.tied || ts.pan_step != 0 || ts.vel_step != 0 || ts.vel_rand_range != 0) return false;
   if (ctx.wr.mute || ts.mod_delay != -1 || ctx.sw.generator_set || !queue_empty(ctx)) return false;
   if (!ctx.q.hold_table.empty() || !ctx.q.tied_offs.empty()) return false;

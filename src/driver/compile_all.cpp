@@ -3,6 +3,7 @@
 #include "base/run_messages.h"
 #include "compiler/compile_loop.h"
 #include "compiler/conductor_events.h"
+#include "compiler/lint.h"
 #include "midi/chunks.h"
 #include "midi/conductor.h"
 #include "midi/format0.h"
@@ -124,6 +125,7 @@ static void write_output(Context& ctx) {
 
 void compile_all(Context& ctx) {
   init_run(ctx);
+  if (ctx.opt.opt_lint) start_lint(ctx);
   preprocess_source(ctx);
   ctx.ntracks_pos = begin_smf(*ctx.out_fp, 1, ctx.dir.timebase);
   mf_seek(*ctx.fp1, 0, 0);
@@ -135,6 +137,7 @@ void compile_all(Context& ctx) {
   for (auto& row : ctx.track_used)
     row.fill(0);
   compile_letters(ctx);
+  if (ctx.lint) lint_run_end(ctx);
   finish_conductor(ctx);
   write_output(ctx);
   mf_free(ctx.fp2);

@@ -93,6 +93,14 @@ bool skip_to_loop_end(ReaderRun& ctx) {
   }
 }
 
+// A bar line passed at `offset` of fp1, where the source line stands as for
+// a character got there.
+void note_bar(ReaderRun& ctx, int32_t offset) {
+  ReaderState& rd = ctx.rd;
+  const int32_t line = rd.marker_file ? rd.line_no + rd.marker_line - rd.marker_at - 1 : rd.line_no;
+  rd.bars_read.push_back({line, rd.pass_marker, offset});
+}
+
 // ":" (or the obsolete "/") leaves the innermost loop on its last pass.
 void loop_exit(ReaderRun& ctx, int c) {
   ReaderState& rd = ctx.rd;
@@ -137,9 +145,11 @@ int fp1_char(ReaderRun& ctx, int16_t raw) {
     switch (c) {
       case -1:
         return -1;
+      case '|':
+        if (ctx.rd.note_bars) note_bar(ctx, mf_pos(f) - 1);
+        break;
       case ' ':
       case '\t':
-      case '|':
         break;
       case '\n':
         step_back(f);  // the line selection consumes the line end
@@ -172,6 +182,7 @@ int macro_char(ReaderRun& ctx, int16_t mode, int16_t raw) {
     if (rd.macro_pos >= static_cast<int32_t>(text.size())) return -1;
     int c = static_cast<uint8_t>(text[rd.macro_pos]);
     if (!raw && is_separator(c)) {
+      if (c == '|' && rd.note_bars) note_bar(ctx, -1);
       rd.macro_pos++;
       continue;
     }

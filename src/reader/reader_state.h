@@ -28,6 +28,13 @@ struct LoopEntry {
   int16_t line;   // line_no at the "["
 };
 
+// A "|" the stream passed over, kept for the bar check of "--lint".
+struct BarRead {
+  int32_t line;    // its source line
+  int16_t marker;  // its file: an index into pass_markers
+  int32_t offset;  // its offset in fp1; -1 in a macro's text (the line is the call's)
+};
+
 enum ReaderMode : int16_t { need_line = 0, in_line = 1, in_macro = 2 };
 
 struct ReaderState {
@@ -63,6 +70,8 @@ struct ReaderState {
   int16_t loop_depth = 0;                         // open loops, 0..16
   std::array<LoopEntry, kMaxLoops> loop_stack{};  // innermost at loop_depth - 1
   int64_t delivered = 0;                          // characters got in this run
+  bool note_bars = false;                         // "--lint": each "|" passed goes to bars_read
+  std::vector<BarRead> bars_read;                 // bar lines passed, until the compiler takes them
   int32_t idle_repeats = 0;                       // loop repeats since the last character delivered
 };
 
