@@ -31,13 +31,13 @@ struct MessageAt {
 
 static MessageAt message_at(const Context& ctx) {
   const ReaderState& rd = ctx.rd;
-  int16_t line = rd.line_no;
+  int32_t line = rd.line_no;
   const std::optional<std::string>* marker = &rd.marker_file;
   if (!rd.in_stream && rd.got_any) {
     line = rd.got_line;
     marker = &rd.pass_markers[rd.got_marker];
   } else if (rd.marker_file) {
-    line = static_cast<int16_t>(line + rd.marker_line - rd.marker_at - 1);
+    line = line + rd.marker_line - rd.marker_at - 1;
   }
   return {line, *marker && !(*marker)->empty() ? &**marker : nullptr, 0};
 }
