@@ -60,6 +60,26 @@ void echo(PreprocRun& run, const std::string& line) {
   flush_msg(run.ctx);
 }
 
+// What the console says of an include file that was not read: the text
+// before and after its name.
+struct IncludeRefusal {
+  ReadStatus why;
+  const char* before;
+  const char* after;
+};
+constexpr IncludeRefusal kIncludeRefusals[] = {
+    {ReadStatus::not_regular, "ERROR! include file '", "' is not a regular file"},
+    {ReadStatus::too_large, "ERROR! include file '", "' is too large (input limit 256 MB)"},
+    {ReadStatus::cannot_open, "ERROR! cannot find include file '", "'"},
+};
+
+std::string include_refusal(ReadStatus why, const std::string& name) {
+  const IncludeRefusal* r = &kIncludeRefusals[2];
+  for (const IncludeRefusal& each : kIncludeRefusals)
+    if (each.why == why) r = &each;
+  return r->before + name + r->after;
+}
+
 void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   if (run.depth >= kMaxIncludeDepth) line_error(run.ctx, kNestingTooDeep, rd);
   size_t quote = string_argument(run, rd, arg, false);
@@ -67,8 +87,9 @@ void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   write_marker(run, 1, &name, nullptr);
   if (scan_string(run.ctx, rd, arg + 1, true, false) < 0) line_error(run.ctx, kStringNotClosed, rd);
   std::string converted = rd.buf.c_str() + arg + 1;
-  MFilePtr in = mf_open(*run.ctx.files, converted, "rb");
-  if (!in) line_error(run.ctx, "ERROR! cannot find include file '" + converted + "'", rd);
+  ReadStatus why;
+  MFilePtr in = mf_open(*run.ctx.files, converted, "rb", why);
+  if (!in) line_error(run.ctx, include_refusal(why, converted), rd);
   ++run.depth;
   preprocess_file(run, &name, *in);
   --run.depth;
