@@ -51,6 +51,8 @@ struct Context final : ReaderRun, MidiFailureSink {
   ConductorList cond;      // tempo and meter events of all tracks
 
   std::optional<std::minstd_rand> rng;  // random velocity spread, seeded on first use
+
+  TextRef cmd_ref;  // first character of the command being dispatched (positions kept only)
 };
 
 }  // namespace kantel

@@ -19,6 +19,7 @@ struct PreprocRun {
   MFile& out;             // the intermediate text fp1
   int16_t depth = 0;      // include files open below the source
   int16_t out_lines = 0;  // lines written to out; the track reader counts them in 16 bits
+  int32_t file = 0;       // index in the source map of the file being read
 };
 
 /// Preprocesses one file into run.out; `file_name` as for LineReader.

@@ -26,6 +26,8 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw);
 /// The compiler's time bookkeeping for the character just got, as the stream
 /// at work.
 void record_got_line_time(ReaderRun& ctx);
+/// Where the character just got stands, for a run that keeps positions.
+void record_got_ref(ReaderRun& ctx);
 
 /// After a get: the count of characters delivered, where the character
 /// stands in the source (for the messages of the command that reads it), and
@@ -38,6 +40,7 @@ inline void after_get(ReaderRun& ctx) {
                     ? static_cast<int16_t>(rd.line_no + rd.marker_line - rd.marker_at - 1)
                     : rd.line_no;
   rd.got_marker = rd.pass_marker;
+  if (rd.track_positions) record_got_ref(ctx);
   if (line_time_pending(ctx)) record_got_line_time(ctx);
 }
 

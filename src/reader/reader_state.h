@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "reader/text_ref.h"
+
 namespace kantel {
 
 constexpr int kMacroSlots = 260;        // 26 letters x 10 digits
@@ -64,6 +66,13 @@ struct ReaderState {
   std::array<LoopEntry, kMaxLoops> loop_stack{};  // innermost at loop_depth - 1
   int64_t delivered = 0;                          // characters got in this run
   int32_t idle_repeats = 0;                       // loop repeats since the last character delivered
+
+  // Positions, kept only by a run that asks for them.
+  bool track_positions = false;  // the run's source map is engaged
+  // Per byte of each macro text: the offset in fp1 of the definition byte it copies.
+  std::array<std::vector<uint32_t>, kMacroSlots> macro_origin;
+  uint32_t macro_call_at = kNoOffset;  // the "$" of the call whose text is being read
+  TextRef got_ref;                     // the character last got
 };
 
 }  // namespace kantel
