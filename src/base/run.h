@@ -14,6 +14,7 @@
 #include "base/limits.h"
 #include "base/message_form.h"
 #include "base/mfile.h"
+#include "base/source_map.h"
 
 namespace kantel {
 
@@ -68,6 +69,10 @@ struct Run {
   MFilePtr fp1;          // the intermediate text (memory only, never on disk)
   MFilePtr fp2;          // every compiled track chunk, one after the other
   MFilePtr fp4;          // the format 0 file while it is built
+
+  // Where the intermediate text came from; engaged (before preprocessing)
+  // only by a run that asks for positions, so other runs build none of it.
+  std::optional<SourceMap> source_map;
 };
 
 /// Moves the pending console text into the exception and unwinds to the

@@ -54,6 +54,8 @@ struct Context final : ReaderRun, MidiFailureSink {
 
   std::optional<std::minstd_rand> rng;  // random velocity spread, seeded on first use
   std::unique_ptr<LintState> lint;      // what "--lint" gathers; null without it
+
+  TextRef cmd_ref;  // first character of the command being dispatched (positions kept only)
 };
 
 }  // namespace kantel

@@ -91,6 +91,7 @@ int compact_line(Run& ctx, LineReader& rd) {
       while (!kLineSpecial[byte_at(b, q)])
         ++q;
       if (w != p) std::memmove(&b[w], &b[p], q - p);
+      if (rd.positions) note_kept(*rd.positions, w, p, q - p);
       w += q - p;
       p = q;
     }
@@ -125,9 +126,11 @@ int compact_line(Run& ctx, LineReader& rd) {
     } else if (c == '"') {
       int32_t quote = scan_string(ctx, rd, p + 1, false, true);
       if (quote < 0) line_error(ctx, kStringNotClosed, rd);
+      if (rd.positions) note_kept(*rd.positions, w, p, static_cast<size_t>(quote) - p);
       while (p < static_cast<size_t>(quote))
         b[w++] = b[p++];
     }
+    if (rd.positions) note_kept(*rd.positions, w, p, 1);
     b[w++] = b[p++];
     at_start = false;
     if (b[w - 1] == 0) return 1;
@@ -178,10 +181,12 @@ int read_physical_line(Run& ctx, LineReader& rd, size_t start) {
   in.cur = lf ? static_cast<size_t>(lf - in.buf.data()) + 1 : std::max(in.cur, in.end);
   if (!lf && kept == 0) return 0;  // the end of the file, and no byte of a line
   count_line(ctx, rd);
+  if (rd.positions) note_physical_line(*rd.positions, start, from, stop);
   return 1;
 }
 
 int read_logical_line(Run& ctx, LineReader& rd) {
+  if (rd.positions) begin_logical_line(*rd.positions);
   if (rd.pending_empty > 0) {
     --rd.pending_empty;
     return store(rd, 0, 0) ? 1 : -1;

@@ -1,5 +1,6 @@
 #include "preproc/preprocess.h"
 
+#include <cstring>
 #include <new>
 
 #include "base/mfile.h"
@@ -10,7 +11,20 @@ namespace kantel {
 
 namespace {
 
+// The places of the line's bytes, and none for its line feed and the lines
+// up to the next text line.
+void map_text_line(PreprocRun& run, const LinePositions& lp, uint32_t base, size_t length) {
+  auto& segments = run.ctx.source_map->segments;
+  for (const LineSpan& s : lp.kept)
+    if (s.at < length)
+      segments.push_back({base + static_cast<uint32_t>(s.at), run.file, s.line, s.column});
+  segments.push_back({base + static_cast<uint32_t>(length), -1, 0, 0});
+}
+
 void write_text_line(PreprocRun& run, const LineReader& rd) {
+  if (rd.positions)
+    map_text_line(run, *rd.positions, static_cast<uint32_t>(mf_pos(run.out)),
+                  std::strlen(rd.buf.c_str()));
   write_str(run.out, rd.buf.c_str());
   end_out_line(run);
 }
@@ -34,6 +48,8 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   LineReader rd;
   rd.stream = &in;
   rd.file_name = file_name;
+  LinePositions positions;
+  if (run.ctx.source_map) rd.positions = &positions;
   for (;;) {
     int r = read_logical_line(run.ctx, rd);
     if (r == 0) return;
@@ -48,6 +64,7 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
 
 void preprocess(Run& ctx, const char* file_name, MFile& in, MFile& out) {
   PreprocRun run{ctx, out};
+  if (ctx.source_map && ctx.source_map->files.empty()) ctx.source_map->files.emplace_back();
   std::string name = file_name ? file_name : "";
   try {
     preprocess_file(run, file_name ? &name : nullptr, in);

@@ -126,6 +126,7 @@ void loop_exit(ReaderRun& ctx, int c) {
 // "$", an optional digit and a letter: the text of that macro comes next.
 void start_macro(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
+  if (ctx.rd.track_positions) ctx.rd.macro_call_at = static_cast<uint32_t>(mf_pos(f) - 1);
   int c = mf_getc(f);
   int digit = 0;
   if (is_digit(c)) {
@@ -217,6 +218,17 @@ void text_repeated_too_often(ReaderRun& ctx) {
 void record_got_line_time(ReaderRun& ctx) {
   InStream at_work(ctx.rd);
   ctx.line_time();
+}
+
+void record_got_ref(ReaderRun& ctx) {
+  ReaderState& rd = ctx.rd;
+  if (rd.reader_state == in_macro) {
+    const std::vector<uint32_t>& origin = rd.macro_origin[rd.macro_slot];
+    const auto i = static_cast<size_t>(rd.macro_pos - 1);
+    rd.got_ref = {i < origin.size() ? origin[i] : kNoOffset, rd.macro_call_at};
+  } else {
+    rd.got_ref = {static_cast<uint32_t>(mf_pos(*ctx.fp1) - 1), kNoOffset};
+  }
 }
 
 int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {

@@ -26,6 +26,8 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw);
 /// The compiler's time bookkeeping for the character just got, as the stream
 /// at work.
 void record_got_line_time(ReaderRun& ctx);
+/// Where the character just got stands, for a run that keeps positions.
+void record_got_ref(ReaderRun& ctx);
 
 /// Where a character that a command examines (gets or peeks) stands in the
 /// source: the messages of the command name that line.
@@ -41,6 +43,7 @@ inline void after_get(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
   if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx);
   note_position(rd);
+  if (rd.track_positions) record_got_ref(ctx);
   if (line_time_pending(ctx)) record_got_line_time(ctx);
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "reader/text_ref.h"
+
 namespace kantel {
 
 constexpr int kMacroSlots = 260;        // 26 letters x 10 digits
@@ -91,6 +93,13 @@ struct ReaderState {
   bool note_bars = false;                         // "--lint": each "|" passed goes to bars_read
   std::vector<BarRead> bars_read;                 // bar lines passed, until the compiler takes them
   int32_t idle_repeats = 0;                       // loop repeats since the last character delivered
+
+  // Positions, kept only by a run that asks for them.
+  bool track_positions = false;  // the run's source map is engaged
+  // Per byte of each macro text: the offset in fp1 of the definition byte it copies.
+  std::array<std::vector<uint32_t>, kMacroSlots> macro_origin;
+  uint32_t macro_call_at = kNoOffset;  // the "$" of the call whose text is being read
+  TextRef got_ref;                     // the character last got
 };
 
 }  // namespace kantel
