@@ -5,6 +5,7 @@
 #include "base/limits.h"
 #include "base/run_messages.h"
 #include "compiler/message_table.h"
+#include "compiler/positions.h"
 #include "midi/chunks.h"
 
 namespace kantel {
@@ -29,17 +30,46 @@ struct MessageAt {
   int32_t column;  // 0 when not known
 };
 
+// The column of the first of `candidates` that stands on the line a message
+// names, in the file it names; 0 when none does (or no positions are kept).
+// So the column never points into another line than the one named.
+static int32_t column_on(const Context& ctx, const MessageAt& at,
+                         std::initializer_list<SourcePos> candidates) {
+  if (!ctx.source_map) return 0;
+  const std::string& file = at.include ? *at.include : ctx.source_name;
+  for (const SourcePos& p : candidates)
+    if (p.known() && p.line == at.line && ctx.source_map->files[p.file] == file) return p.column;
+  return 0;
+}
+
+// A command's message points at the command, else at the character it read
+// last (for each, in a macro's text, at the call); the stream's own messages
+// at the byte it took last, else the one it reads next.
+static int32_t message_column(const Context& ctx, const MessageAt& at, bool in_command) {
+  if (in_command) {
+    const SourceRef cmd = command_position(ctx), got = got_position(ctx);
+    return column_on(ctx, at, {cmd.pos, cmd.call, got.pos, got.call});
+  }
+  if (!ctx.fp1) return 0;
+  const auto next = static_cast<uint32_t>(mf_pos(*ctx.fp1));
+  const SourceRef taken = resolve(ctx, {next - 1, kNoOffset}), ahead = stream_position(ctx);
+  return column_on(ctx, at, {next > 0 ? taken.pos : SourcePos{}, ahead.pos});
+}
+
 static MessageAt message_at(const Context& ctx) {
   const ReaderState& rd = ctx.rd;
   int32_t line = rd.line_no;
   const std::optional<std::string>* marker = &rd.marker_file;
-  if (!rd.in_stream && rd.got_any) {
+  const bool in_command = !rd.in_stream && rd.got_any;
+  if (in_command) {
     line = rd.got_line;
     marker = &rd.pass_markers[rd.got_marker];
   } else if (rd.marker_file) {
     line = line + rd.marker_line - rd.marker_at - 1;
   }
-  return {line, *marker && !(*marker)->empty() ? &**marker : nullptr, 0};
+  MessageAt at{line, *marker && !(*marker)->empty() ? &**marker : nullptr, 0};
+  at.column = message_column(ctx, at, in_command);
+  return at;
 }
 
 // "ERROR!  " or "Warning: ", the text and " in line N." with the include
@@ -86,6 +116,14 @@ static void end_warning(Context& ctx) {
 
 SourceSpot command_spot(const Context& ctx) {
   const MessageAt at = message_at(ctx);
+  return {at.include ? *at.include : std::string(), at.line, at.column};
+}
+
+SourceSpot bar_spot(const Context& ctx, const BarRead& bar) {
+  const std::optional<std::string>& marker = ctx.rd.pass_markers[bar.marker];
+  MessageAt at{bar.line, marker && !marker->empty() ? &*marker : nullptr, 0};
+  const SourceRef ref = resolve(ctx, bar.ref);
+  at.column = column_on(ctx, at, {ref.pos, ref.call});
   return {at.include ? *at.include : std::string(), at.line, at.column};
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/diag_codes.h"
 #include "compiler/diagnostics.h"
+#include "compiler/note_key.h"
 #include "midi/conductor.h"
 
 namespace kantel {
@@ -79,11 +80,8 @@ Meter written_meter(int16_t packed) {
 // The bar lines passed since the last command, at the current step.
 void take_bars(Context& ctx) {
   ReaderState& rd = ctx.rd;
-  for (const BarRead& b : rd.bars_read) {
-    const std::optional<std::string>& file = rd.pass_markers[b.marker];
-    ctx.lint->bars.push_back(
-        {ctx.ntracks, ctx.wr.cur_step, {file ? *file : std::string(), b.line, 0}});
-  }
+  for (const BarRead& b : rd.bars_read)
+    ctx.lint->bars.push_back({ctx.ntracks, ctx.wr.cur_step, bar_spot(ctx, b)});
   rd.bars_read.clear();
 }
 
@@ -158,6 +156,9 @@ void start_lint(Context& ctx) {
 
 void lint_key(Context& ctx, int32_t key) {
   if (key >= 0 && key <= 127) return;
+  const std::pair<int32_t, int16_t> setting{key_base(ctx), ctx.track_state.fixed_key};
+  if (ctx.lint->key_warned == setting) return;
+  ctx.lint->key_warned = setting;
   warn(ctx, warn_key_clamped, command_spot(ctx), {num(key), num(std::clamp(key, 0, 127))});
 }
 
@@ -192,6 +193,7 @@ void lint_command(Context& ctx) {
 void lint_track_end(Context& ctx) {
   take_bars(ctx);
   LintState& lint = *ctx.lint;
+  lint.key_warned.reset();
   lint.tracks.push_back({track_name(ctx), ctx.wr.cur_step, command_spot(ctx)});
   lint.names.resize(ctx.ntracks + 1);
   lint.names[ctx.ntracks] = track_name(ctx);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -43,6 +44,10 @@ struct LintState {
   std::vector<LintTrack> tracks;      // every compiled track
   std::vector<std::string> names;     // track name by chunk index ([0] the conductor)
   std::vector<LintProgram> programs;  // every program change given
+  // The key setting (octave and transpositions, or the fixed key) of the
+  // last key warned about in this track: the notes after it that it pushes
+  // out of range are the same mistake.
+  std::optional<std::pair<int32_t, int16_t>> key_warned;
   // Warnings given, by code and spot: text that loops repeat warns once.
   std::set<std::tuple<int, std::string, int32_t, int32_t>> given;
 };

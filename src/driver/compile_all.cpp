@@ -4,6 +4,7 @@
 #include "compiler/compile_loop.h"
 #include "compiler/conductor_events.h"
 #include "compiler/lint.h"
+#include "compiler/positions.h"
 #include "midi/chunks.h"
 #include "midi/conductor.h"
 #include "midi/format0.h"
@@ -131,6 +132,9 @@ static void write_output(Context& ctx) {
 void compile_all(Context& ctx) {
   init_run(ctx);
   if (ctx.opt.opt_lint) start_lint(ctx);
+  // Columns come from the positions.
+  if (ctx.opt.opt_lint || ctx.opt.message_format == MessageFormat::gnu)
+    keep_positions(ctx, ctx.source_name);
   preprocess_source(ctx);
   ctx.ntracks_pos = begin_smf(*ctx.out_fp, 1, ctx.dir.timebase);
   mf_seek(*ctx.fp1, 0, 0);

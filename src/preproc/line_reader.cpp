@@ -236,10 +236,21 @@ int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool jo
   }
 }
 
+// The column where the logical line's text on the line named begins (for a
+// directive, its "#"); 0 when the positions are not kept.
+static int32_t line_column(const LineReader& rd) {
+  if (!rd.positions) return 0;
+  for (const std::vector<LineSpan>* spans : {&rd.positions->kept, &rd.positions->raw})
+    for (const LineSpan& s : *spans)
+      if (s.line == rd.line) return s.column;
+  return 0;
+}
+
 void line_error(Run& ctx, const std::string& message, const LineReader& rd) {
   const std::string* name = rd.marker_name ? &*rd.marker_name : rd.file_name;
   if (ctx.opt.message_format == MessageFormat::gnu) {
-    const SourceSpot spot{name && !name->empty() ? *name : ctx.source_name, rd.line, 0};
+    const SourceSpot spot{name && !name->empty() ? *name : ctx.source_name, rd.line,
+                          line_column(rd)};
     ctx.errors << gnu_message(true, bare_text(message), &spot);
     ctx.errors.flush();
     fatal(ctx, Stage::fp1);

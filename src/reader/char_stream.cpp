@@ -101,12 +101,12 @@ bool skip_to_loop_end(ReaderRun& ctx) {
   }
 }
 
-// A bar line passed at `offset` of fp1, where the source line stands as for
-// a character got there.
-void note_bar(ReaderRun& ctx, int32_t offset) {
+// A bar line passed at `ref`, where the source line stands as for a
+// character got there.
+void note_bar(ReaderRun& ctx, TextRef ref) {
   ReaderState& rd = ctx.rd;
   const int32_t line = rd.marker_file ? rd.line_no + rd.marker_line - rd.marker_at - 1 : rd.line_no;
-  rd.bars_read.push_back({line, rd.pass_marker, offset});
+  rd.bars_read.push_back({line, rd.pass_marker, ref});
 }
 
 // ":" (or the obsolete "/") leaves the innermost loop on its last pass.
@@ -155,7 +155,7 @@ int fp1_char(ReaderRun& ctx, int16_t raw) {
       case -1:
         return -1;
       case '|':
-        if (ctx.rd.note_bars) note_bar(ctx, mf_pos(f) - 1);
+        if (ctx.rd.note_bars) note_bar(ctx, {static_cast<uint32_t>(mf_pos(f) - 1), kNoOffset});
         break;
       case ' ':
       case '\t':
@@ -182,6 +182,14 @@ int fp1_char(ReaderRun& ctx, int16_t raw) {
   }
 }
 
+// Where the byte at macro_pos of the current macro text was defined, and the
+// call that brought it.
+TextRef macro_byte_ref(const ReaderState& rd) {
+  const std::vector<uint32_t>& origin = rd.macro_origin[rd.macro_slot];
+  const auto i = static_cast<size_t>(rd.macro_pos);
+  return {i < origin.size() ? origin[i] : kNoOffset, rd.macro_call_at};
+}
+
 // One character of the current macro text, -1 at its end. Its loops and
 // calls were resolved when it was defined.
 int macro_char(ReaderRun& ctx, int16_t mode, int16_t raw) {
@@ -191,7 +199,7 @@ int macro_char(ReaderRun& ctx, int16_t mode, int16_t raw) {
     if (rd.macro_pos >= static_cast<int32_t>(text.size())) return -1;
     int c = static_cast<uint8_t>(text[rd.macro_pos]);
     if (!raw && is_separator(c)) {
-      if (c == '|' && rd.note_bars) note_bar(ctx, -1);
+      if (c == '|' && rd.note_bars) note_bar(ctx, macro_byte_ref(rd));
       rd.macro_pos++;
       continue;
     }

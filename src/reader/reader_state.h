@@ -11,6 +11,8 @@
 
 #include "reader/text_ref.h"
 
+#include "reader/text_ref.h"
+
 namespace kantel {
 
 constexpr int kMacroSlots = 260;        // 26 letters x 10 digits
@@ -43,9 +45,9 @@ struct LoopEntry {
 
 // A "|" the stream passed over, kept for the bar check of "--lint".
 struct BarRead {
-  int32_t line;    // its source line
+  int32_t line;    // its source line (in a macro's text, the call's)
   int32_t marker;  // its file: an index into pass_markers
-  int32_t offset;  // its offset in fp1; -1 in a macro's text (the line is the call's)
+  TextRef ref;     // its byte, when the run keeps positions
 };
 
 enum ReaderMode : int16_t { need_line = 0, in_line = 1, in_macro = 2 };
