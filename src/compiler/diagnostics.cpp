@@ -25,35 +25,57 @@ static std::string message_text(Context& ctx, int code) {
 // include file's name when the line is not in the main source (else null).
 // A command's message names the line of the last character it read.
 struct MessageAt {
-  int32_t line;
+  int32_t line;                 // as the console names it
   const std::string* include;
-  int32_t column;  // 0 when not known
+  int32_t column = 0;           // 0 when not known
+  int32_t column_line = 0;      // the physical line of the column; 0 the line named
 };
 
-// The column of the first of `candidates` that stands on the line a message
-// names, in the file it names; 0 when none does (or no positions are kept).
-// So the column never points into another line than the one named.
-static int32_t column_on(const Context& ctx, const MessageAt& at,
-                         std::initializer_list<SourcePos> candidates) {
-  if (!ctx.source_map) return 0;
-  const std::string& file = at.include ? *at.include : ctx.source_name;
-  for (const SourcePos& p : candidates)
-    if (p.known() && p.line == at.line && ctx.source_map->files[p.file] == file) return p.column;
-  return 0;
+// The line the column stands on: the GNU form and the lint warnings name it.
+static int32_t exact_line(const MessageAt& at) {
+  return at.column_line ? at.column_line : at.line;
 }
 
-// A command's message points at the command, else at the character it read
-// last (for each, in a macro's text, at the call); the stream's own messages
-// at the byte it took last, else the one it reads next.
-static int32_t message_column(const Context& ctx, const MessageAt& at, bool in_command) {
+static bool in_file(const Context& ctx, const MessageAt& at, const SourcePos& p) {
+  const std::string& file = at.include ? *at.include : ctx.source_name;
+  return p.known() && ctx.source_map->files[p.file] == file;
+}
+
+// The column of the first of `candidates` that stands on the line a message
+// names, in the file it names, so that the column never points into another
+// line. A logical line joined from continued lines is named by its first
+// line; a character on a later one (the first candidate, the character taken
+// last) gives its own line too. Nothing changes when no positions are kept.
+static void place_column(const Context& ctx, MessageAt& at,
+                         std::initializer_list<SourcePos> candidates) {
+  if (!ctx.source_map) return;
+  for (const SourcePos& p : candidates) {
+    if (in_file(ctx, at, p) && p.line == at.line) {
+      at.column = p.column;
+      return;
+    }
+  }
+  const SourcePos& last = *candidates.begin();
+  if (in_file(ctx, at, last) && last.line > at.line) {
+    at.column = last.column;
+    at.column_line = last.line;
+  }
+}
+
+// A command's message points at the character it examined last (the one it
+// got, or the one a peek left next), in a macro's text at the call, else at
+// the command; the stream's own messages at the byte it took last, else the
+// one it reads next.
+static void place_message(const Context& ctx, MessageAt& at, bool in_command) {
+  if (!ctx.fp1) return;
+  const auto next = static_cast<uint32_t>(mf_pos(*ctx.fp1));
+  const SourcePos ahead = stream_position(ctx).pos;
   if (in_command) {
     const SourceRef cmd = command_position(ctx), got = got_position(ctx);
-    return column_on(ctx, at, {cmd.pos, cmd.call, got.pos, got.call});
+    return place_column(ctx, at, {got.pos, got.call, ahead, cmd.pos, cmd.call});
   }
-  if (!ctx.fp1) return 0;
-  const auto next = static_cast<uint32_t>(mf_pos(*ctx.fp1));
-  const SourceRef taken = resolve(ctx, {next - 1, kNoOffset}), ahead = stream_position(ctx);
-  return column_on(ctx, at, {next > 0 ? taken.pos : SourcePos{}, ahead.pos});
+  const SourcePos taken = next > 0 ? resolve(ctx, {next - 1, kNoOffset}).pos : SourcePos{};
+  place_column(ctx, at, {taken, ahead});
 }
 
 static MessageAt message_at(const Context& ctx) {
@@ -67,8 +89,8 @@ static MessageAt message_at(const Context& ctx) {
   } else if (rd.marker_file) {
     line = line + rd.marker_line - rd.marker_at - 1;
   }
-  MessageAt at{line, *marker && !(*marker)->empty() ? &**marker : nullptr, 0};
-  at.column = message_column(ctx, at, in_command);
+  MessageAt at{line, *marker && !(*marker)->empty() ? &**marker : nullptr};
+  place_message(ctx, at, in_command);
   return at;
 }
 
@@ -79,14 +101,15 @@ static MessageAt message_at(const Context& ctx) {
 static void add_message(Context& ctx, bool error, const std::string& text, const MessageAt& at,
                         bool show_column) {
   if (ctx.opt.message_format == MessageFormat::gnu) {
-    const SourceSpot spot{at.include ? *at.include : ctx.source_name, at.line, at.column};
+    const SourceSpot spot{at.include ? *at.include : ctx.source_name, exact_line(at), at.column};
     ctx.errors << gnu_message(error, text, &spot);
     ctx.errors.flush();
     return;
   }
   ctx.msg_buf += error ? "ERROR!  " : "Warning: ";
   ctx.msg_buf += text;
-  ctx.msg_buf += " in line " + std::to_string(at.line);
+  // The older messages keep the line they always named.
+  ctx.msg_buf += " in line " + std::to_string(show_column ? exact_line(at) : at.line);
   if (show_column && at.column > 0) ctx.msg_buf += ", column " + std::to_string(at.column);
   ctx.msg_buf += ".";
   if (at.include) ctx.msg_buf += " <" + *at.include + ">";
@@ -101,8 +124,7 @@ static void add_message(Context& ctx, int code) {
 // instead of flooding the console (a warning inside a loop repeats with
 // every pass).
 static bool count_warning(Context& ctx) {
-  if (++ctx.warnings > ctx.limits.warnings) return false;
-  return true;
+  return ++ctx.warnings <= ctx.limits.warnings;
 }
 
 // After a warning: the notice at the limit, and the console text printed.
@@ -116,15 +138,15 @@ static void end_warning(Context& ctx) {
 
 SourceSpot command_spot(const Context& ctx) {
   const MessageAt at = message_at(ctx);
-  return {at.include ? *at.include : std::string(), at.line, at.column};
+  return {at.include ? *at.include : std::string(), exact_line(at), at.column};
 }
 
 SourceSpot bar_spot(const Context& ctx, const BarRead& bar) {
   const std::optional<std::string>& marker = ctx.rd.pass_markers[bar.marker];
-  MessageAt at{bar.line, marker && !marker->empty() ? &*marker : nullptr, 0};
+  MessageAt at{bar.line, marker && !marker->empty() ? &*marker : nullptr};
   const SourceRef ref = resolve(ctx, bar.ref);
-  at.column = column_on(ctx, at, {ref.pos, ref.call});
-  return {at.include ? *at.include : std::string(), at.line, at.column};
+  place_column(ctx, at, {ref.pos, ref.call});
+  return {at.include ? *at.include : std::string(), exact_line(at), at.column};
 }
 
 void lint_warning(Context& ctx, const std::string& text, const SourceSpot& at) {
