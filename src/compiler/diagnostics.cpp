@@ -25,10 +25,10 @@ static std::string message_text(Context& ctx, int code) {
 // include file's name when the line is not in the main source (else null).
 // A command's message names the line of the last character it read.
 struct MessageAt {
-  int32_t line;                 // as the console names it
+  int32_t line;  // as the console names it
   const std::string* include;
-  int32_t column = 0;           // 0 when not known
-  int32_t column_line = 0;      // the physical line of the column; 0 the line named
+  int32_t column = 0;       // 0 when not known
+  int32_t column_line = 0;  // the physical line of the column; 0 the line named
 };
 
 // The line the column stands on: the GNU form and the lint warnings name it.
@@ -44,9 +44,9 @@ static bool in_file(const Context& ctx, const MessageAt& at, const SourcePos& p)
 // The column of the first of `candidates` that stands on the line a message
 // names, in the file it names, so that the column never points into another
 // line. A logical line joined from continued lines is named by its first
-// line; a character on a later one (the first candidate, the character taken
-// last) gives its own line too. Nothing changes when no positions are kept.
-static void place_column(const Context& ctx, MessageAt& at,
+// line; the character taken `last`, on a later one, gives its own line too.
+// Nothing changes when no positions are kept.
+static void place_column(const Context& ctx, MessageAt& at, const SourcePos& last,
                          std::initializer_list<SourcePos> candidates) {
   if (!ctx.source_map) return;
   for (const SourcePos& p : candidates) {
@@ -55,27 +55,26 @@ static void place_column(const Context& ctx, MessageAt& at,
       return;
     }
   }
-  const SourcePos& last = *candidates.begin();
   if (in_file(ctx, at, last) && last.line > at.line) {
     at.column = last.column;
     at.column_line = last.line;
   }
 }
 
-// A command's message points at the character it examined last (the one it
-// got, or the one a peek left next), in a macro's text at the call, else at
-// the command; the stream's own messages at the byte it took last, else the
-// one it reads next.
+// A command's message points at the command, else (when the message names a
+// later line) at the character it examined last: the one it got, or the one
+// a peek left next; in a macro's text at the call. The stream's own messages
+// point at the byte it took last, else the one it reads next.
 static void place_message(const Context& ctx, MessageAt& at, bool in_command) {
   if (!ctx.fp1) return;
   const auto next = static_cast<uint32_t>(mf_pos(*ctx.fp1));
   const SourcePos ahead = stream_position(ctx).pos;
   if (in_command) {
     const SourceRef cmd = command_position(ctx), got = got_position(ctx);
-    return place_column(ctx, at, {got.pos, got.call, ahead, cmd.pos, cmd.call});
+    return place_column(ctx, at, got.pos, {cmd.pos, cmd.call, got.pos, got.call, ahead});
   }
   const SourcePos taken = next > 0 ? resolve(ctx, {next - 1, kNoOffset}).pos : SourcePos{};
-  place_column(ctx, at, {taken, ahead});
+  place_column(ctx, at, taken, {taken, ahead});
 }
 
 static MessageAt message_at(const Context& ctx) {
@@ -130,8 +129,8 @@ static bool count_warning(Context& ctx) {
 // After a warning: the notice at the limit, and the console text printed.
 static void end_warning(Context& ctx) {
   if (ctx.warnings == ctx.limits.warnings)
-    add_run_message(ctx, "Warning: " + std::to_string(ctx.warnings) +
-                             " warnings; no more are shown\n");
+    add_run_message(ctx,
+                    "Warning: " + std::to_string(ctx.warnings) + " warnings; no more are shown\n");
   // The GNU form leaves the track's line whole on the console.
   if (ctx.opt.message_format == MessageFormat::console) flush_msg(ctx);
 }
@@ -145,7 +144,7 @@ SourceSpot bar_spot(const Context& ctx, const BarRead& bar) {
   const std::optional<std::string>& marker = ctx.rd.pass_markers[bar.marker];
   MessageAt at{bar.line, marker && !marker->empty() ? &*marker : nullptr};
   const SourceRef ref = resolve(ctx, bar.ref);
-  place_column(ctx, at, {ref.pos, ref.call});
+  place_column(ctx, at, ref.pos, {ref.pos, ref.call});
   return {at.include ? *at.include : std::string(), exact_line(at), at.column};
 }
 

@@ -114,9 +114,9 @@ void check_bars(Context& ctx) {
 // meter or setup only) are left out.
 void check_track_ends(Context& ctx) {
   const std::vector<LintTrack>& tracks = ctx.lint->tracks;
-  const auto longest = std::max_element(
-      tracks.begin(), tracks.end(),
-      [](const LintTrack& a, const LintTrack& b) { return a.step < b.step; });
+  const auto longest =
+      std::max_element(tracks.begin(), tracks.end(),
+                       [](const LintTrack& a, const LintTrack& b) { return a.step < b.step; });
   if (longest == tracks.end()) return;
   for (const LintTrack& t : tracks) {
     if (t.step == 0 || t.step == longest->step) continue;
@@ -130,8 +130,8 @@ void check_track_ends(Context& ctx) {
 // per channel, at its first such "@".
 void check_programs(Context& ctx) {
   const LintState& lint = *ctx.lint;
-  std::map<int16_t, const LintProgram*> owner;                  // by channel
-  std::set<std::pair<int16_t, int16_t>> owner_sets, warned;     // (channel, program), (track, channel)
+  std::map<int16_t, const LintProgram*> owner;               // by channel
+  std::set<std::pair<int16_t, int16_t>> owner_sets, warned;  // (channel, program), (track, channel)
   for (const LintProgram& p : lint.programs) {
     auto [it, first] = owner.emplace(p.channel, &p);
     if (first || it->second->track == p.track) owner_sets.emplace(p.channel, p.program);
@@ -178,7 +178,8 @@ void lint_meter(Context& ctx, int16_t numerator, int16_t denominator) {
 
 void lint_level(Context& ctx, int16_t value) {
   if (value >= 0 && value <= 127) return;
-  warn(ctx, warn_level_clamped, command_spot(ctx), {num(value), num(std::clamp<int>(value, 0, 127))});
+  warn(ctx, warn_level_clamped, command_spot(ctx),
+       {num(value), num(std::clamp<int>(value, 0, 127))});
 }
 
 void lint_program(Context& ctx) {

@@ -59,7 +59,8 @@ void choose_message_format(Context& ctx, const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size() && args[i] != "--";) {
     std::optional<std::string> value = format_value(args[i++], args, i);
     if (!value) continue;
-    if (std::optional<MessageFormat> format = format_named(*value)) ctx.opt.message_format = *format;
+    if (std::optional<MessageFormat> format = format_named(*value))
+      ctx.opt.message_format = *format;
   }
 }
 
