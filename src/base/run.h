@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/console_out.h"
 #include "base/fatal.h"
@@ -29,6 +30,10 @@ struct Options {
   int16_t opt_classic = 0;        // older handling of comments and macro texts ("-c")
   MessageFormat message_format = MessageFormat::console;  // "--message-format"
   bool opt_lint = false;  // warnings for probable mistakes ("--lint")
+
+  // Not flags: "-I" adds a directory, "--seed" sets the seed.
+  std::vector<std::string> include_dirs;  // searched for include files, in order
+  std::optional<uint32_t> seed;           // of the random velocity spread; none: the clock
 };
 
 // Settings of the source's directives.
@@ -73,6 +78,9 @@ struct Run {
   // Where the intermediate text came from; engaged (before preprocessing)
   // only by a run that asks for positions, so other runs build none of it.
   std::optional<SourceMap> source_map;
+  // Which lines of fp1 came from a file in UTF-8, whose strings hold no
+  // Shift-JIS characters: [n - 1] for line n.
+  std::vector<bool> utf8_lines;
 };
 
 /// Moves the pending console text into the exception and unwinds to the

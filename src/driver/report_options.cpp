@@ -38,29 +38,24 @@ std::optional<std::string> format_value(const std::string& arg,
 
 }  // namespace
 
-bool parse_report_option(Context& ctx, const std::string& arg, const std::vector<std::string>& args,
-                         size_t& next) {
-  if (arg == "--lint") {
-    ctx.opt.opt_lint = true;
-    return true;
-  }
-  std::optional<std::string> value = format_value(arg, args, next);
-  if (!value) return false;
-  std::optional<MessageFormat> format = format_named(*value);
+void set_message_format(Context& ctx, const std::string& value) {
+  std::optional<MessageFormat> format = format_named(value);
   if (!format) {
-    add_run_message(ctx, "ERROR! --message-format takes gnu or console, not '" + *value + "'\n");
+    add_run_message(ctx, "ERROR! --message-format takes gnu or console, not '" + value + "'\n");
     usage(ctx);
   }
   ctx.opt.message_format = *format;
-  return true;
+}
+
+void set_lint(Context& ctx, const std::string&) {
+  ctx.opt.opt_lint = true;
 }
 
 void choose_message_format(Context& ctx, const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size() && args[i] != "--";) {
     std::optional<std::string> value = format_value(args[i++], args, i);
     if (!value) continue;
-    if (std::optional<MessageFormat> format = format_named(*value))
-      ctx.opt.message_format = *format;
+    if (std::optional<MessageFormat> format = format_named(*value)) ctx.opt.message_format = *format;
   }
 }
 

@@ -9,15 +9,15 @@
 
 namespace kantel {
 
-/// "--lint", or "--message-format=gnu" ("console" is the default; the value
-/// may also be the next argument). False when `arg` is neither; `next` as for
-/// parse_switches.
-bool parse_report_option(Context& ctx, const std::string& arg, const std::vector<std::string>& args,
-                         size_t& next);
+/// "--message-format": "gnu" or "console" (the default); anything else ends
+/// the run with the usage text.
+void set_message_format(Context& ctx, const std::string& value);
+/// "--lint" (it takes no value).
+void set_lint(Context& ctx, const std::string& value);
 
 /// Takes the message format from the arguments before anything else is
 /// read, so that the command line's own errors come in that form too. A
-/// value that is not a format is left to parse_report_option to refuse.
+/// value that is not a format is left to set_message_format to refuse.
 void choose_message_format(Context& ctx, const std::vector<std::string>& args);
 
 }  // namespace kantel
