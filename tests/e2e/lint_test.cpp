@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "support/compile.h"
 
@@ -134,6 +135,36 @@ TEST(Lint, WarningsComeInTheGnuFormToo) {
 TEST(Lint, ALoopRepeatsNoWarning) {
   RunResult r = compile_source("A [o10 c C17 v+100 c]8\n", {"--lint"});
   EXPECT_EQ(warnings(r.console).size(), 3u) << r.console;
+}
+
+// The README's table of lint warnings: each example gives the text shown.
+TEST(Lint, TheReadmeTableIsTrue) {
+  std::ifstream in(fs::path(KANTEL_SOURCE_DIR) / "README.md", std::ios::binary);
+  std::string line;
+  auto unescape = [](std::string s) {
+    for (size_t at; (at = s.find("\\|")) != std::string::npos;)
+      s.erase(at, 1);
+    return s;
+  };
+  int rows = 0;
+  while (std::getline(in, line)) {
+    // | what | `example` (lines joined by " / ") | `text` |
+    static const std::regex row(R"(^\|[^`]*\| (`.*`) \| `(.*)` \|$)");
+    std::smatch m;
+    if (!std::regex_match(line, m, row) || m[2].str().find(" in line ") == std::string::npos)
+      continue;
+    std::string score;
+    static const std::regex span("`([^`]*)`");
+    const std::string examples = m[1].str();
+    for (std::sregex_iterator it(examples.begin(), examples.end(), span), end; it != end; ++it)
+      score += unescape((*it)[1].str()) + "\n";
+    SCOPED_TRACE(score);
+    RunResult r = compile_source(score, {"--lint"});
+    EXPECT_NE(r.console.find("Warning: " + unescape(m[2].str()) + "\n"), std::string::npos)
+        << r.console;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 7);  // one row per kind of warning
 }
 
 TEST(Lint, TheBundledExamplesGiveNone) {
