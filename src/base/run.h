@@ -46,6 +46,16 @@ struct Directives {
   int16_t bc525 = 0;                          // compatibility mode ("#bc525")
 };
 
+// One error or warning as data, beside the console text that words it.
+struct Report {
+  bool warning = false;  // false: an error
+  std::string code;      // its name, such as "loop_end_missing"
+  std::string message;   // the words alone, without "ERROR!" or the line
+  std::string file;      // the file as the score names it; "" none
+  int line = 0;          // 1-based line in that file; 0 none
+  int column = 0;        // 1-based byte column in that line; 0 not known
+};
+
 struct Run {
   Run(ConsoleOut console_out, FileStore& file_store)
       : console(console_out), errors(console_out), files(&file_store) {}
@@ -67,7 +77,6 @@ struct Run {
   std::string msg_line;
 
   // Streams.
-  std::string source_name;  // the source as opened, which the GNU form names
   std::string out_name;     // output file name
   MFilePtr in_fp;        // the source
   MFilePtr out_fp;       // output file: header and conductor track
@@ -81,7 +90,18 @@ struct Run {
   // Which lines of fp1 came from a file in UTF-8, whose strings hold no
   // Shift-JIS characters: [n - 1] for line n.
   std::vector<bool> utf8_lines;
+
+  // What a caller of the library reads besides the console text.
+  std::string source_name;              // the main source as opened
+  std::vector<std::string> files_read;  // the main source, then each include file opened
+  std::vector<Report> reports;          // every error and warning shown, in order
 };
+
+/// Records an error or warning as data. In the GNU form it is also written
+/// to the error stream at once, and the result is false: the caller words
+/// it on the console only when this returns true.
+bool report(Run& run, bool warning, std::string code, std::string message, std::string file = "",
+            int line = 0, int column = 0);
 
 /// Moves the pending console text into the exception and unwinds to the
 /// entry point, which runs the exit chain from `stage`.

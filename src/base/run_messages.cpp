@@ -2,26 +2,26 @@
 
 namespace kantel {
 
-static bool is_error(std::string_view console_text) {
-  return console_text.substr(0, 5) == "ERROR";
-}
-
-void add_run_message(Run& run, std::string_view console_text) {
-  if (run.opt.message_format == MessageFormat::console) {
-    run.msg_buf += console_text;
-    return;
+bool report(Run& run, bool warning, std::string code, std::string message, std::string file,
+            int line, int column) {
+  if (run.opt.message_format == MessageFormat::gnu) {
+    const SourceSpot spot{file, line, column};
+    run.errors << gnu_message(!warning, message, line > 0 ? &spot : nullptr);
+    run.errors.flush();
   }
-  run.errors << gnu_message(is_error(console_text), bare_text(console_text), nullptr);
-  run.errors.flush();
+  run.reports.push_back(
+      {warning, std::move(code), std::move(message), std::move(file), line, column});
+  return run.opt.message_format == MessageFormat::console;
 }
 
-void print_run_warning(Run& run, std::string_view console_text) {
-  add_run_message(run, console_text);
-  flush_msg(run);
+void add_run_message(Run& run, const char* code, std::string_view console_text) {
+  const bool warning = console_text.substr(0, 5) != "ERROR";
+  if (report(run, warning, code, std::string(bare_text(console_text))))
+    run.msg_buf += console_text;
 }
 
-void run_error(Run& run, std::string_view console_text, Stage stage) {
-  add_run_message(run, console_text);
+void run_error(Run& run, const char* code, std::string_view console_text, Stage stage) {
+  add_run_message(run, code, console_text);
   fatal(run, stage);
 }
 

@@ -10,15 +10,59 @@
 
 namespace kantel {
 
-// The text of the message alone, with the offending piece that some codes
-// quote.
-static std::string message_text(Context& ctx, int code) {
-  std::string text = code > 0 ? error_table[code] : warning_table[-code];
-  if (code == -1)
-    text += ctx.msg_line + "'; ignored";
-  else if (code == 64 || code == 65)
-    text += ctx.msg_line + "'";
+namespace {
+
+// A count of 2^20 units is spoken of as a million of them.
+std::string in_millions(int64_t n, const char* unit) {
+  if (n % (1 << 20) == 0) return std::to_string(n >> 20) + unit;
+  return std::to_string(n);
+}
+
+// The bound in force that a limit's message names.
+std::string limit_value(const Limits& limits, ErrorCode code) {
+  switch (code) {
+    case err_output_too_large:
+      if (limits.track_bytes % (1 << 20) == 0)
+        return std::to_string(limits.track_bytes >> 20) + " MiB";
+      return std::to_string(limits.track_bytes) + " bytes";
+    case err_text_repeats:
+      return in_millions(limits.track_text, " million");
+    case err_queue_full:
+      return std::to_string(limits.pending_steps);
+    case err_tempo_events:
+      return std::to_string(limits.tempo_events);
+    case err_state_lines:
+      return std::to_string(limits.state_lines);
+    case err_path_points:
+      return in_millions(limits.path_points, " million");
+    case err_macro_too_long:
+      return std::to_string(limits.macro_text);
+    case err_master_lines:
+      return std::to_string(limits.master_lines);
+    case err_total_text:
+      return in_millions(limits.total_text, " million");
+    default:
+      return "";
+  }
+}
+
+std::string worded(const Context& ctx, const MessageText& m, std::string limit) {
+  std::string text = m.text;
+  const size_t at = text.find("{limit}");
+  if (at != std::string::npos) text.replace(at, 7, limit);
+  if (m.quote == Quote::piece) text += ctx.msg_line + "'";
+  if (m.quote == Quote::piece_ignored) text += ctx.msg_line + "'; ignored";
   return text;
+}
+
+}  // namespace
+
+std::string error_text(const Context& ctx, ErrorCode code) {
+  return worded(ctx, error_table[code], limit_value(ctx.limits, code));
+}
+
+std::string warning_text(const Context& ctx, WarningCode code) {
+  return worded(ctx, warning_table[code], "");
 }
 
 // The line a message names, through the last line marker read, and the
@@ -97,15 +141,11 @@ static MessageAt message_at(const Context& ctx) {
 // file's name, into the console text; or the message in the GNU form, the
 // source named too, onto the error stream. The column shows in the console
 // form only where asked: the older messages never had one.
-static void add_message(Context& ctx, bool error, const std::string& text, const MessageAt& at,
-                        bool show_column) {
-  if (ctx.opt.message_format == MessageFormat::gnu) {
-    const SourceSpot spot{at.include ? *at.include : ctx.source_name, exact_line(at), at.column};
-    ctx.errors << gnu_message(error, text, &spot);
-    ctx.errors.flush();
-    return;
-  }
-  ctx.msg_buf += error ? "ERROR!  " : "Warning: ";
+static void add_message(Context& ctx, bool warning, const char* code, const std::string& text,
+                        const MessageAt& at, bool show_column) {
+  const std::string& file = at.include ? *at.include : ctx.source_name;
+  if (!report(ctx, warning, code, text, file, exact_line(at), at.column)) return;
+  ctx.msg_buf += warning ? "Warning: " : "ERROR!  ";
   ctx.msg_buf += text;
   // The older messages keep the line they always named.
   ctx.msg_buf += " in line " + std::to_string(show_column ? exact_line(at) : at.line);
@@ -113,10 +153,6 @@ static void add_message(Context& ctx, bool error, const std::string& text, const
   ctx.msg_buf += ".";
   if (at.include) ctx.msg_buf += " <" + *at.include + ">";
   ctx.msg_buf += "\n";
-}
-
-static void add_message(Context& ctx, int code) {
-  add_message(ctx, code > 0, message_text(ctx, code), message_at(ctx), false);
 }
 
 // Counts a warning; false past the limit, where the run goes on quietly
@@ -129,7 +165,7 @@ static bool count_warning(Context& ctx) {
 // After a warning: the notice at the limit, and the console text printed.
 static void end_warning(Context& ctx) {
   if (ctx.warnings == ctx.limits.warnings)
-    add_run_message(ctx,
+    add_run_message(ctx, "warnings_not_shown",
                     "Warning: " + std::to_string(ctx.warnings) + " warnings; no more are shown\n");
   // The GNU form leaves the track's line whole on the console.
   if (ctx.opt.message_format == MessageFormat::console) flush_msg(ctx);
@@ -148,20 +184,22 @@ SourceSpot bar_spot(const Context& ctx, const BarRead& bar) {
   return {at.include ? *at.include : std::string(), exact_line(at), at.column};
 }
 
-void lint_warning(Context& ctx, const std::string& text, const SourceSpot& at) {
+void lint_warning(Context& ctx, const char* code, const std::string& text, const SourceSpot& at) {
   if (!count_warning(ctx)) return;
-  add_message(ctx, false, text, {at.line, at.file.empty() ? nullptr : &at.file, at.column}, true);
+  add_message(ctx, true, code, text, {at.line, at.file.empty() ? nullptr : &at.file, at.column},
+              true);
   end_warning(ctx);
 }
 
-void Context::report_error(int code) {
-  add_message(*this, code);
+void Context::report_error(ErrorCode code) {
+  add_message(*this, false, error_name(code), error_text(*this, code), message_at(*this), false);
   fatal(*this, Stage::run);
 }
 
-void Context::report_warning(int code) {
+void Context::report_warning(WarningCode code) {
   if (!count_warning(*this)) return;
-  add_message(*this, code);
+  add_message(*this, true, warning_name(code), warning_text(*this, code), message_at(*this),
+              false);
   end_warning(*this);
 }
 
@@ -170,7 +208,7 @@ void start_track(Context& ctx) {
   std::snprintf(header, sizeof header, "trk %d%c: ", ctx.cur_digit, 'A' + ctx.cur_letter);
   ctx.msg_buf += header;
   ctx.ntracks++;
-  if (ctx.ntracks >= 64) diag(ctx, 60);
+  if (ctx.ntracks >= 64) diag(ctx, err_too_many_tracks);
   begin_track(ctx.wr, *ctx.fp2, ctx.trk_len_pos);
 }
 

@@ -22,21 +22,25 @@ struct LintText {
 };
 
 constexpr LintText kLintTexts[] = {
-    {warn_key_clamped, "key_clamped", "key {} is out of range 0..127; written as {}"},
-    {warn_channel_wrapped, "channel_wrapped",
+    {lint_key_clamped, "key_clamped", "key {} is out of range 0..127; written as {}"},
+    {lint_channel_wrapped, "channel_wrapped",
      "channel 'C{}' is out of range 1..16; counted round to channel {}"},
-    {warn_meter_denominator, "meter_not_written", "time signature 'BT{},{}' is written as {}/{}"},
-    {warn_level_clamped, "level_clamped", "level {} is out of range 0..127; written as {}"},
-    {warn_bar_off_beat, "bar_off_beat", "bar line '|' at step {} is {} steps into a bar of {}/{}"},
-    {warn_track_ends_early, "track_ends_early",
+    {lint_meter_not_written, "meter_not_written", "time signature 'BT{},{}' is written as {}/{}"},
+    {lint_level_clamped, "level_clamped", "level {} is out of range 0..127; written as {}"},
+    {lint_bar_off_beat, "bar_off_beat", "bar line '|' at step {} is {} steps into a bar of {}/{}"},
+    {lint_track_ends_early, "track_ends_early",
      "track {} ends at step {}, {} steps before track {} (step {})"},
-    {warn_program_differs, "program_differs",
+    {lint_program_differs, "program_differs",
      "track {} sets program {} on channel {}, where track {} sets program {}"},
 };
 
+const LintText& lint_entry(int code) {
+  return *std::find_if(std::begin(kLintTexts), std::end(kLintTexts),
+                       [code](const LintText& t) { return t.code == code; });
+}
+
 std::string lint_text(int code, std::initializer_list<std::string> values) {
-  const auto* entry = std::find_if(std::begin(kLintTexts), std::end(kLintTexts),
-                                   [code](const LintText& t) { return t.code == code; });
+  const LintText* entry = &lint_entry(code);
   std::string text;
   const auto* value = values.begin();
   for (std::string_view f = entry->format; !f.empty();) {
@@ -57,7 +61,7 @@ std::string num(int64_t n) {
 // nothing to what its first pass said.
 void warn(Context& ctx, int code, const SourceSpot& at, std::initializer_list<std::string> values) {
   if (!ctx.lint->given.emplace(code, at.file, at.line, at.column).second) return;
-  lint_warning(ctx, lint_text(code, values), at);
+  lint_warning(ctx, lint_entry(code).name, lint_text(code, values), at);
 }
 
 std::string track_name(const Context& ctx) {
@@ -105,7 +109,7 @@ void check_bars(Context& ctx) {
     const int64_t bar_length = whole * m.numerator;
     const int64_t into = (int64_t{bar.step} - in_force.step) * m.denominator % bar_length;
     if (into == 0) continue;
-    warn(ctx, warn_bar_off_beat, bar.at,
+    warn(ctx, lint_bar_off_beat, bar.at,
          {num(bar.step), num(into / m.denominator), num(m.numerator), num(m.denominator)});
   }
 }
@@ -120,7 +124,7 @@ void check_track_ends(Context& ctx) {
   if (longest == tracks.end()) return;
   for (const LintTrack& t : tracks) {
     if (t.step == 0 || t.step == longest->step) continue;
-    warn(ctx, warn_track_ends_early, t.at,
+    warn(ctx, lint_track_ends_early, t.at,
          {t.name, num(t.step), num(longest->step - t.step), longest->name, num(longest->step)});
   }
 }
@@ -140,7 +144,7 @@ void check_programs(Context& ctx) {
     const LintProgram& o = *owner.at(p.channel);
     if (o.track == p.track || owner_sets.count({p.channel, p.program})) continue;
     if (!warned.emplace(p.track, p.channel).second) continue;
-    warn(ctx, warn_program_differs, p.at,
+    warn(ctx, lint_program_differs, p.at,
          {lint.names[p.track], num(p.program), num(p.channel + 1), lint.names[o.track],
           num(o.program)});
   }
@@ -159,12 +163,12 @@ void lint_key(Context& ctx, int32_t key) {
   const std::pair<int32_t, int16_t> setting{key_base(ctx), ctx.track_state.fixed_key};
   if (ctx.lint->key_warned == setting) return;
   ctx.lint->key_warned = setting;
-  warn(ctx, warn_key_clamped, command_spot(ctx), {num(key), num(std::clamp(key, 0, 127))});
+  warn(ctx, lint_key_clamped, command_spot(ctx), {num(key), num(std::clamp(key, 0, 127))});
 }
 
 void lint_channel(Context& ctx, int16_t n) {
   if (n >= 1 && n <= 16) return;
-  warn(ctx, warn_channel_wrapped, command_spot(ctx), {num(n), num(ctx.wr.channel + 1)});
+  warn(ctx, lint_channel_wrapped, command_spot(ctx), {num(n), num(ctx.wr.channel + 1)});
 }
 
 void lint_meter(Context& ctx, int16_t numerator, int16_t denominator) {
@@ -172,13 +176,13 @@ void lint_meter(Context& ctx, int16_t numerator, int16_t denominator) {
   ctx.lint->meters.push_back({ctx.wr.cur_step, packed});
   const Meter m = written_meter(packed);
   if (m.numerator == numerator && m.denominator == denominator) return;
-  warn(ctx, warn_meter_denominator, command_spot(ctx),
+  warn(ctx, lint_meter_not_written, command_spot(ctx),
        {num(numerator), num(denominator), num(m.numerator), num(m.denominator)});
 }
 
 void lint_level(Context& ctx, int16_t value) {
   if (value >= 0 && value <= 127) return;
-  warn(ctx, warn_level_clamped, command_spot(ctx),
+  warn(ctx, lint_level_clamped, command_spot(ctx),
        {num(value), num(std::clamp<int>(value, 0, 127))});
 }
 

@@ -25,33 +25,39 @@ std::string merge_detail(MidiFailure failure, int32_t value) {
   }
 }
 
-// Two lines on the console; one message, its detail after a colon, in the
-// GNU form.
-[[noreturn]] void merge_failed(Context& ctx, const std::string& detail) {
-  if (ctx.opt.message_format == MessageFormat::console)
-    run_error(ctx, kMergeFailed + detail, Stage::fp2);
-  std::string text = kMergeFailed;
-  text.replace(text.size() - 2, 2, ": ");
-  run_error(ctx, "ERROR! " + text + detail, Stage::fp2);
+// The words without the line feed, for the record.
+std::string without_line_feed(const std::string& text) {
+  return text.substr(0, text.find_last_not_of('\n') + 1);
 }
 
 }  // namespace
 
 void Context::midi_failed(MidiFailure failure, int32_t value) {
   switch (failure) {
-    case MidiFailure::delta_out_of_range:
-      run_error(*this, "ERROR! Delta time out of range (" + std::to_string(value) + " steps)\n",
-                Stage::run);
-    case MidiFailure::tempo_pop_without_push:
-      run_error(*this, "ERROR!  't)' without 't('\n", Stage::run);
-    default:
-      merge_failed(*this, merge_detail(failure, value));
+    case MidiFailure::delta_out_of_range: {
+      const std::string text = "Delta time out of range (" + std::to_string(value) + " steps)";
+      const bool worded = report(*this, false, "delta_out_of_range", text);
+      throw Fatal{Stage::run, worded ? "ERROR! " + text + "\n" : ""};
+    }
+    case MidiFailure::tempo_pop_without_push: {
+      const bool worded = report(*this, false, "tempo_pop_without_push", "'t)' without 't('");
+      throw Fatal{Stage::run, worded ? "ERROR!  't)' without 't('\n" : ""};
+    }
+    default: {
+      const std::string detail = merge_detail(failure, value);
+      const bool worded =
+          report(*this, false, "format0_merge_failed",
+                 without_line_feed(std::string(kMergeFailed)) + " " + without_line_feed(detail));
+      throw Fatal{Stage::fp2, worded ? kMergeFailed + detail : ""};
+    }
   }
 }
 
 void write_conductor_events(Context& ctx) {
-  if (cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo))
-    print_run_warning(ctx, "Warning: 't(' not closed by 't)'\n");
+  if (cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo)) {
+    if (report(ctx, true, "tempo_push_not_closed", "'t(' not closed by 't)'"))
+      ctx.console << "Warning: 't(' not closed by 't)'\n";
+  }
 }
 
 }  // namespace kantel

@@ -8,7 +8,7 @@ void keep_positions(Context& ctx, const std::string& main_name) {
   ctx.rd.track_positions = true;
   // The shortcut takes a run of notes in one command; each note's own place
   // is wanted, and the general path writes the same bytes.
-  ctx.limits.plain_note_shortcut = false;
+  ctx.shortcuts = false;
 }
 
 SourceRef command_position(const Context& ctx) {

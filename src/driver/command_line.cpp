@@ -58,7 +58,7 @@ static std::string switch_argument(Context& ctx, char letter, const std::string&
                                    const std::vector<std::string>& args, size_t& next) {
   if (!rest.empty()) return rest;
   if (next < args.size()) return args[next++];
-  add_run_message(ctx, std::string("ERROR!  switch '") + letter + "' needs an argument\n");
+  add_run_message(ctx, "switch_needs_argument", std::string("ERROR!  switch '") + letter + "' needs an argument\n");
   usage(ctx);
 }
 
@@ -91,7 +91,8 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         break;
       case 'n':
       case 'o':
-        ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
+        if (report(ctx, true, "obsolete_switch", std::string("option switch '") + c + "' is obsolete"))
+          ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
         break;
       case 'c':
         o.opt_classic ^= 1;
@@ -103,7 +104,8 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         o.include_dirs.push_back(switch_argument(ctx, c, group.substr(i + 1), args, next));
         return;
       default:
-        add_run_message(ctx, std::string("ERROR! unknown switch '") + c + "'\n");
+        if (report(ctx, false, "unknown_switch", std::string("unknown switch '") + c + "'"))
+          ctx.msg_buf += std::string("ERROR! unknown switch '") + c + "'\n";
         usage(ctx);
     }
   }
@@ -120,7 +122,7 @@ void set_seed(Context& ctx, const std::string& value) {
     seed = seed * 10 + static_cast<uint64_t>(c - '0');
   }
   if (!ok || seed > UINT32_MAX) {
-    add_run_message(ctx,
+    add_run_message(ctx, "seed_wrong",
                     "ERROR! --seed takes a number from 0 to 4294967295, not '" + value + "'\n");
     usage(ctx);
   }
@@ -149,17 +151,17 @@ void parse_long_option(Context& ctx, const std::string& arg, const std::vector<s
     if (name != o.name) continue;
     if (!o.takes_value) {
       if (eq == std::string::npos) return o.apply(ctx, "");
-      add_run_message(ctx, "ERROR! switch '" + name + "' takes no argument\n");
+      add_run_message(ctx, "switch_takes_no_argument", "ERROR! switch '" + name + "' takes no argument\n");
       usage(ctx);
     }
     if (eq != std::string::npos) return o.apply(ctx, arg.substr(eq + 1));
     if (next >= args.size()) {
-      add_run_message(ctx, "ERROR!  switch '" + name + "' needs an argument\n");
+      add_run_message(ctx, "switch_needs_argument", "ERROR!  switch '" + name + "' needs an argument\n");
       usage(ctx);
     }
     return o.apply(ctx, args[next++]);
   }
-  add_run_message(ctx, "ERROR! unknown switch '" + name + "'\n");
+  add_run_message(ctx, "unknown_switch", "ERROR! unknown switch '" + name + "'\n");
   usage(ctx);
 }
 
@@ -169,7 +171,8 @@ size_t base_name_offset(const std::string& path) {
     unsigned char c = static_cast<unsigned char>(path[i]);
     // A lead byte pairs only with a byte that can follow it: "/" and ":"
     // never do, so a path of UTF-8 folder names keeps its separators.
-    if (is_lead_byte(c) && i + 1 < path.size() && is_trail_byte(static_cast<uint8_t>(path[i + 1]))) {
+    if (is_lead_byte(c) && i + 1 < path.size() &&
+        is_trail_byte(static_cast<uint8_t>(path[i + 1]))) {
       ++i;
     } else if (c == '/' || c == '\\' || c == ':') {
       last = i;

@@ -41,7 +41,7 @@ static void init_run(Context& ctx) {
 static void refuse_include_as_output(Context& ctx) {
   if (!ctx.files->was_read(ctx.out_name)) return;
   ctx.in_fp.reset();
-  run_error(ctx, "ERROR! Output file " + ctx.out_name + " is an include file\n", Stage::fp1);
+  run_error(ctx, "output_is_include_file", "ERROR! Output file " + ctx.out_name + " is an include file\n", Stage::fp1);
 }
 
 // The source and its include files become the intermediate text, which the
@@ -107,7 +107,7 @@ static void finish_conductor(Context& ctx) {
   mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
   ctx.ntracks++;
   if (ctx.ntracks >= 64) {
-    run_error(ctx, "ERROR! Too many tracks\n", Stage::run);
+    run_error(ctx, "too_many_tracks", "ERROR! Too many tracks\n", Stage::run);
   }
   mf_putc(ctx.ntracks, *ctx.out_fp);
 }
@@ -125,7 +125,7 @@ static void write_output(Context& ctx) {
   }
   if (!ok) {
     // The store has left the output's name as it was before the run.
-    run_error(ctx, "ERROR! Unable to write " + ctx.out_name + "\n", Stage::run);
+    run_error(ctx, "output_not_written", "ERROR! Unable to write " + ctx.out_name + "\n", Stage::run);
   }
 }
 

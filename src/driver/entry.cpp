@@ -7,28 +7,9 @@
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
 #include "driver/report_options.h"
+#include "driver/source_file.h"
 
 namespace kantel {
-
-// What the console says of a source that was not read: the text before and
-// after its name.
-struct SourceRefusal {
-  ReadStatus why;
-  const char* before;
-  const char* after;
-};
-constexpr SourceRefusal kSourceRefusals[] = {
-    {ReadStatus::not_regular, "ERROR! Source file ", " is not a regular file\n"},
-    {ReadStatus::too_large, "ERROR! Source file ", " is too large (input limit 256 MB)\n"},
-    {ReadStatus::cannot_open, "ERROR! Unable to open ", "\n"},
-};
-
-static std::string source_refusal(ReadStatus why, const std::string& path) {
-  const SourceRefusal* r = &kSourceRefusals[2];
-  for (const SourceRefusal& each : kSourceRefusals)
-    if (each.why == why) r = &each;
-  return r->before + path + r->after;
-}
 
 static bool is_switch_group(const std::string& arg) {
   return arg.size() >= 2 && arg[0] == '-';
@@ -53,7 +34,7 @@ static std::string parse_arguments(Context& ctx, const std::vector<std::string>&
     } else if (switches && is_switch_group(arg)) {
       parse_switches(ctx, arg.substr(1), args, i);
     } else if (names.size() == 2) {
-      add_run_message(ctx, "ERROR! too many file names: '" + arg + "'\n");
+      add_run_message(ctx, "too_many_file_names", "ERROR! too many file names: '" + arg + "'\n");
       usage(ctx);
     } else {
       names.push_back(arg);
@@ -64,34 +45,17 @@ static std::string parse_arguments(Context& ctx, const std::vector<std::string>&
   return names[0];
 }
 
-// Opens the source, trying ".mml" when its base name has no "."; returns the
-// name that was opened.
-static std::string open_source(Context& ctx, const std::string& path) {
-  ReadStatus why;
-  ctx.in_fp = mf_open(*ctx.files, path, "rb", why);
-  if (ctx.in_fp) return path;
-  std::string refused = path;
-  if (why == ReadStatus::cannot_open &&
-      path.find('.', base_name_offset(path)) == std::string::npos) {
-    std::string with_ext = path + ".mml";
-    ctx.in_fp = mf_open(*ctx.files, with_ext, "rb", why);
-    if (ctx.in_fp) return with_ext;
-    if (why != ReadStatus::cannot_open) refused = with_ext;
-  }
-  run_error(ctx, source_refusal(why, refused), Stage::exit);
-}
-
 static void open_output(Context& ctx, const std::string& source_path) {
   if (ctx.out_name.empty()) ctx.out_name = derive_output_name(source_path);
   // Writing over the source would destroy the score.
   if (ctx.files->was_read(ctx.out_name)) {
     ctx.in_fp.reset();
-    run_error(ctx, "ERROR! Output file " + ctx.out_name + " is the source file\n", Stage::exit);
+    run_error(ctx, "output_is_source", "ERROR! Output file " + ctx.out_name + " is the source file\n", Stage::exit);
   }
   ctx.out_fp = mf_open(*ctx.files, ctx.out_name, "wb");
   if (!ctx.out_fp) {
     ctx.in_fp.reset();
-    run_error(ctx, "ERROR! Unable to open " + ctx.out_name + "\n", Stage::exit);
+    run_error(ctx, "output_not_opened", "ERROR! Unable to open " + ctx.out_name + "\n", Stage::exit);
   }
 }
 
@@ -114,9 +78,9 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
   merge_env_options(env_options, args);
   choose_message_format(ctx, args);
   std::string source = parse_arguments(ctx, args);
-  // "-" as the output puts the MIDI file on standard output: the console
-  // text, the banner too, goes to standard error then.
-  if (ctx.out_name == "-") ctx.console.use_alternate();
+  // "-" (or /dev/stdout) as the output puts the MIDI file on standard
+  // output: the console text, the banner too, goes to standard error then.
+  if (ctx.files->is_console(ctx.out_name)) ctx.console.use_alternate();
   ctx.console.settle();
   ctx.source_name = open_source(ctx, source);
   open_output(ctx, source);
@@ -128,19 +92,28 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files) {
-  return kantel_main(std::move(args), env_options, console, files, Limits{});
+  return kantel_main(std::move(args), env_options, console, files, Tuning{});
 }
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
-                FileStore& files, const Limits& limits) {
-  return kantel_main(std::move(args), env_options, console, console, files, limits);
+                FileStore& files, const Tuning& tuning) {
+  return kantel_main(std::move(args), env_options, console, console, files, tuning);
 }
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
-                ConsoleOut errors, FileStore& files, const Limits& limits) {
+                ConsoleOut errors, FileStore& files, const Tuning& tuning) {
   Context ctx(console, files);
   ctx.errors = errors;
-  ctx.limits = limits;
+  ctx.limits = tuning.limits;
+  ctx.shortcuts = tuning.shortcuts;
+  // The counts are handed on however the run ends.
+  struct CountsOut {
+    const Context& ctx;
+    ShortcutCounts* out;
+    ~CountsOut() {
+      if (out) *out = ctx.shortcut_counts;
+    }
+  } counts_out{ctx, tuning.counts};
   try {
     int status = run(ctx, args, env_options);
     ctx.console.flush();
@@ -153,7 +126,7 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
     run_exit_chain(ctx, Stage::run);
     std::string text;
     text.swap(ctx.msg_buf);
-    add_run_message(ctx, "ERROR! Insufficient memory\n");
+    add_run_message(ctx, "insufficient_memory", "ERROR! Insufficient memory\n");
     end_console_line(ctx, text);
     ctx.console << text << ctx.msg_buf;
   }

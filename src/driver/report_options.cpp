@@ -41,7 +41,7 @@ std::optional<std::string> format_value(const std::string& arg,
 void set_message_format(Context& ctx, const std::string& value) {
   std::optional<MessageFormat> format = format_named(value);
   if (!format) {
-    add_run_message(ctx, "ERROR! --message-format takes gnu or console, not '" + value + "'\n");
+    add_run_message(ctx, "message_format_wrong", "ERROR! --message-format takes gnu or console, not '" + value + "'\n");
     usage(ctx);
   }
   ctx.opt.message_format = *format;

@@ -246,24 +246,24 @@ static int32_t line_column(const LineReader& rd) {
   return 0;
 }
 
-void line_error(Run& ctx, const std::string& message, const LineReader& rd) {
+void line_error(Run& ctx, const char* code, const std::string& message, const LineReader& rd) {
   const std::string* name = rd.marker_name ? &*rd.marker_name : rd.file_name;
-  if (ctx.opt.message_format == MessageFormat::gnu) {
-    const SourceSpot spot{name && !name->empty() ? *name : ctx.source_name, rd.line,
-                          line_column(rd)};
-    ctx.errors << gnu_message(true, bare_text(message), &spot);
-    ctx.errors.flush();
-    fatal(ctx, Stage::fp1);
+  const bool worded = report(ctx, false, code, std::string(bare_text(message)),
+                             name && !name->empty() ? *name : ctx.source_name, rd.line,
+                             line_column(rd));
+  if (worded) {
+    ctx.msg_buf += message;
+    ctx.msg_buf += " in line " + std::to_string(rd.line) + ".";
+    if (name) ctx.msg_buf += " <" + *name + ">";
+    ctx.msg_buf += "\n";
   }
-  ctx.msg_buf += message;
-  ctx.msg_buf += " in line " + std::to_string(rd.line) + ".";
-  if (name) ctx.msg_buf += " <" + *name + ">";
-  ctx.msg_buf += "\n";
   fatal(ctx, Stage::fp1);
 }
 
 void no_memory_error(Run& ctx) {
-  run_error(ctx, kNoMemory, Stage::fp1);
+  if (report(ctx, false, kNoMemory.code, "Cannot allocate memory while reading input lines"))
+    ctx.msg_buf += kNoMemory.text;
+  fatal(ctx, Stage::fp1);
 }
 
 }  // namespace kantel
