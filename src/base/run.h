@@ -29,7 +29,8 @@ struct Options {
   int16_t opt_warn_only = 0;      // unknown characters only warn ("-w")
   int16_t opt_classic = 0;        // older handling of comments and macro texts ("-c")
   MessageFormat message_format = MessageFormat::console;  // "--message-format"
-  bool opt_lint = false;  // warnings for probable mistakes ("--lint")
+  bool opt_lint = false;     // warnings for probable mistakes ("--lint")
+  bool opt_columns = false;  // messages carry columns (the library; else as the two above ask)
 
   // Not flags: "-I" adds a directory, "--seed" sets the seed.
   std::vector<std::string> include_dirs;  // searched for include files, in order
@@ -77,7 +78,7 @@ struct Run {
   std::string msg_line;
 
   // Streams.
-  std::string out_name;     // output file name
+  std::string out_name;  // output file name
   MFilePtr in_fp;        // the source
   MFilePtr out_fp;       // output file: header and conductor track
   MFilePtr fp1;          // the intermediate text (memory only, never on disk)

@@ -16,8 +16,7 @@ bool report(Run& run, bool warning, std::string code, std::string message, std::
 
 void add_run_message(Run& run, const char* code, std::string_view console_text) {
   const bool warning = console_text.substr(0, 5) != "ERROR";
-  if (report(run, warning, code, std::string(bare_text(console_text))))
-    run.msg_buf += console_text;
+  if (report(run, warning, code, std::string(bare_text(console_text)))) run.msg_buf += console_text;
 }
 
 void run_error(Run& run, const char* code, std::string_view console_text, Stage stage) {

@@ -198,8 +198,7 @@ void Context::report_error(ErrorCode code) {
 
 void Context::report_warning(WarningCode code) {
   if (!count_warning(*this)) return;
-  add_message(*this, true, warning_name(code), warning_text(*this, code), message_at(*this),
-              false);
+  add_message(*this, true, warning_name(code), warning_text(*this, code), message_at(*this), false);
   end_warning(*this);
 }
 

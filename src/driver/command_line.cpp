@@ -58,7 +58,8 @@ static std::string switch_argument(Context& ctx, char letter, const std::string&
                                    const std::vector<std::string>& args, size_t& next) {
   if (!rest.empty()) return rest;
   if (next < args.size()) return args[next++];
-  add_run_message(ctx, "switch_needs_argument", std::string("ERROR!  switch '") + letter + "' needs an argument\n");
+  add_run_message(ctx, "switch_needs_argument",
+                  std::string("ERROR!  switch '") + letter + "' needs an argument\n");
   usage(ctx);
 }
 
@@ -91,7 +92,8 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         break;
       case 'n':
       case 'o':
-        if (report(ctx, true, "obsolete_switch", std::string("option switch '") + c + "' is obsolete"))
+        if (report(ctx, true, "obsolete_switch",
+                   std::string("option switch '") + c + "' is obsolete"))
           ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
         break;
       case 'c':
@@ -151,12 +153,14 @@ void parse_long_option(Context& ctx, const std::string& arg, const std::vector<s
     if (name != o.name) continue;
     if (!o.takes_value) {
       if (eq == std::string::npos) return o.apply(ctx, "");
-      add_run_message(ctx, "switch_takes_no_argument", "ERROR! switch '" + name + "' takes no argument\n");
+      add_run_message(ctx, "switch_takes_no_argument",
+                      "ERROR! switch '" + name + "' takes no argument\n");
       usage(ctx);
     }
     if (eq != std::string::npos) return o.apply(ctx, arg.substr(eq + 1));
     if (next >= args.size()) {
-      add_run_message(ctx, "switch_needs_argument", "ERROR!  switch '" + name + "' needs an argument\n");
+      add_run_message(ctx, "switch_needs_argument",
+                      "ERROR!  switch '" + name + "' needs an argument\n");
       usage(ctx);
     }
     return o.apply(ctx, args[next++]);

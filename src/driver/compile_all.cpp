@@ -41,7 +41,8 @@ static void init_run(Context& ctx) {
 static void refuse_include_as_output(Context& ctx) {
   if (!ctx.files->was_read(ctx.out_name)) return;
   ctx.in_fp.reset();
-  run_error(ctx, "output_is_include_file", "ERROR! Output file " + ctx.out_name + " is an include file\n", Stage::fp1);
+  run_error(ctx, "output_is_include_file",
+            "ERROR! Output file " + ctx.out_name + " is an include file\n", Stage::fp1);
 }
 
 // The source and its include files become the intermediate text, which the
@@ -125,7 +126,8 @@ static void write_output(Context& ctx) {
   }
   if (!ok) {
     // The store has left the output's name as it was before the run.
-    run_error(ctx, "output_not_written", "ERROR! Unable to write " + ctx.out_name + "\n", Stage::run);
+    run_error(ctx, "output_not_written", "ERROR! Unable to write " + ctx.out_name + "\n",
+              Stage::run);
   }
 }
 
@@ -133,7 +135,7 @@ void compile_all(Context& ctx) {
   init_run(ctx);
   if (ctx.opt.opt_lint) start_lint(ctx);
   // Columns come from the positions.
-  if (ctx.opt.opt_lint || ctx.opt.message_format == MessageFormat::gnu)
+  if (ctx.opt.opt_columns || ctx.opt.opt_lint || ctx.opt.message_format == MessageFormat::gnu)
     keep_positions(ctx, ctx.source_name);
   preprocess_source(ctx);
   ctx.ntracks_pos = begin_smf(*ctx.out_fp, 1, ctx.dir.timebase);

@@ -50,12 +50,14 @@ static void open_output(Context& ctx, const std::string& source_path) {
   // Writing over the source would destroy the score.
   if (ctx.files->was_read(ctx.out_name)) {
     ctx.in_fp.reset();
-    run_error(ctx, "output_is_source", "ERROR! Output file " + ctx.out_name + " is the source file\n", Stage::exit);
+    run_error(ctx, "output_is_source",
+              "ERROR! Output file " + ctx.out_name + " is the source file\n", Stage::exit);
   }
   ctx.out_fp = mf_open(*ctx.files, ctx.out_name, "wb");
   if (!ctx.out_fp) {
     ctx.in_fp.reset();
-    run_error(ctx, "output_not_opened", "ERROR! Unable to open " + ctx.out_name + "\n", Stage::exit);
+    run_error(ctx, "output_not_opened", "ERROR! Unable to open " + ctx.out_name + "\n",
+              Stage::exit);
   }
 }
 

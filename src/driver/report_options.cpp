@@ -41,7 +41,8 @@ std::optional<std::string> format_value(const std::string& arg,
 void set_message_format(Context& ctx, const std::string& value) {
   std::optional<MessageFormat> format = format_named(value);
   if (!format) {
-    add_run_message(ctx, "message_format_wrong", "ERROR! --message-format takes gnu or console, not '" + value + "'\n");
+    add_run_message(ctx, "message_format_wrong",
+                    "ERROR! --message-format takes gnu or console, not '" + value + "'\n");
     usage(ctx);
   }
   ctx.opt.message_format = *format;
@@ -55,7 +56,8 @@ void choose_message_format(Context& ctx, const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size() && args[i] != "--";) {
     std::optional<std::string> value = format_value(args[i++], args, i);
     if (!value) continue;
-    if (std::optional<MessageFormat> format = format_named(*value)) ctx.opt.message_format = *format;
+    if (std::optional<MessageFormat> format = format_named(*value))
+      ctx.opt.message_format = *format;
   }
 }
 

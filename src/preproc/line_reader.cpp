@@ -248,9 +248,9 @@ static int32_t line_column(const LineReader& rd) {
 
 void line_error(Run& ctx, const char* code, const std::string& message, const LineReader& rd) {
   const std::string* name = rd.marker_name ? &*rd.marker_name : rd.file_name;
-  const bool worded = report(ctx, false, code, std::string(bare_text(message)),
-                             name && !name->empty() ? *name : ctx.source_name, rd.line,
-                             line_column(rd));
+  const bool worded =
+      report(ctx, false, code, std::string(bare_text(message)),
+             name && !name->empty() ? *name : ctx.source_name, rd.line, line_column(rd));
   if (worded) {
     ctx.msg_buf += message;
     ctx.msg_buf += " in line " + std::to_string(rd.line) + ".";
