@@ -68,8 +68,8 @@ struct Context final : ReaderRun, MidiFailureSink {
   EventWriter wr;          // channel, cur_step, mute, running status, caches
   ConductorList cond;      // tempo and meter events of all tracks
 
-  std::optional<std::minstd_rand> rng;  // random velocity spread, seeded on first use
-  std::unique_ptr<LintState> lint;      // what "--lint" gathers; null without it
+  std::optional<std::mt19937> rng;  // random velocity spread, seeded on first use
+  std::unique_ptr<LintState> lint;  // what "--lint" gathers; null without it
 
   TextRef cmd_ref;  // first character of the command being dispatched (positions kept only)
 
