@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "base/run_messages.h"
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
 #include "driver/overlay_store.h"
@@ -100,6 +101,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
     if (out != store.written.end()) r.midi = std::move(out->second);
   } catch (Fatal& e) {
     run_exit_chain(ctx, e.stage);
+    end_console_line(ctx, e.text);
     ctx.console << ctx.msg_buf << e.text;
   } catch (const std::bad_alloc&) {
     run_exit_chain(ctx, Stage::run);
