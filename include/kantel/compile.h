@@ -18,7 +18,8 @@ struct SourceFile {
 };
 
 struct CompileOptions {
-  std::vector<std::string> switches;      // command-line switches as typed: "-f", "-t2", "-m";
+  std::vector<std::string> switches;      // command-line switches as typed: "-f", "-t2", "-m",
+                                          // "--lint", "--message-format=gnu";
                                           // "-t" may take the next entry as its value
   std::vector<std::string> include_dirs;  // searched for include files, in order (after any -I)
   std::optional<uint32_t> seed;           // seed of the random velocity spread; none: the clock
@@ -46,6 +47,8 @@ struct CompileResult {
   int status = 1;                       // 0 completed, 1 failed (the program's exit status)
   std::vector<uint8_t> midi;            // the Standard MIDI File; empty after a failure
   std::string console;                  // console text as the program prints it, without banner
+  std::string errors;                   // with "--message-format=gnu" among the switches: the
+                                        // messages as the program writes them to standard error
   std::vector<Diagnostic> diagnostics;  // every error and warning shown, in order
   std::vector<TrackSummary> tracks;     // one per compiled track, in order
   std::vector<std::string> files;       // files read: [0] the main source, then each include

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/run_messages.h"
+#include "driver/report_options.h"
 #include "preproc/escapes.h"
 
 namespace kantel {
@@ -19,6 +21,8 @@ const char* const kUsage =
     "             -c  : Classic undocumented behavior\n"
     "             -Idir : Look for include files in dir too\n"
     "             --seed n : Seed of the random velocity spread\n"
+    "             --lint : Warn about probable mistakes\n"
+    "             --message-format=gnu : Messages as file:line:col: on stderr\n"
     "             --  : The names that follow are file names\n"
     "             --help, --version\n";
 
@@ -54,7 +58,8 @@ static std::string switch_argument(Context& ctx, char letter, const std::string&
                                    const std::vector<std::string>& args, size_t& next) {
   if (!rest.empty()) return rest;
   if (next < args.size()) return args[next++];
-  ctx.msg_buf += std::string("ERROR!  switch '") + letter + "' needs an argument\n";
+  add_run_message(ctx, "switch_needs_argument",
+                  std::string("ERROR!  switch '") + letter + "' needs an argument\n");
   usage(ctx);
 }
 
@@ -87,8 +92,9 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         break;
       case 'n':
       case 'o':
-        report(ctx, true, "obsolete_switch", std::string("option switch '") + c + "' is obsolete");
-        ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
+        if (report(ctx, true, "obsolete_switch",
+                   std::string("option switch '") + c + "' is obsolete"))
+          ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
         break;
       case 'c':
         o.opt_classic ^= 1;
@@ -100,8 +106,8 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         o.include_dirs.push_back(switch_argument(ctx, c, group.substr(i + 1), args, next));
         return;
       default:
-        report(ctx, false, "unknown_switch", std::string("unknown switch '") + c + "'");
-        ctx.msg_buf += std::string("ERROR! unknown switch '") + c + "'\n";
+        if (report(ctx, false, "unknown_switch", std::string("unknown switch '") + c + "'"))
+          ctx.msg_buf += std::string("ERROR! unknown switch '") + c + "'\n";
         usage(ctx);
     }
   }
@@ -118,7 +124,8 @@ void set_seed(Context& ctx, const std::string& value) {
     seed = seed * 10 + static_cast<uint64_t>(c - '0');
   }
   if (!ok || seed > UINT32_MAX) {
-    ctx.msg_buf += "ERROR! --seed takes a number from 0 to 4294967295, not '" + value + "'\n";
+    add_run_message(ctx, "seed_wrong",
+                    "ERROR! --seed takes a number from 0 to 4294967295, not '" + value + "'\n");
     usage(ctx);
   }
   ctx.opt.seed = static_cast<uint32_t>(seed);
@@ -126,11 +133,14 @@ void set_seed(Context& ctx, const std::string& value) {
 
 struct LongOption {
   const char* name;                                       // as typed, with its "--"
-  void (*apply)(Context& ctx, const std::string& value);  // takes the option's value
+  bool takes_value;                                       // "--name value" or "--name=value"
+  void (*apply)(Context& ctx, const std::string& value);  // takes the option's value ("" none)
 };
 
 const LongOption long_option_table[] = {
-    {"--seed", set_seed},
+    {"--seed", true, set_seed},
+    {"--message-format", true, set_message_format},
+    {"--lint", false, set_lint},
 };
 
 }  // namespace
@@ -141,14 +151,21 @@ void parse_long_option(Context& ctx, const std::string& arg, const std::vector<s
   std::string name = arg.substr(0, eq);
   for (const LongOption& o : long_option_table) {
     if (name != o.name) continue;
+    if (!o.takes_value) {
+      if (eq == std::string::npos) return o.apply(ctx, "");
+      add_run_message(ctx, "switch_takes_no_argument",
+                      "ERROR! switch '" + name + "' takes no argument\n");
+      usage(ctx);
+    }
     if (eq != std::string::npos) return o.apply(ctx, arg.substr(eq + 1));
     if (next >= args.size()) {
-      ctx.msg_buf += "ERROR!  switch '" + name + "' needs an argument\n";
+      add_run_message(ctx, "switch_needs_argument",
+                      "ERROR!  switch '" + name + "' needs an argument\n");
       usage(ctx);
     }
     return o.apply(ctx, args[next++]);
   }
-  ctx.msg_buf += "ERROR! unknown switch '" + name + "'\n";
+  add_run_message(ctx, "unknown_switch", "ERROR! unknown switch '" + name + "'\n");
   usage(ctx);
 }
 

@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "base/run_messages.h"
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
 #include "driver/overlay_store.h"
@@ -74,7 +75,7 @@ std::string track_name(const TrackLine& t) {
 void collect(const Context& ctx, CompileResult& r) {
   for (const Report& rep : ctx.reports)
     r.diagnostics.push_back({rep.warning ? Severity::warning : Severity::error, rep.code,
-                             rep.message, rep.file, rep.line, 0});
+                             rep.message, rep.file, rep.line, rep.column});
   for (const TrackLine& t : ctx.track_lines)
     r.tracks.push_back({track_name(t), t.steps, t.title});
   r.files = ctx.files_read;
@@ -88,6 +89,9 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
   CompileResult r;
   OverlayStore store(files, fallback);
   Context ctx(ConsoleOut(&r.console), store);
+  ctx.errors = ConsoleOut(&r.errors);
+  // The diagnostics of the library always carry their columns.
+  ctx.opt.opt_columns = true;
   ctx.limits = tuning.limits;
   ctx.shortcuts = tuning.shortcuts;
   try {
@@ -97,6 +101,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
     if (out != store.written.end()) r.midi = std::move(out->second);
   } catch (Fatal& e) {
     run_exit_chain(ctx, e.stage);
+    end_console_line(ctx, e.text);
     ctx.console << ctx.msg_buf << e.text;
   } catch (const std::bad_alloc&) {
     run_exit_chain(ctx, Stage::run);

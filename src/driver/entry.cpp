@@ -2,9 +2,11 @@
 
 #include <new>
 
+#include "base/run_messages.h"
 #include "compiler/context.h"
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
+#include "driver/report_options.h"
 #include "driver/source_file.h"
 
 namespace kantel {
@@ -32,7 +34,7 @@ static std::string parse_arguments(Context& ctx, const std::vector<std::string>&
     } else if (switches && is_switch_group(arg)) {
       parse_switches(ctx, arg.substr(1), args, i);
     } else if (names.size() == 2) {
-      ctx.msg_buf += "ERROR! too many file names: '" + arg + "'\n";
+      add_run_message(ctx, "too_many_file_names", "ERROR! too many file names: '" + arg + "'\n");
       usage(ctx);
     } else {
       names.push_back(arg);
@@ -48,14 +50,14 @@ static void open_output(Context& ctx, const std::string& source_path) {
   // Writing over the source would destroy the score.
   if (ctx.files->was_read(ctx.out_name)) {
     ctx.in_fp.reset();
-    ctx.msg_buf += "ERROR! Output file " + ctx.out_name + " is the source file\n";
-    fatal(ctx, Stage::exit);
+    run_error(ctx, "output_is_source",
+              "ERROR! Output file " + ctx.out_name + " is the source file\n", Stage::exit);
   }
   ctx.out_fp = mf_open(*ctx.files, ctx.out_name, "wb");
   if (!ctx.out_fp) {
     ctx.in_fp.reset();
-    ctx.msg_buf += "ERROR! Unable to open " + ctx.out_name + "\n";
-    fatal(ctx, Stage::exit);
+    run_error(ctx, "output_not_opened", "ERROR! Unable to open " + ctx.out_name + "\n",
+              Stage::exit);
   }
 }
 
@@ -76,6 +78,7 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
   ctx.console << kBanner;
   if (answer_info_request(ctx, args)) return 0;
   merge_env_options(env_options, args);
+  choose_message_format(ctx, args);
   std::string source = parse_arguments(ctx, args);
   // "-" (or /dev/stdout) as the output puts the MIDI file on standard
   // output: the console text, the banner too, goes to standard error then.
@@ -96,7 +99,13 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files, const Tuning& tuning) {
+  return kantel_main(std::move(args), env_options, console, console, files, tuning);
+}
+
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
+                ConsoleOut errors, FileStore& files, const Tuning& tuning) {
   Context ctx(console, files);
+  ctx.errors = errors;
   ctx.limits = tuning.limits;
   ctx.shortcuts = tuning.shortcuts;
   // The counts are handed on however the run ends.
@@ -113,10 +122,15 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
     return status;
   } catch (Fatal& e) {
     run_exit_chain(ctx, e.stage);
+    end_console_line(ctx, e.text);
     ctx.console << ctx.msg_buf << e.text;
   } catch (const std::bad_alloc&) {
     run_exit_chain(ctx, Stage::run);
-    ctx.console << ctx.msg_buf << "ERROR! Insufficient memory\n";
+    std::string text;
+    text.swap(ctx.msg_buf);
+    add_run_message(ctx, "insufficient_memory", "ERROR! Insufficient memory\n");
+    end_console_line(ctx, text);
+    ctx.console << text << ctx.msg_buf;
   }
   ctx.console.flush();
   return 1;

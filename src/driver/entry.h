@@ -18,5 +18,9 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
 /// The same, tuned (the tests', the fuzz target's, the benchmarks').
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files, const Tuning& tuning);
+/// The same with the GNU form's messages going to `errors` (the program's
+/// standard error) instead of the console.
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
+                ConsoleOut errors, FileStore& files, const Tuning& tuning = {});
 
 }  // namespace kantel

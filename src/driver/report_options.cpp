@@ -1,0 +1,64 @@
+#include "driver/report_options.h"
+
+#include <optional>
+
+#include "base/run_messages.h"
+#include "driver/command_line.h"
+
+namespace kantel {
+
+namespace {
+
+constexpr std::string_view kFormatOption = "--message-format";
+
+struct FormatName {
+  const char* name;
+  MessageFormat format;
+};
+constexpr FormatName kFormats[] = {
+    {"console", MessageFormat::console},
+    {"gnu", MessageFormat::gnu},
+};
+
+std::optional<MessageFormat> format_named(const std::string& name) {
+  for (const FormatName& f : kFormats)
+    if (name == f.name) return f.format;
+  return std::nullopt;
+}
+
+// The option's value when `arg` is the format option: after "=", or the
+// next argument (moving `next` on); nothing for any other argument.
+std::optional<std::string> format_value(const std::string& arg,
+                                        const std::vector<std::string>& args, size_t& next) {
+  if (arg.compare(0, kFormatOption.size(), kFormatOption) != 0) return std::nullopt;
+  if (arg.size() == kFormatOption.size()) return next < args.size() ? args[next++] : "";
+  if (arg[kFormatOption.size()] != '=') return std::nullopt;
+  return arg.substr(kFormatOption.size() + 1);
+}
+
+}  // namespace
+
+void set_message_format(Context& ctx, const std::string& value) {
+  std::optional<MessageFormat> format = format_named(value);
+  if (!format) {
+    add_run_message(ctx, "message_format_wrong",
+                    "ERROR! --message-format takes gnu or console, not '" + value + "'\n");
+    usage(ctx);
+  }
+  ctx.opt.message_format = *format;
+}
+
+void set_lint(Context& ctx, const std::string&) {
+  ctx.opt.opt_lint = true;
+}
+
+void choose_message_format(Context& ctx, const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size() && args[i] != "--";) {
+    std::optional<std::string> value = format_value(args[i++], args, i);
+    if (!value) continue;
+    if (std::optional<MessageFormat> format = format_named(*value))
+      ctx.opt.message_format = *format;
+  }
+}
+
+}  // namespace kantel
