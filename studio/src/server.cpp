@@ -151,6 +151,7 @@ void WebServer::add_routes() {
   // Only the built-in assets: a path is looked up, never turned into a file name.
   http_->Get(R"(/[A-Za-z0-9._-]*)", [](const Request& req, Response& res) {
     const Asset* asset = find_asset(req.path);
+    if (!asset && req.path == "/favicon.ico") return void(res.status = 204);
     if (!asset) return refuse(res, 404, "not found");
     res.set_content(std::string(asset->body), std::string(asset->content_type).c_str());
   });

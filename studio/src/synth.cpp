@@ -1,5 +1,6 @@
 #include "synth.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #ifdef STUDIO_HAVE_FLUIDSYNTH
@@ -81,6 +82,7 @@ Synth::Synth(const std::string& soundfont) {
   fluid_settings_setstr(impl_->settings, "player.timing-source", "sample");
   fluid_settings_setint(impl_->settings, "synth.lock-memory", 0);
   fluid_settings_setnum(impl_->settings, "synth.sample-rate", kSampleRate);
+  fluid_settings_setnum(impl_->settings, "synth.gain", 0.6);
   impl_->synth = new_fluid_synth(impl_->settings);
   if (!impl_->synth || fluid_synth_sfload(impl_->synth, path.c_str(), 1) == FLUID_FAILED) {
     impl_.reset();
@@ -94,7 +96,7 @@ Synth::Synth(const std::string& soundfont) {
 
 Synth::~Synth() = default;
 
-std::vector<uint8_t> Synth::render_wav(const std::vector<uint8_t>& midi, double max_seconds) {
+std::vector<uint8_t> Synth::render_wav(const std::vector<uint8_t>& midi, double seconds) {
   if (!impl_ || midi.empty()) return {};
   std::lock_guard lock(mutex_);
   fluid_synth_system_reset(impl_->synth);
@@ -102,11 +104,13 @@ std::vector<uint8_t> Synth::render_wav(const std::vector<uint8_t>& midi, double 
   fluid_player_add_mem(player, midi.data(), midi.size());
   fluid_player_play(player);
   constexpr int kBlock = 512;
-  const size_t limit = static_cast<size_t>(max_seconds * kSampleRate) * 2;
+  // The player keeps playing a while after the file's last event: the
+  // length comes from the file's own tempo map instead.
+  const double total = std::min(seconds + 1.5, 600.0);
+  const size_t limit = static_cast<size_t>(total * kSampleRate) * 2;
   std::vector<int16_t> samples;
-  int tail_blocks = kSampleRate * 3 / 2 / kBlock;  // let the last notes ring
-  while (samples.size() < limit && tail_blocks > 0) {
-    if (fluid_player_get_status(player) != FLUID_PLAYER_PLAYING) --tail_blocks;
+  samples.reserve(limit + 2 * kBlock);
+  while (samples.size() < limit) {
     size_t at = samples.size();
     samples.resize(at + 2 * kBlock);
     fluid_synth_write_s16(impl_->synth, kBlock, samples.data() + at, 0, 2, samples.data() + at,

@@ -26,9 +26,10 @@ class Synth {
   Synth& operator=(const Synth&) = delete;
 
   const SoundStatus& status() const { return status_; }
-  /// The whole file as 16-bit stereo WAV, with a short tail for the last
-  /// notes to ring; empty when there is no sound. At most `max_seconds`.
-  std::vector<uint8_t> render_wav(const std::vector<uint8_t>& midi, double max_seconds = 600);
+  /// The first `seconds` of the file (its length) and a short tail for the
+  /// last notes to ring, as 16-bit stereo WAV; empty when there is no sound.
+  /// Never more than ten minutes, which is some 100 MB.
+  std::vector<uint8_t> render_wav(const std::vector<uint8_t>& midi, double seconds);
 
   static constexpr int kSampleRate = 44100;
 
