@@ -72,8 +72,15 @@ Synth::Synth(const std::string& soundfont) {
     status_.missing = kSoundFontPackage;
     return;
   }
-  // The synthesizer's own chatter would mix with the studio's console.
-  for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG})
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    status_.missing = kSoundFontPackage;
+    status_.soundfont = path + " (not found)";
+    return;
+  }
+  // The synthesizer's own chatter would mix with the studio's console; a
+  // SoundFont it cannot load is reported through the status.
+  for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
     fluid_set_log_function(level, nullptr, nullptr);
   impl_ = std::make_unique<Impl>();
   impl_->settings = new_fluid_settings();
