@@ -36,11 +36,11 @@ struct TrackSummary {
 };
 
 struct Compilation {
-  int status = 1;                       // 0 completed, 1 failed
-  std::vector<uint8_t> midi;            // empty after a failure
-  std::string console;                  // console text without the banner
-  std::vector<Diagnostic> diagnostics;  // in order
-  std::vector<TrackSummary> tracks;     // one per compiled track
+  int status = 1;                            // 0 completed, 1 failed
+  std::vector<uint8_t> midi;                 // empty after a failure
+  std::string console;                       // console text without the banner
+  std::vector<Diagnostic> diagnostics;       // in order
+  std::vector<TrackSummary> tracks;          // one per compiled track
   std::vector<std::filesystem::path> files;  // files read: [0] the score, then each include
   std::vector<std::string> sources;          // the bytes of each file, as compiled
   bool positions = false;                    // `events` holds every event's source

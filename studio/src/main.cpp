@@ -70,8 +70,7 @@ int main(int argc, char** argv) {
   if (!parse_args(argc, argv, args)) return 2;
   std::filesystem::path score = args.score;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(score, ec) && score.extension().empty())
-    score += ".mml";
+  if (!std::filesystem::is_regular_file(score, ec) && score.extension().empty()) score += ".mml";
   if (!std::filesystem::is_regular_file(score, ec)) {
     std::fprintf(stderr, "kantel-studio: cannot read '%s'\n", score.c_str());
     return 1;

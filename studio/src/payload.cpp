@@ -12,16 +12,16 @@ namespace {
 size_t sequence_length(const std::string& s, size_t i) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   unsigned char b = byte(i);
-  size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                      : b >= 0xF0 && b <= 0xF4     ? 4
-                                                   : 0;
+  size_t n = b < 0x80                 ? 1
+             : b >= 0xC2 && b <= 0xDF ? 2
+             : b >= 0xE0 && b <= 0xEF ? 3
+             : b >= 0xF0 && b <= 0xF4 ? 4
+                                      : 0;
   if (n == 0 || i + n > s.size()) return 0;
   for (size_t k = 1; k < n; ++k)
     if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  if (n == 3 && ((b == 0xE0 && byte(i + 1) < 0xA0) || (b == 0xED && byte(i + 1) >= 0xA0)))
-    return 0;
-  if (n == 4 && ((b == 0xF0 && byte(i + 1) < 0x90) || (b == 0xF4 && byte(i + 1) >= 0x90)))
-    return 0;
+  if (n == 3 && ((b == 0xE0 && byte(i + 1) < 0xA0) || (b == 0xED && byte(i + 1) >= 0xA0))) return 0;
+  if (n == 4 && ((b == 0xF0 && byte(i + 1) < 0x90) || (b == 0xF4 && byte(i + 1) >= 0x90))) return 0;
   return n;
 }
 
@@ -106,13 +106,21 @@ json files_json(const Compilation& c) {
 json good_json(const GoodResult& g) {
   const ScoreModel& m = g.model;
   std::vector<std::vector<std::string>> lines;
-  for (const auto& s : g.compilation.sources) lines.push_back(split_lines(s));
+  for (const auto& s : g.compilation.sources)
+    lines.push_back(split_lines(s));
   std::map<uint32_t, const EventSource*> by_offset;
-  for (const auto& e : g.compilation.events) by_offset[e.offset] = &e;
+  for (const auto& e : g.compilation.events)
+    by_offset[e.offset] = &e;
   json notes = json::array();
   for (const Note& n : m.notes) {
-    json note = {{"t", n.track}, {"ch", n.channel}, {"k", n.key},       {"v", n.velocity},
-                 {"s", n.start}, {"e", n.end},      {"on", m.seconds(n.start)}, {"off", m.seconds(n.end)}};
+    json note = {{"t", n.track},
+                 {"ch", n.channel},
+                 {"k", n.key},
+                 {"v", n.velocity},
+                 {"s", n.start},
+                 {"e", n.end},
+                 {"on", m.seconds(n.start)},
+                 {"off", m.seconds(n.end)}};
     auto it = by_offset.find(n.offset);
     if (it != by_offset.end()) {
       note["src"] = position_json(it->second->pos, lines);

@@ -13,7 +13,9 @@ namespace {
 using kantel::dump::SmfEvent;
 using kantel::dump::SmfFile;
 
-bool is_note_on(const SmfEvent& e) { return (e.status & 0xF0) == 0x90 && e.d2 > 0; }
+bool is_note_on(const SmfEvent& e) {
+  return (e.status & 0xF0) == 0x90 && e.d2 > 0;
+}
 bool is_note_off(const SmfEvent& e) {
   return (e.status & 0xF0) == 0x80 || ((e.status & 0xF0) == 0x90 && e.d2 == 0);
 }
@@ -78,7 +80,8 @@ void read_tempo_and_meter(const SmfFile& f, ScoreModel& m, std::vector<Meter>& m
       last.usec_per_quarter = t.usec_per_quarter;
       continue;
     }
-    double at = last.seconds + double(t.step - last.step) * last.usec_per_quarter / 1e6 / m.division;
+    double at =
+        last.seconds + double(t.step - last.step) * last.usec_per_quarter / 1e6 / m.division;
     m.tempos.push_back({t.step, t.usec_per_quarter, at});
   }
 }
@@ -91,7 +94,8 @@ void read_bars(ScoreModel& m, std::vector<Meter> meters) {
   size_t next = 0;
   uint64_t step = 0;
   while (m.bars.size() < 100000) {
-    while (next < meters.size() && meters[next].step <= step) length = meters[next++].bar_length;
+    while (next < meters.size() && meters[next].step <= step)
+      length = meters[next++].bar_length;
     m.bars.push_back(step);
     uint64_t bar_end = step + std::max<uint64_t>(length, 1);
     if (next < meters.size() && meters[next].step < bar_end) bar_end = meters[next].step;

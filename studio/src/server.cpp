@@ -20,7 +20,9 @@ void refuse(Response& res, int status, const std::string& why) {
   res.set_content(why + "\n", "text/plain; charset=utf-8");
 }
 
-std::string event_text(const std::string& json) { return "event: state\ndata: " + json + "\n\n"; }
+std::string event_text(const std::string& json) {
+  return "event: state\ndata: " + json + "\n\n";
+}
 
 }  // namespace
 
@@ -41,11 +43,14 @@ WebServer::WebServer(Session& session, ServerLimits limits)
   add_routes();
 }
 
-WebServer::~WebServer() { stop(); }
+WebServer::~WebServer() {
+  stop();
+}
 
 int WebServer::bind(const std::string& host, int port) {
   if (!is_loopback(host))
-    throw std::runtime_error("refusing to serve on " + host + ": the studio listens on loopback only");
+    throw std::runtime_error("refusing to serve on " + host +
+                             ": the studio listens on loopback only");
   host_ = host == "localhost" ? "127.0.0.1" : host;
   if (port == 0) {
     port_ = http_->bind_to_any_port(host_);
@@ -58,7 +63,9 @@ int WebServer::bind(const std::string& host, int port) {
   return port_;
 }
 
-void WebServer::run() { http_->listen_after_bind(); }
+void WebServer::run() {
+  http_->listen_after_bind();
+}
 
 void WebServer::stop() {
   session_.close();
@@ -86,7 +93,8 @@ bool WebServer::allowed_origin(const std::string& origin) const {
 void WebServer::add_routes() {
   http_->set_pre_routing_handler([this](const Request& req, Response& res) {
     size_t bytes = 0;
-    for (const auto& [k, v] : req.headers) bytes += k.size() + v.size() + 4;
+    for (const auto& [k, v] : req.headers)
+      bytes += k.size() + v.size() + 4;
     if (req.headers.size() > limits_.max_headers || bytes > limits_.max_header_bytes)
       return refuse(res, 431, "request headers too large"), Handled::Handled;
     if (req.method != "GET" && req.method != "HEAD")
@@ -95,7 +103,8 @@ void WebServer::add_routes() {
       return refuse(res, 403, "foreign host"), Handled::Handled;
     if (req.has_header("Origin") && !allowed_origin(req.get_header_value("Origin")))
       return refuse(res, 403, "foreign origin"), Handled::Handled;
-    if (!req.body.empty() || (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0"))
+    if (!req.body.empty() ||
+        (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0"))
       return refuse(res, 413, "no request body is taken"), Handled::Handled;
     res.set_header("Cache-Control", "no-store");
     res.set_header("X-Content-Type-Options", "nosniff");

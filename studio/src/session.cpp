@@ -78,8 +78,8 @@ std::vector<uint8_t> Session::audio() {
   if (!good) return {};
   std::lock_guard lock(audio_mutex_);
   if (!audio_ || audio_version_ != good->version) {
-    audio_ = std::make_shared<std::vector<uint8_t>>(synth_.render_wav(
-        good->compilation.midi, good->model.seconds(good->model.end_step)));
+    audio_ = std::make_shared<std::vector<uint8_t>>(
+        synth_.render_wav(good->compilation.midi, good->model.seconds(good->model.end_step)));
     audio_version_ = good->version;
   }
   return *audio_;

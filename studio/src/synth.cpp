@@ -39,19 +39,23 @@ std::vector<uint8_t> wav_file(const std::vector<int16_t>& samples, int rate) {
   std::vector<uint8_t> out;
   uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
   out.reserve(44 + data_bytes);
-  for (char c : std::string("RIFF")) out.push_back(c);
+  for (char c : std::string("RIFF"))
+    out.push_back(c);
   put_le(out, 36 + data_bytes, 4);
-  for (char c : std::string("WAVEfmt ")) out.push_back(c);
-  put_le(out, 16, 4);             // size of the format block
-  put_le(out, 1, 2);              // PCM
-  put_le(out, 2, 2);              // stereo
-  put_le(out, rate, 4);           // frames per second
-  put_le(out, rate * 4, 4);       // bytes per second
-  put_le(out, 4, 2);              // bytes per frame
-  put_le(out, 16, 2);             // bits per sample
-  for (char c : std::string("data")) out.push_back(c);
+  for (char c : std::string("WAVEfmt "))
+    out.push_back(c);
+  put_le(out, 16, 4);        // size of the format block
+  put_le(out, 1, 2);         // PCM
+  put_le(out, 2, 2);         // stereo
+  put_le(out, rate, 4);      // frames per second
+  put_le(out, rate * 4, 4);  // bytes per second
+  put_le(out, 4, 2);         // bytes per frame
+  put_le(out, 16, 2);        // bits per sample
+  for (char c : std::string("data"))
+    out.push_back(c);
   put_le(out, data_bytes, 4);
-  for (int16_t s : samples) put_le(out, static_cast<uint16_t>(s), 2);
+  for (int16_t s : samples)
+    put_le(out, static_cast<uint16_t>(s), 2);
   return out;
 }
 
@@ -120,8 +124,8 @@ std::vector<uint8_t> Synth::render_wav(const std::vector<uint8_t>& midi, double 
   while (samples.size() < limit) {
     size_t at = samples.size();
     samples.resize(at + 2 * kBlock);
-    fluid_synth_write_s16(impl_->synth, kBlock, samples.data() + at, 0, 2, samples.data() + at,
-                          1, 2);
+    fluid_synth_write_s16(impl_->synth, kBlock, samples.data() + at, 0, 2, samples.data() + at, 1,
+                          2);
   }
   fluid_player_stop(player);
   delete_fluid_player(player);
@@ -134,13 +138,15 @@ std::vector<uint8_t> Synth::render_wav(const std::vector<uint8_t>& midi, double 
 struct Synth::Impl {};
 
 Synth::Synth(const std::string&) {
-  status_.missing = "libfluidsynth-dev (then build kantel-studio again), and " +
-                    std::string(kSoundFontPackage);
+  status_.missing =
+      "libfluidsynth-dev (then build kantel-studio again), and " + std::string(kSoundFontPackage);
 }
 
 Synth::~Synth() = default;
 
-std::vector<uint8_t> Synth::render_wav(const std::vector<uint8_t>&, double) { return {}; }
+std::vector<uint8_t> Synth::render_wav(const std::vector<uint8_t>&, double) {
+  return {};
+}
 
 #endif
 

@@ -14,8 +14,7 @@ class Watcher {
  public:
   /// `files` gives the files to watch, asked again after every change;
   /// `changed` runs on the watcher's thread.
-  Watcher(std::function<std::vector<std::filesystem::path>()> files,
-          std::function<void()> changed);
+  Watcher(std::function<std::vector<std::filesystem::path>()> files, std::function<void()> changed);
   ~Watcher();
   Watcher(const Watcher&) = delete;
   Watcher& operator=(const Watcher&) = delete;

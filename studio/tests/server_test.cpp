@@ -1,5 +1,7 @@
 // The studio's server in-process: its routes, the state pushed after a save,
 // and the rules that keep other sites and other files out.
+#include "server.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -13,7 +15,6 @@
 #include <set>
 #include <thread>
 
-#include "server.h"
 #include "session.h"
 #include "synth.h"
 #include "watcher.h"
@@ -169,7 +170,8 @@ TEST_F(StudioServer, ServesThePageAndTheCompilation) {
   const json& notes = s["good"]["notes"];
   ASSERT_EQ(notes.size(), 4u);
   std::multiset<int> keys;
-  for (const auto& n : notes) keys.insert(n["k"].get<int>());
+  for (const auto& n : notes)
+    keys.insert(n["k"].get<int>());
   EXPECT_EQ(keys, (std::multiset<int>{48, 60, 62, 64}));
   // By start, then track: A's c and B's c at step 0; each ends at its note-off.
   EXPECT_EQ(notes[0]["k"], 60);
@@ -274,8 +276,8 @@ TEST_F(StudioServer, RefusesOtherSitesAndOtherFiles) {
     EXPECT_EQ(r.body.find("A cde"), std::string::npos) << c.request;
   }
   // The studio's own names pass: both spellings of the loopback host.
-  EXPECT_EQ(request("GET /api/state HTTP/1.1\r\nHost: localhost:" + port + "\r\nOrigin: http://localhost:" +
-                    port + "\r\n\r\n")
+  EXPECT_EQ(request("GET /api/state HTTP/1.1\r\nHost: localhost:" + port +
+                    "\r\nOrigin: http://localhost:" + port + "\r\n\r\n")
                 .status,
             200);
   EXPECT_EQ(listing(dir_), (std::set<std::string>{"song.mml", "part.mml"}));
@@ -288,11 +290,14 @@ TEST_F(StudioServer, RefusesOversizedRequests) {
            std::string(70000, 'x'),
        413},
       {"GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + h + "\r\n", 414},
-      {"GET /api/state HTTP/1.1\r\n" + h + [] {
-         std::string many;
-         for (int i = 0; i < 200; ++i) many += "X-Filler-" + std::to_string(i) + ": " + std::string(100, 'y') + "\r\n";
-         return many;
-       }() + "\r\n",
+      {"GET /api/state HTTP/1.1\r\n" + h +
+           [] {
+             std::string many;
+             for (int i = 0; i < 200; ++i)
+               many += "X-Filler-" + std::to_string(i) + ": " + std::string(100, 'y') + "\r\n";
+             return many;
+           }() +
+           "\r\n",
        431},
   };
   for (const auto& [raw, status] : cases) {
@@ -315,7 +320,8 @@ TEST_F(StudioServer, SaysWhichPackageToInstallWhenThereIsNoSound) {
 TEST(StudioBind, ListensOnLoopbackOnly) {
   for (const char* host : {"127.0.0.1", "127.1.2.3", "localhost", "::1"})
     EXPECT_TRUE(studio::is_loopback(host)) << host;
-  for (const char* host : {"0.0.0.0", "::", "192.168.1.10", "10.0.0.1", "128.0.0.1", "", "evil.example"})
+  for (const char* host :
+       {"0.0.0.0", "::", "192.168.1.10", "10.0.0.1", "128.0.0.1", "", "evil.example"})
     EXPECT_FALSE(studio::is_loopback(host)) << host;
 
   studio::Synth synth("/nonexistent/none.sf2");

@@ -6,16 +6,15 @@ const Roll = (() => {
   const COLOURS = ['#82aaff', '#f78c6c', '#c3e88d', '#c792ea', '#ffcb6b', '#89ddff', '#ff5370',
                    '#b2ccd6', '#f07178', '#addb67', '#7fdbca', '#e6b450'];
   const NAMES = ['c', 'c+', 'd', 'd+', 'e', 'f', 'f+', 'g', 'g+', 'a', 'a+', 'b'];
-  const ROW = 6;      // pixels per key
   const TOP = 18;     // pixels above the keys for the bar numbers
   let svg, scroller, tip, good = null, zoom = 0.6, lowKey = 0, highKey = 127, handlers = {};
-  let rects = [], playhead = null;
+  let rects = [], playhead = null, row = 6;  // row: pixels per key
 
   const noteName = (k) => NAMES[k % 12] + (Math.floor(k / 12) - 1);
   const trackColour = (t) => COLOURS[(t + COLOURS.length - 1) % COLOURS.length];
   const pxPerStep = () => zoom * 96 / (good ? good.division : 48);
   const x = (step) => step * pxPerStep();
-  const y = (key) => TOP + (highKey - key) * ROW;
+  const y = (key) => TOP + (highKey - key) * row;
 
   function el(name, attrs, parent) {
     const e = document.createElementNS(SVG, name);
@@ -26,7 +25,7 @@ const Roll = (() => {
 
   function drawGrid(width, height) {
     for (let k = lowKey; k <= highKey; k++)
-      if ([1, 3, 6, 8, 10].includes(k % 12)) el('rect', { class: 'keyrow', x: 0, y: y(k), width, height: ROW }, svg);
+      if ([1, 3, 6, 8, 10].includes(k % 12)) el('rect', { class: 'keyrow', x: 0, y: y(k), width, height: row }, svg);
     good.bars.forEach((step, i) => {
       el('line', { class: 'bar', x1: x(step), x2: x(step), y1: 0, y2: height }, svg);
       const label = el('text', { class: 'barno', x: x(step) + 3, y: 12 }, svg);
@@ -37,7 +36,7 @@ const Roll = (() => {
   function drawNotes() {
     rects = good.notes.map((n, i) => {
       const r = el('rect', {
-        class: 'note', x: x(n.s), y: y(n.k), width: Math.max(2, x(n.e) - x(n.s)), height: ROW - 1,
+        class: 'note', x: x(n.s), y: y(n.k), width: Math.max(2, x(n.e) - x(n.s)), height: row - 1,
         fill: trackColour(n.t), 'data-i': i,
       }, svg);
       return r;
@@ -51,8 +50,10 @@ const Roll = (() => {
     const keys = good.notes.map((n) => n.k);
     lowKey = keys.length ? Math.max(0, Math.min(...keys) - 3) : 48;
     highKey = keys.length ? Math.min(127, Math.max(...keys) + 3) : 84;
+    // The keys in use fill the height, within what stays readable.
+    row = Math.max(4, Math.min(14, Math.floor((scroller.clientHeight - TOP - 16) / (highKey - lowKey + 1))));
     const width = Math.max(x(good.endStep) + 40, scroller.clientWidth);
-    const height = TOP + (highKey - lowKey + 1) * ROW;
+    const height = TOP + (highKey - lowKey + 1) * row;
     svg.setAttribute('width', width);
     svg.setAttribute('height', height);
     drawGrid(width, height);
