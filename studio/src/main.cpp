@@ -1,5 +1,7 @@
 // kantel-studio: compiles a score, serves a page on loopback that draws,
 // plays and traces it, and compiles again whenever one of its files is saved.
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -61,7 +63,14 @@ bool parse_args(int argc, char** argv, Args& args) {
   return !args.score.empty();
 }
 
-studio::WebServer* running = nullptr;
+// Ctrl-C and SIGTERM end the server from a thread of their own, not from a
+// signal handler, where stopping it would not be safe.
+void block_stop_signals(sigset_t& set) {
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 }  // namespace
 
@@ -75,6 +84,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kantel-studio: cannot read '%s'\n", score.c_str());
     return 1;
   }
+  sigset_t stop_signals;
+  block_stop_signals(stop_signals);  // before any thread starts, so all inherit it
   try {
     studio::Synth synth(args.soundfont);
     studio::Session session(score, synth);
@@ -82,14 +93,18 @@ int main(int argc, char** argv) {
     studio::Watcher watcher([&] { return session.files(); }, [&] { session.recompile(); });
     studio::WebServer server(session);
     server.bind("127.0.0.1", args.port);
-    running = &server;
-    std::signal(SIGINT, [](int) { running->stop(); });
-    std::signal(SIGTERM, [](int) { running->stop(); });
+    std::thread stopper([&] {
+      int sig = 0;
+      sigwait(&stop_signals, &sig);
+      server.stop();
+    });
     std::printf("kantel-studio: %s at %s\n", score.filename().c_str(), server.url().c_str());
     if (!synth.status().available)
       std::printf("kantel-studio: no sound; install %s\n", synth.status().missing.c_str());
     std::fflush(stdout);
     server.run();
+    pthread_kill(stopper.native_handle(), SIGTERM);  // when run() ended by itself
+    stopper.join();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kantel-studio: %s\n", e.what());
     return 1;
