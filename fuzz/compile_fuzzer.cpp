@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_store.h"
 #include "driver/entry.h"
-#include "driver/file_store.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // de-duplicating controller writer.
 #include <benchmark/benchmark.h>
 
-#include "driver/mfile.h"
+#include "base/mfile.h"
 #include "midi/event_writer.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // read and every event byte written through them.
 #include <benchmark/benchmark.h>
 
-#include "driver/mfile.h"
+#include "base/mfile.h"
 
 namespace {
 

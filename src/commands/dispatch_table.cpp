@@ -123,10 +123,6 @@ const std::array<CommandHandler, 256> kTable = build_table();
 
 }  // namespace
 
-const std::array<CommandHandler, 256>& dispatch_table() {
-  return kTable;
-}
-
 void dispatch(Context& ctx, int ch) {
   CommandHandler handler = ch >= 0 && ch < 256 ? kTable[ch] : nullptr;
   if (handler)

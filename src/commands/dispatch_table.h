@@ -10,7 +10,4 @@ namespace kantel {
 /// A handler is called with its command character already consumed.
 using CommandHandler = void (*)(Context& ctx, int ch);
 
-/// Indexed by the command character; null for characters that are no command.
-const std::array<CommandHandler, 256>& dispatch_table();
-
 }  // namespace kantel

@@ -5,11 +5,11 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "base/limits.h"
 #include "compiler/diagnostics.h"
 #include "compiler/event_queue.h"
 #include "compiler/generators.h"
 #include "compiler/inline_commands.h"
-#include "compiler/limits.h"
 #include "compiler/message_table.h"
 #include "midi/ctl_kind.h"
 #include "reader/char_stream.h"

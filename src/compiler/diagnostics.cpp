@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "compiler/limits.h"
+#include "base/limits.h"
 #include "compiler/message_table.h"
 #include "midi/chunks.h"
 
@@ -41,21 +41,21 @@ static void append_line_suffix(Context& ctx) {
   ctx.msg_buf += "\n";
 }
 
-void diag(Context& ctx, int code) {
-  append_message(ctx, code);
-  append_line_suffix(ctx);
-  fatal(ctx, Stage::run);
+void Context::report_error(int code) {
+  append_message(*this, code);
+  append_line_suffix(*this);
+  fatal(*this, Stage::run);
 }
 
-void diag_warn(Context& ctx, int code) {
+void Context::report_warning(int code) {
   // A warning inside a loop repeats with every pass; past the limit the run
   // goes on quietly instead of flooding the console.
-  if (++ctx.warnings > ctx.limits.warnings) return;
-  append_message(ctx, code);
-  append_line_suffix(ctx);
-  if (ctx.warnings == ctx.limits.warnings)
-    ctx.msg_buf += "Warning: " + std::to_string(ctx.warnings) + " warnings; no more are shown\n";
-  flush_msg(ctx);
+  if (++warnings > limits.warnings) return;
+  append_message(*this, code);
+  append_line_suffix(*this);
+  if (warnings == limits.warnings)
+    msg_buf += "Warning: " + std::to_string(warnings) + " warnings; no more are shown\n";
+  flush_msg(*this);
 }
 
 void start_track(Context& ctx) {

@@ -6,10 +6,8 @@
 
 namespace kantel {
 
-/// Error code 1..69: appends the message and ends the run (stage run).
-[[noreturn]] void diag(Context& ctx, int code);
-/// Warning code -1..-3: prints the message and returns.
-void diag_warn(Context& ctx, int code);
+// diag and diag_warn, which every layer from the reader up calls, come here
+// through Context::report_error and Context::report_warning.
 /// Header "trk %d%c: " into msg_buf, counts the track, begins its chunk in fp2.
 void start_track(Context& ctx);
 

@@ -97,11 +97,7 @@ void write_step_raw(Context& ctx, int kind, int16_t diff, int32_t offset) {
 
 }  // namespace
 
-void queue_add(Context& ctx, int kind, int16_t value, int16_t time) {
-  push_entry(ctx, kind, value, 0, time);
-}
-
-void queue_add_at(Context& ctx, int kind, int16_t value, int32_t time) {
+void queue_add(Context& ctx, int kind, int16_t value, int32_t time) {
   push_entry(ctx, kind, value, 0, time);
 }
 

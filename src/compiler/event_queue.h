@@ -9,9 +9,9 @@
 
 namespace kantel {
 
-void queue_add(Context& ctx, int kind, int16_t value, int16_t time);
-/// As queue_add, for the points of a path that lie beyond a 16-bit time.
-void queue_add_at(Context& ctx, int kind, int16_t value, int32_t time);
+/// Queues a step of `kind` `time` steps from now; a path's points may lie
+/// beyond a 16-bit time.
+void queue_add(Context& ctx, int kind, int16_t value, int32_t time);
 inline bool queue_empty(const Context& ctx) {
   return ctx.q.event_queue.waiting == 0;
 }

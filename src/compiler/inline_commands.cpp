@@ -3,8 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "base/limits.h"
 #include "compiler/diagnostics.h"
-#include "compiler/limits.h"
 #include "compiler/message_table.h"
 #include "compiler/numbers.h"
 #include "midi/ctl_kind.h"

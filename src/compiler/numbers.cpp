@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/byte_class.h"
 #include "compiler/diagnostics.h"
 #include "compiler/message_table.h"
 #include "reader/char_stream.h"
@@ -13,10 +14,6 @@ namespace kantel {
 namespace {
 
 constexpr int32_t kDigitsCap = 1000000;  // beyond every value a number may mean
-
-bool is_digit(int c) {
-  return c >= '0' && c <= '9';
-}
 
 int hex_value(int c) {
   if (c >= '0' && c <= '9') return c - '0';

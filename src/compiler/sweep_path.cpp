@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/limits.h"
 #include "compiler/diagnostics.h"
 #include "compiler/event_queue.h"
-#include "compiler/limits.h"
 #include "compiler/message_table.h"
 #include "midi/ctl_kind.h"
 
@@ -41,7 +41,7 @@ void queue_step(Context& ctx, int kind, int32_t diff, int32_t time) {
   }
   // A sweep may run past the reach of a 16-bit time; its later points keep
   // their full time instead of wrapping into the past.
-  queue_add_at(ctx, kind, static_cast<int16_t>(diff), time);
+  queue_add(ctx, kind, static_cast<int16_t>(diff), time);
 }
 
 void count_point(Context& ctx) {

@@ -1,6 +1,7 @@
 #include "driver/compile_all.h"
 
 #include "compiler/compile_loop.h"
+#include "compiler/conductor_events.h"
 #include "midi/chunks.h"
 #include "midi/conductor.h"
 #include "midi/format0.h"
@@ -21,7 +22,8 @@ void run_exit_chain(Context& ctx, Stage stage) {
   mf_free(ctx.fp4);
 }
 
-// Steps 1 and 2: run state and the tables that live for the whole run.
+// Run state, and room for the tables that live for the whole run, so that
+// they rarely grow while tracks are compiled.
 static void init_run(Context& ctx) {
   ctx.dir.timebase = 48;
   ctx.ntracks = 0;
@@ -34,7 +36,8 @@ static void init_run(Context& ctx) {
   ctx.q.hold_table.reserve(256);
 }
 
-// Steps 3 to 7: the source becomes the intermediate text, read back from its start.
+// The source and its include files become the intermediate text, which the
+// track passes then read from its start.
 static void preprocess_source(Context& ctx) {
   // Room for the source from the start, so that the text is not copied as it
   // grows; room that is never written costs no memory.
@@ -65,7 +68,7 @@ static void begin_pass(Context& ctx, int digit) {
   ctx.track_started = 0;
 }
 
-// Step 13: one pass for the Master Part of each letter in use, then one for
+// One pass for the Master Part of each letter in use, then one for
 // each of its sub-parts that the Master Part's pass found.
 static void compile_letters(Context& ctx) {
   for (int letter = 0; letter < 26; ++letter) {
@@ -87,9 +90,10 @@ static void compile_letters(Context& ctx) {
   }
 }
 
-// Steps 14 and 15: the conductor track's events and the final track count.
+// The conductor track's events, and the track count patched into the header
+// now that it is known.
 static void finish_conductor(Context& ctx) {
-  cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo, ctx.console);
+  write_conductor_events(ctx);
   end_track(*ctx.out_fp, ctx.cond_len_pos);
   mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
   ctx.ntracks++;
@@ -100,7 +104,7 @@ static void finish_conductor(Context& ctx) {
   mf_putc(ctx.ntracks, *ctx.out_fp);
 }
 
-// Step 16: the file is written only now, in one piece.
+// The file is written only now, in one piece.
 static void write_output(Context& ctx) {
   bool ok;
   if (ctx.opt.opt_format1 == 0) {

@@ -12,7 +12,8 @@ static bool is_switch_group(const std::string& arg) {
   return arg.size() >= 2 && arg[0] == '-';
 }
 
-// Steps 4 to 9: switches, the source path and the optional output name.
+// Switch groups may stand before the source path, between it and the output
+// name, and after both; returns the source path.
 static std::string parse_arguments(Context& ctx, const std::vector<std::string>& args) {
   size_t i = 1;
   while (i < args.size() && is_switch_group(args[i])) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/limits.h"
-#include "driver/console_out.h"
-#include "driver/file_store.h"
+#include "base/console_out.h"
+#include "base/file_store.h"
+#include "base/limits.h"
 
 namespace kantel {
 

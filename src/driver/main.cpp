@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/file_store.h"
 #include "driver/entry.h"
-#include "driver/file_store.h"
 
 int main(int argc, char** argv) {
   kantel::DiskStore disk;

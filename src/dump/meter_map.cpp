@@ -16,7 +16,6 @@ constexpr double max_bar_index = 0x1p62;
 
 struct Signature {
   uint64_t step;
-  size_t order;  // file order, so that the last of several at one step wins
   uint32_t num, den_pow;
 };
 
@@ -26,8 +25,9 @@ std::vector<Signature> signatures(const SmfFile& f, int track) {
     if (!c.track || (f.format == 2 && c.track != track)) continue;
     for (const SmfEvent& e : c.events)
       if (e.status == 0xFF && e.type == 0x58 && e.data_len >= 2)
-        sigs.push_back({e.step, sigs.size(), f.bytes[e.data_pos], f.bytes[e.data_pos + 1]});
+        sigs.push_back({e.step, f.bytes[e.data_pos], f.bytes[e.data_pos + 1]});
   }
+  // Stable: the last of several signatures at one step wins.
   std::stable_sort(sigs.begin(), sigs.end(),
                    [](const Signature& a, const Signature& b) { return a.step < b.step; });
   return sigs;

@@ -1,12 +1,6 @@
 #include "midi/chunks.h"
 
-#include <cstring>
-
 namespace kantel {
-
-void write_str(MFile& f, std::string_view text) {
-  if (!text.empty()) std::memcpy(mf_claim(f, text.size()), text.data(), text.size());
-}
 
 static void put_be32(MFile& f, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8)

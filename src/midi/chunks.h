@@ -7,12 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/mfile.h"
+#include "base/mfile.h"
 #include "midi/event_writer.h"
 
 namespace kantel {
 
-void write_str(MFile& f, std::string_view text);
 /// Writes the 14-byte header; returns the offset of the track-count byte.
 int32_t begin_smf(MFile& f, int format, int16_t timebase);
 /// "MTrk", a reserved length field (its offset stored in len_pos) and the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "driver/fatal.h"
 #include "midi/event_writer.h"
 
 namespace kantel {
@@ -35,10 +34,10 @@ void write_time_signature(MFile& out, int16_t packed) {
 }
 
 // Applies a tempo event (every kind but the time signature) to the state.
-void apply_tempo(TempoState& t, const ConductorEvent& e) {
+void apply_tempo(TempoState& t, const ConductorEvent& e, MidiFailureSink& failures) {
   switch (e.kind) {
     case cond_pop:
-      if (t.saved.empty()) throw Fatal{Stage::run, "ERROR!  't)' without 't('\n"};
+      if (t.saved.empty()) failures.fail(MidiFailure::tempo_pop_without_push, 0);
       t.base = t.current = t.saved.back();
       t.saved.pop_back();
       return;
@@ -73,8 +72,7 @@ bool cond_before(const ConductorEvent& p, const ConductorEvent& q) {
   return p.seq < q.seq;
 }
 
-void cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo,
-                ConsoleOut console) {
+bool cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo) {
   std::sort(list.cond_list.begin(), list.cond_list.end(), cond_before);
   TempoState tempo;
   int32_t prev_step = 0;
@@ -85,15 +83,15 @@ void cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo,
       write_time_signature(out, e.value);
       continue;
     }
-    apply_tempo(tempo, e);
+    apply_tempo(tempo, e, *w.failures);
     const uint8_t set_tempo[] = {0xFF, 0x51, 0x03};
     for (uint8_t b : set_tempo)
       mf_putc(b, out);
     put_be24(out, tempo_to_usec(tempo.current, xtempo));
   }
   put_delta(w, out, 0);
-  if (!tempo.saved.empty()) console << "Warning: 't(' not closed by 't)'\n";
   list.cond_list.clear();
+  return !tempo.saved.empty();
 }
 
 uint32_t tempo_to_usec(int16_t tempo, int16_t xtempo) {

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/console_out.h"
-#include "driver/mfile.h"
+#include "base/mfile.h"
 
 namespace kantel {
 
@@ -45,9 +44,8 @@ void cond_append(ConductorList& list, int16_t kind, int16_t value, int32_t step)
 bool cond_before(const ConductorEvent& p, const ConductorEvent& q);
 /// Sorts the list and writes its meta events into `out` (the conductor track),
 /// ending with a zero delta; empties the list. A pop without a saved tempo
-/// throws Fatal; saved tempos left over print a warning on `console`.
-void cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo,
-                ConsoleOut console);
+/// is reported to w.failures. Returns whether saved tempos were left over.
+bool cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo);
 /// Microseconds per quarter note of a tempo in beats per minute scaled by
 /// xtempo percent, rounded half up and capped to 24 bits.
 uint32_t tempo_to_usec(int16_t tempo, int16_t xtempo);

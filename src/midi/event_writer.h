@@ -6,27 +6,29 @@
 
 #include <cstdint>
 
-#include "driver/mfile.h"
+#include "base/mfile.h"
 #include "midi/conductor.h"
+#include "midi/failure.h"
 
 namespace kantel {
 
 struct EventWriter {
-  MFile* fp = nullptr;            // the track stream being written (fp2)
-  ConductorList* cond = nullptr;  // where tempo offsets (kind 8) go
-  int16_t channel = 0;            // MIDI channel 0..15 of every channel event
-  int16_t mute = 0;               // set by "=": the testing writers stay silent
-  int32_t cur_step = 0;           // step of the end of the track: sum of deltas written
-  int16_t running_status = 0;     // upper nibble of the last status written; 0 none
-  int32_t last_delta = 0;         // value of the pending delta
-  int32_t last_delta_pos = 0;     // offset where the pending delta begins
-  int16_t last_mod = -1;          // last value sent for controller 1; -1 unknown
-  int16_t last_volume = -1;       // controller 7
-  int16_t last_pan = -1;          // controller 10
-  int16_t last_expr = -1;         // controller 11
-  int16_t last_bend = -1;         // last pitch bend sent, 0..16383; -1 unknown
-  int32_t last_rpn = -1;          // selected RPN as msb*256+lsb of the bytes sent; -1 none
-  int32_t last_nrpn = -1;         // selected NRPN, the same way; -1 none
+  MFile* fp = nullptr;                  // the track stream being written (fp2)
+  ConductorList* cond = nullptr;        // where tempo offsets (kind 8) go
+  MidiFailureSink* failures = nullptr;  // where data that cannot be written is reported
+  int16_t channel = 0;                  // MIDI channel 0..15 of every channel event
+  int16_t mute = 0;                     // set by "=": the testing writers stay silent
+  int32_t cur_step = 0;                 // step of the end of the track: sum of deltas written
+  int16_t running_status = 0;           // upper nibble of the last status written; 0 none
+  int32_t last_delta = 0;               // value of the pending delta
+  int32_t last_delta_pos = 0;           // offset where the pending delta begins
+  int16_t last_mod = -1;                // last value sent for controller 1; -1 unknown
+  int16_t last_volume = -1;             // controller 7
+  int16_t last_pan = -1;                // controller 10
+  int16_t last_expr = -1;               // controller 11
+  int16_t last_bend = -1;               // last pitch bend sent, 0..16383; -1 unknown
+  int32_t last_rpn = -1;                // selected RPN as msb*256+lsb of the bytes sent; -1 none
+  int32_t last_nrpn = -1;               // selected NRPN, the same way; -1 none
 };
 
 void write_vlq_groups(MFile& f, uint32_t value);
@@ -60,14 +62,14 @@ inline uint8_t* store_vlq(uint8_t* p, uint32_t value) {
   return p + 1;
 }
 
-[[noreturn]] void delta_out_of_range(int32_t d);
+[[noreturn]] void delta_out_of_range(EventWriter& w, int32_t d);
 
 /// Writes d as the new pending delta and moves cur_step by it. A delta below
-/// 0 or above kMaxDeltaTime throws Fatal (stage run) instead of being written.
+/// 0 or above kMaxDeltaTime is reported to w.failures instead of being written.
 inline void put_delta(EventWriter& w, MFile& f, int32_t d) {
   // A delta time has at most four 7-bit groups and cannot go back in time;
   // anything else would make the file unreadable from this point on.
-  if (d < 0 || d > kMaxDeltaTime) delta_out_of_range(d);
+  if (d < 0 || d > kMaxDeltaTime) delta_out_of_range(w, d);
   w.cur_step += d;
   w.last_delta_pos = mf_pos(f);
   w.last_delta = d;

@@ -1,31 +1,12 @@
 #include "midi/format0.h"
 
-#include <cstdio>
-#include <string>
 #include <vector>
 
-#include "driver/fatal.h"
 #include "midi/chunks.h"
 
 namespace kantel {
 
 namespace {
-
-constexpr const char* kMergeFailed = "error occured while converting format 1 -> 0.\n";
-
-[[noreturn]] void merge_error(const std::string& detail) {
-  throw Fatal{Stage::fp2, kMergeFailed + detail};
-}
-
-[[noreturn]] void no_track_end() {
-  merge_error("There's no track_end event.\n");
-}
-
-[[noreturn]] void abnormal_code(const char* format, int code) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, code);
-  merge_error(text);
-}
 
 struct MergeTrack {
   int32_t pending = 0;       // steps from the last event written to this track's next event
@@ -40,6 +21,11 @@ struct Merge {
   MFile& fp4;
   std::vector<MergeTrack> tracks;
   int32_t carry = 0;  // delta of an end of track taken back, added to the next delta
+
+  [[noreturn]] void no_track_end() { w.failures->fail(MidiFailure::merge_no_track_end, 0); }
+  [[noreturn]] void abnormal_code(int code) {
+    w.failures->fail(MidiFailure::merge_abnormal_code, code);
+  }
 
   MFile& source(int i) { return i == 0 ? *in.out_fp : *in.fp2; }
   int32_t& read_pos(int i) { return (*in.track_start)[i]; }
@@ -86,7 +72,7 @@ struct Merge {
     MergeTrack& t = tracks[i];
     if (c < 0x80) {
       // Running status: a data byte with no status before it is not an event.
-      if (t.merge_status == 0) abnormal_code("abnormal code '%x'\n", c);
+      if (t.merge_status == 0) abnormal_code(c);
       mf_putc(t.merge_status, fp4);
       mf_putc(c, fp4);
     } else {
@@ -103,7 +89,7 @@ struct Merge {
     int type = event_byte(i);
     if (type == 0x2F) {
       int length = event_byte(i);
-      if (length != 0) abnormal_code("abnormal code 'FF 2F %x'\n", length);
+      if (length != 0) w.failures->fail(MidiFailure::merge_abnormal_end, length);
       return false;
     }
     mf_putc(0xFF, fp4);
@@ -124,7 +110,7 @@ struct Merge {
     } else if (c == 0xFF) {
       return copy_meta(i);
     } else {
-      abnormal_code("abnormal code '%x'\n", c);
+      abnormal_code(c);
     }
     return true;
   }
@@ -176,7 +162,6 @@ struct Merge {
 
 MFilePtr to_format0(const MergeInput& in, EventWriter& w) {
   MFilePtr fp4 = mf_open_mem();
-  if (!fp4) throw Fatal{Stage::fp2, "ERROR! Cannot allocate memory (for fp4)\n"};
   begin_smf(*fp4, 0, in.timebase);
   int32_t len_pos = 0;
   begin_track(w, *fp4, len_pos);

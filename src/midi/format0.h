@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/mfile.h"
+#include "base/mfile.h"
 #include "midi/event_writer.h"
 
 namespace kantel {
@@ -18,8 +18,8 @@ struct MergeInput {
   int16_t timebase;                      // division of the merged header
 };
 
-/// Builds the whole format 0 file. Throws Fatal (stage fp2) on data it does
-/// not expect.
+/// Builds the whole format 0 file. Data it does not expect is reported to
+/// w.failures.
 MFilePtr to_format0(const MergeInput& in, EventWriter& w);
 
 }  // namespace kantel

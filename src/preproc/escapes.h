@@ -2,14 +2,11 @@
 
 #include <cstdint>
 
+#include "base/byte_class.h"
+
 namespace kantel {
 
 /// The byte a backslash escape letter stands for; other characters stand for themselves.
 uint8_t escape_char(int letter);
-
-/// A Shift-JIS double-byte lead byte.
-inline bool is_lead_byte(int c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 }  // namespace kantel

@@ -39,14 +39,14 @@ bool store(LineReader& rd, size_t i, char c) {
 
 // Line numbers are 16-bit: counting past the last one would give later
 // lines wrong numbers, so such a file is refused.
-void count_line(Context& ctx, LineReader& rd) {
+void count_line(Run& ctx, LineReader& rd) {
   if (rd.line == INT16_MAX) line_error(ctx, kTooManyLines, rd);
   ++rd.line;
 }
 
 // A backslash that ends the line at `at` is replaced by the next physical
 // line; the line owes one empty line for it.
-int join_next_line(Context& ctx, LineReader& rd, size_t at) {
+int join_next_line(Run& ctx, LineReader& rd, size_t at) {
   int r = read_physical_line(ctx, rd, at);
   if (r == -1) return -1;
   if (r == 0) line_error(ctx, kNoContinuedLine, rd);
@@ -80,7 +80,7 @@ int convert_escape(const std::string& b, size_t& p) {
 // Rewrites the physical line in rd.buf into the logical line: comments and
 // leading white space go, continuation lines are joined, string literals are
 // checked and kept as written.
-int compact_line(Context& ctx, LineReader& rd) {
+int compact_line(Run& ctx, LineReader& rd) {
   std::string& b = rd.buf;
   size_t p = 0, w = 0;
   bool at_start = true;
@@ -157,7 +157,7 @@ bool make_room(LineReader& rd, size_t last) {
   return true;
 }
 
-int read_physical_line(Context& ctx, LineReader& rd, size_t start) {
+int read_physical_line(Run& ctx, LineReader& rd, size_t start) {
   MFile& in = *rd.stream;
   // The line is the bytes up to the line feed, or up to a Ctrl-Z, which ends
   // the file (whatever follows it is not text), or up to the end.
@@ -186,7 +186,7 @@ int read_physical_line(Context& ctx, LineReader& rd, size_t start) {
   return 1;
 }
 
-int read_logical_line(Context& ctx, LineReader& rd) {
+int read_logical_line(Run& ctx, LineReader& rd) {
   if (rd.pending_empty > 0) {
     --rd.pending_empty;
     return store(rd, 0, 0) ? 1 : -1;
@@ -203,7 +203,7 @@ int read_logical_line(Context& ctx, LineReader& rd) {
   return compact_line(ctx, rd);
 }
 
-int32_t scan_string(Context& ctx, LineReader& rd, size_t text, bool convert, bool join_lines) {
+int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool join_lines) {
   std::string& b = rd.buf;
   size_t p = text, w = text;
   for (;;) {
@@ -236,7 +236,7 @@ int32_t scan_string(Context& ctx, LineReader& rd, size_t text, bool convert, boo
   }
 }
 
-void line_error(Context& ctx, const std::string& message, const LineReader& rd) {
+void line_error(Run& ctx, const std::string& message, const LineReader& rd) {
   const std::string* name = rd.marker_name ? &*rd.marker_name : rd.file_name;
   ctx.msg_buf += message;
   ctx.msg_buf += " in line " + std::to_string(rd.line) + ".";
@@ -245,7 +245,7 @@ void line_error(Context& ctx, const std::string& message, const LineReader& rd) 
   fatal(ctx, Stage::fp1);
 }
 
-void no_memory_error(Context& ctx) {
+void no_memory_error(Run& ctx) {
   ctx.msg_buf += kNoMemory;
   fatal(ctx, Stage::fp1);
 }

@@ -8,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "compiler/context.h"
+#include "base/byte_class.h"
+#include "base/run.h"
 
 namespace kantel {
 
@@ -24,46 +25,29 @@ struct LineReader {
   int16_t comment_line = 0;                // line where the open block comment began; 0 none
 };
 
-// Character classes in the plain ASCII sense.
-inline bool is_white(int c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-inline bool is_digit(int c) {
-  return c >= '0' && c <= '9';
-}
-inline bool is_octal(int c) {
-  return c >= '0' && c <= '7';
-}
-inline bool is_hex(int c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-inline bool is_alnum(int c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 /// The first position at or after `pos` in `s` that is not white space.
 size_t skip_white(const std::string& s, size_t pos);
 
 /// Reads one physical line into rd.buf at `start`: 1 a line was read (and
 /// counted), 0 end of file, -1 the buffer cannot grow.
-int read_physical_line(Context& ctx, LineReader& rd, size_t start);
+int read_physical_line(Run& ctx, LineReader& rd, size_t start);
 
 /// Leaves the next logical line in rd.buf: 1 a line (maybe empty), 0 end of
 /// file, -1 out of memory. Stops the run on reading errors.
-int read_logical_line(Context& ctx, LineReader& rd);
+int read_logical_line(Run& ctx, LineReader& rd);
 
 /// Scans the string literal whose body starts at `text` in rd.buf. Returns
 /// the offset of the closing quote, or -1 when the string is not closed or
 /// holds an illegal escape. `convert` rewrites the body in place with its
 /// escapes turned into bytes and a NUL after the last one; `join_lines` lets a
 /// backslash at the end of the line continue the string on the next line.
-int32_t scan_string(Context& ctx, LineReader& rd, size_t text, bool convert, bool join_lines);
+int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool join_lines);
 
 /// Appends `message` and the line suffix of rd to the pending console text
 /// and ends the run.
-[[noreturn]] void line_error(Context& ctx, const std::string& message, const LineReader& rd);
+[[noreturn]] void line_error(Run& ctx, const std::string& message, const LineReader& rd);
 
 /// Ends the run with the preprocessor's out-of-memory message.
-[[noreturn]] void no_memory_error(Context& ctx);
+[[noreturn]] void no_memory_error(Run& ctx);
 
 }  // namespace kantel

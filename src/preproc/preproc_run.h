@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "compiler/context.h"
+#include "base/run.h"
 #include "preproc/line_reader.h"
 
 namespace kantel {
@@ -15,7 +15,7 @@ namespace kantel {
 constexpr int16_t kMaxIncludeDepth = 16;
 
 struct PreprocRun {
-  Context& ctx;           // the compilation
+  Run& ctx;               // the compilation
   MFile& out;             // the intermediate text fp1
   int16_t depth = 0;      // include files open below the source
   int16_t out_lines = 0;  // lines written to out; the track reader counts them in 16 bits

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "midi/chunks.h"
+#include "base/mfile.h"
 #include "preproc/messages.h"
 #include "preproc/preproc_run.h"
 
@@ -48,7 +48,7 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   }
 }
 
-void preprocess(Context& ctx, const char* file_name, MFile& in, MFile& out) {
+void preprocess(Run& ctx, const char* file_name, MFile& in, MFile& out) {
   PreprocRun run{ctx, out};
   std::string name = file_name ? file_name : "";
   try {

@@ -1,8 +1,8 @@
 #include "reader/char_stream.h"
 
-#include "compiler/diagnostics.h"
-#include "compiler/limits.h"
-#include "compiler/message_table.h"
+#include "base/byte_class.h"
+#include "base/diag_codes.h"
+#include "base/limits.h"
 #include "preproc/escapes.h"
 #include "reader/track_lines.h"
 
@@ -16,9 +16,6 @@ constexpr int kMacroStarted = -3;  // fp1_char: a macro call switched to its tex
 // reached in moments by nested loops with nothing in them.
 constexpr int32_t kMaxIdleRepeats = 1 << 20;
 
-bool is_digit(int c) {
-  return c >= '0' && c <= '9';
-}
 bool is_separator(int c) {
   return c == ' ' || c == '\t' || c == '|';
 }
@@ -27,7 +24,7 @@ void step_back(MFile& f) {
 }
 
 // The count after "]": its decimal digits, 0 when there are none.
-int16_t read_count(Context& ctx) {
+int16_t read_count(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   int32_t n = 0;
   int c;
@@ -39,14 +36,14 @@ int16_t read_count(Context& ctx) {
   return static_cast<int16_t>(n);
 }
 
-void open_loop(Context& ctx) {
+void open_loop(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
   if (rd.loop_depth >= kMaxLoops) diag(ctx, 43);
   rd.loop_stack[rd.loop_depth++] = {mf_pos(*ctx.fp1), -1, rd.line_no};
 }
 
 // "]": the count given on the loop's first pass decides how often it runs.
-void close_loop(Context& ctx) {
+void close_loop(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
   if (rd.loop_depth == 0) diag(ctx, 3);
   int16_t n = read_count(ctx);
@@ -64,7 +61,7 @@ void close_loop(Context& ctx) {
 
 // Skips to the "]" that closes the innermost loop, across the track's
 // following lines; false when the track's text ends first.
-bool skip_to_loop_end(Context& ctx) {
+bool skip_to_loop_end(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   int nest = 0;
   bool in_string = false;
@@ -97,7 +94,7 @@ bool skip_to_loop_end(Context& ctx) {
 }
 
 // ":" (or the obsolete "/") leaves the innermost loop on its last pass.
-void loop_exit(Context& ctx, int c) {
+void loop_exit(ReaderRun& ctx, int c) {
   ReaderState& rd = ctx.rd;
   if (rd.loop_depth == 0) diag(ctx, 66);
   if (rd.loop_stack[rd.loop_depth - 1].count != 1) return;
@@ -111,7 +108,7 @@ void loop_exit(Context& ctx, int c) {
 }
 
 // "$", an optional digit and a letter: the text of that macro comes next.
-void start_macro(Context& ctx) {
+void start_macro(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   int c = mf_getc(f);
   int digit = 0;
@@ -132,7 +129,7 @@ void start_macro(Context& ctx) {
 // One character of the current line of fp1, after the separators, loops and
 // macro calls before it; -1 at the end of fp1. With `raw` only the line end
 // and the end of fp1 keep their meaning.
-int fp1_char(Context& ctx, int16_t raw) {
+int fp1_char(ReaderRun& ctx, int16_t raw) {
   MFile& f = *ctx.fp1;
   for (;;) {
     int c = mf_getc(f);
@@ -168,7 +165,7 @@ int fp1_char(Context& ctx, int16_t raw) {
 
 // One character of the current macro text, -1 at its end. Its loops and
 // calls were resolved when it was defined.
-int macro_char(Context& ctx, int16_t mode, int16_t raw) {
+int macro_char(ReaderRun& ctx, int16_t mode, int16_t raw) {
   ReaderState& rd = ctx.rd;
   const std::string& text = *rd.macro_table[rd.macro_slot];
   for (;;) {
@@ -193,17 +190,17 @@ struct InStream {
 };
 
 // Messages from here name the current line: the stream is at work.
-void text_repeated_too_often(Context& ctx) {
+void text_repeated_too_often(ReaderRun& ctx) {
   InStream at_work(ctx.rd);
   diag(ctx, err_text_repeats);
 }
 
-void record_got_line_time(Context& ctx) {
+void record_got_line_time(ReaderRun& ctx) {
   InStream at_work(ctx.rd);
-  record_line_time(ctx);
+  ctx.line_time();
 }
 
-int16_t next_char_stream(Context& ctx, int16_t mode, int16_t raw) {
+int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
   ReaderState& rd = ctx.rd;
   InStream at_work(rd);
   if (mode == nc_reset) {

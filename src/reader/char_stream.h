@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "compiler/context.h"
-#include "compiler/limits.h"
+#include "base/limits.h"
+#include "reader/reader_run.h"
 #include "reader/track_lines.h"
 
 namespace kantel {
@@ -20,16 +20,17 @@ enum NextCharMode : int16_t {
 
 /// The whole stream: every mode, every state. next_char takes the common
 /// case itself and leaves the rest to this.
-int16_t next_char_stream(Context& ctx, int16_t mode, int16_t raw);
+int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw);
 
-[[noreturn]] void text_repeated_too_often(Context& ctx);
-/// The time bookkeeping's work, as the stream at work.
-void record_got_line_time(Context& ctx);
+[[noreturn]] void text_repeated_too_often(ReaderRun& ctx);
+/// The compiler's time bookkeeping for the character just got, as the stream
+/// at work.
+void record_got_line_time(ReaderRun& ctx);
 
 /// After a get: the count of characters delivered, where the character
 /// stands in the source (for the messages of the command that reads it), and
 /// the track's time bookkeeping.
-inline void after_get(Context& ctx) {
+inline void after_get(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
   if (++rd.delivered > ctx.limits.track_text) text_repeated_too_often(ctx);
   rd.got_any = true;
@@ -62,7 +63,7 @@ inline bool plain_byte(unsigned c) {
 /// A plain byte of the current line, the byte a peek left, is taken here
 /// without the stream's machinery: this runs for every character of every
 /// track pass.
-inline int16_t next_char(Context& ctx, int16_t mode, int16_t raw = 0) {
+inline int16_t next_char(ReaderRun& ctx, int16_t mode, int16_t raw = 0) {
   ReaderState& rd = ctx.rd;
   if (rd.reader_state == in_line) {
     MFile& f = *ctx.fp1;
@@ -88,7 +89,7 @@ inline int16_t next_char(Context& ctx, int16_t mode, int16_t raw = 0) {
 /// as it was, so the character is taken as it is. The end of the text is
 /// asked again, since a sub-part's text may go on after a line whose Master
 /// Part line was never recorded.
-inline int16_t peek_again(Context& ctx, int16_t peeked) {
+inline int16_t peek_again(ReaderRun& ctx, int16_t peeked) {
   return peeked >= 0 ? peeked : next_char(ctx, nc_peek);
 }
 

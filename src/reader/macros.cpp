@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "compiler/diagnostics.h"
-#include "compiler/message_table.h"
+#include "base/byte_class.h"
+#include "base/diag_codes.h"
 #include "preproc/escapes.h"
 
 namespace kantel {
@@ -16,26 +16,19 @@ namespace {
 // and reached in moments by nested loops that write out little or nothing.
 constexpr int32_t kUnrollBudget = 1 << 22;
 
-bool is_digit(int c) {
-  return c >= '0' && c <= '9';
-}
-bool is_lower(int c) {
-  return c >= 'a' && c <= 'z';
-}
-
 // A byte that takes the byte after it along inside a string.
-bool takes_next(Context& ctx, int c) {
+bool takes_next(ReaderRun& ctx, int c) {
   return c == '\\' || (ctx.opt.opt_kanji && is_lead_byte(c));
 }
 
 // Appends a byte to a text that must stay within its 16-bit length, which
 // counts the terminating NUL.
-void put_byte(Context& ctx, std::string& text, int c) {
+void put_byte(ReaderRun& ctx, std::string& text, int c) {
   if (static_cast<int32_t>(text.size()) + 1 >= kMaxTextLen) diag(ctx, err_macro_too_long);
   text.push_back(static_cast<char>(c));
 }
 
-void put_text(Context& ctx, std::string& text, const std::string& more) {
+void put_text(ReaderRun& ctx, std::string& text, const std::string& more) {
   if (static_cast<int32_t>(text.size() + more.size()) + 1 > kMaxTextLen)
     diag(ctx, err_macro_too_long);
   text += more;
@@ -43,7 +36,7 @@ void put_text(Context& ctx, std::string& text, const std::string& more) {
 
 // The bytes of the definition line after the name; the line feed is left
 // for the scan of the lines.
-std::string read_raw_body(Context& ctx) {
+std::string read_raw_body(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   std::string body;
   bool in_string = false;
@@ -69,7 +62,7 @@ std::string read_raw_body(Context& ctx) {
 // so the work is bounded as well as the length of the result.
 class Unroller {
  public:
-  Unroller(Context& ctx, const std::string& src) : ctx_(ctx), src_(src) {}
+  Unroller(ReaderRun& ctx, const std::string& src) : ctx_(ctx), src_(src) {}
 
   std::string run() {
     for (;;) {
@@ -175,7 +168,7 @@ class Unroller {
     depth_--;
   }
 
-  Context& ctx_;
+  ReaderRun& ctx_;
   const std::string& src_;
   std::string out_;
   size_t pos_ = 0;
@@ -187,7 +180,7 @@ class Unroller {
 
 // "$", an optional digit and a letter inside a body: the text of that
 // macro as it stands now.
-void insert_call(Context& ctx, const std::string& body, size_t& i, int slot, std::string& out) {
+void insert_call(ReaderRun& ctx, const std::string& body, size_t& i, int slot, std::string& out) {
   auto at = [&](size_t k) { return k < body.size() ? static_cast<uint8_t>(body[k]) : 0; };
   int c = at(i++);
   int base = 0;
@@ -203,7 +196,7 @@ void insert_call(Context& ctx, const std::string& body, size_t& i, int slot, std
 }
 
 // The unrolled body with the texts of the macros it calls.
-void store_final_text(Context& ctx, int slot, const std::string& body) {
+void store_final_text(ReaderRun& ctx, int slot, const std::string& body) {
   auto& text = ctx.rd.macro_table[slot];
   text.emplace();  // an earlier definition of the slot is replaced
   bool in_string = false;
@@ -225,17 +218,17 @@ void store_final_text(Context& ctx, int slot, const std::string& body) {
 
 }  // namespace
 
-void alloc_macros(Context& ctx) {
+void alloc_macros(ReaderRun& ctx) {
   for (auto& slot : ctx.rd.macro_table)
     slot.reset();
   ctx.rd.macros_allocated = true;
 }
 
-std::string unroll_loops(Context& ctx, const std::string& src) {
+std::string unroll_loops(ReaderRun& ctx, const std::string& src) {
   return Unroller(ctx, src).run();
 }
 
-void define_macro(Context& ctx) {
+void define_macro(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   int c = mf_getc(f);
   int slot = 0;
@@ -254,7 +247,7 @@ void define_macro(Context& ctx) {
   }
 }
 
-void collect_macros(Context& ctx) {
+void collect_macros(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   ReaderState& rd = ctx.rd;
   rd.marker_file.reset();  // messages here name the lines of fp1 itself
@@ -278,7 +271,7 @@ void collect_macros(Context& ctx) {
   }
 }
 
-void free_macros(Context& ctx) {
+void free_macros(ReaderRun& ctx) {
   for (auto& slot : ctx.rd.macro_table)
     slot.reset();
   ctx.rd.macros_allocated = false;

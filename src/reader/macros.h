@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "compiler/context.h"
+#include "reader/reader_run.h"
 
 namespace kantel {
 
-void alloc_macros(Context& ctx);
+void alloc_macros(ReaderRun& ctx);
 /// Reads fp1 from its current position (the driver rewinds it) to its end
 /// and stores every definition.
-void collect_macros(Context& ctx);
+void collect_macros(ReaderRun& ctx);
 /// Reads one definition; fp1 stands right after the "$" that starts its line.
-void define_macro(Context& ctx);
+void define_macro(ReaderRun& ctx);
 /// The body of a definition with its loops written out.
-std::string unroll_loops(Context& ctx, const std::string& src);
-void free_macros(Context& ctx);
+std::string unroll_loops(ReaderRun& ctx, const std::string& src);
+void free_macros(ReaderRun& ctx);
 
 }  // namespace kantel

@@ -5,8 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "compiler/diagnostics.h"
-#include "midi/event_writer.h"
+#include "base/byte_class.h"
 #include "preproc/escapes.h"
 
 namespace kantel {
@@ -18,15 +17,6 @@ constexpr int32_t kNoPosition = kStepNotKnown;  // the line has no time position
 constexpr int32_t kNoMaster = -3;               // a sub-part line before any Master Part line
 constexpr int32_t kReadOn = -4;                 // internal: go on with the next name
 
-bool is_upper(int c) {
-  return c >= 'A' && c <= 'Z';
-}
-bool is_digit(int c) {
-  return c >= '0' && c <= '9';
-}
-bool is_blank(int c) {
-  return c == ' ' || c == '\t';
-}
 bool is_name_letter(int c) {
   return is_upper(c) || c == '?';
 }
@@ -37,7 +27,7 @@ void step_back(MFile& f) {
 // Consumes the rest of the current line with its line feed; false at the end
 // of fp1. Every pass passes over the lines of all other tracks, so the line
 // feed is searched for, not read up to byte by byte.
-bool skip_line(Context& ctx) {
+bool skip_line(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   if (f.cur >= f.end) return false;
   const void* lf = std::memchr(f.buf.data() + f.cur, '\n', f.end - f.cur);
@@ -54,7 +44,7 @@ bool skip_line(Context& ctx) {
 // line (a bare letter or "?" among the names the line begins with). Raises
 // nothing: a line that is not a list of names is passed over. One pass marks
 // every letter, so the pre-scan reads fp1 once.
-void prescan(Context& ctx) {
+void prescan(ReaderRun& ctx) {
   ctx.rd.prescan_done = true;
   MFile& f = *ctx.fp1;
   auto& used = ctx.track_used[0];
@@ -79,7 +69,7 @@ void prescan(Context& ctx) {
 }
 
 // The quoted file name of a marker line; false when the line ends first.
-bool read_marker_name(Context& ctx, std::string& name) {
+bool read_marker_name(ReaderRun& ctx, std::string& name) {
   MFile& f = *ctx.fp1;
   for (;;) {
     int c = mf_getc(f);
@@ -100,7 +90,7 @@ bool read_marker_name(Context& ctx, std::string& name) {
 
 // A line marker "# n \"name\"" after its "#": from here on messages name
 // that file and count its lines from n. Anything else leaves the marker state.
-void read_marker(Context& ctx) {
+void read_marker(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   int c;
   do
@@ -134,7 +124,7 @@ void read_marker(Context& ctx) {
 
 // Counts master_index up for one more Master Part line; the index is 16-bit,
 // so a table that would need more entries than it can count is full.
-void next_master_index(Context& ctx) {
+void next_master_index(ReaderRun& ctx) {
   if (ctx.rd.master_index == std::numeric_limits<int16_t>::max()) diag(ctx, 61);
   ctx.rd.master_index++;
   grow_master_table(ctx);
@@ -155,7 +145,7 @@ void look_ahead(ReaderState& rd) {
 
 // A name of this letter was read. kReadOn to examine the next name, else the
 // result of find_track_line.
-int32_t matched_name(Context& ctx, int digit) {
+int32_t matched_name(ReaderRun& ctx, int digit) {
   ReaderState& rd = ctx.rd;
   if (ctx.cur_digit == 0) {
     if (digit != 0) {
@@ -179,7 +169,7 @@ int32_t matched_name(Context& ctx, int digit) {
 
 // An "=" line belongs to every track; a sub-part takes the step of the last
 // Master Part line passed, and none before the first.
-int32_t equals_line(Context& ctx) {
+int32_t equals_line(ReaderRun& ctx) {
   step_back(*ctx.fp1);  // the "=" is the first character of the text
   if (ctx.cur_digit == 0 || ctx.rd.master_index == -1) return kNoPosition;
   return ctx.rd.master_table[ctx.rd.master_index].step;
@@ -187,7 +177,7 @@ int32_t equals_line(Context& ctx) {
 
 // Reads the line start and the names of one line. kReadOn when the line does
 // not belong to this track, else the result of find_track_line.
-int32_t scan_line(Context& ctx) {
+int32_t scan_line(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   bool name_seen = false;  // a name was seen on this line
   for (;;) {
@@ -226,7 +216,7 @@ int32_t scan_line(Context& ctx) {
 // The next line of the current track: -1 at the end, -2 for a line without a
 // time position, -3 for a sub-part line before its Master Part, otherwise the
 // line's time position. fp1 is left right after the matching name.
-int32_t find_track_line(Context& ctx) {
+int32_t find_track_line(ReaderRun& ctx) {
   if (ctx.cur_letter == 0 && ctx.cur_digit == 0 && !ctx.rd.prescan_done) prescan(ctx);
   for (;;) {
     // Away from the start of fp1 we stand inside the line just read or rejected.
@@ -238,7 +228,7 @@ int32_t find_track_line(Context& ctx) {
 
 // Consumes the names after the matching one: 0 when text follows, -1 when
 // the line has none.
-int16_t skip_names(Context& ctx) {
+int16_t skip_names(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   for (;;) {
     int c = mf_getc(f);
@@ -258,7 +248,7 @@ int16_t skip_names(Context& ctx) {
 
 }  // namespace
 
-void begin_reader_pass(Context& ctx) {
+void begin_reader_pass(ReaderRun& ctx) {
   ctx.rd.line_no = 1;
   ctx.rd.marker_file.reset();
   ctx.rd.pass_markers.assign(1, std::nullopt);
@@ -269,7 +259,7 @@ void begin_reader_pass(Context& ctx) {
   ctx.rd.line_step = -1;
 }
 
-void grow_master_table(Context& ctx) {
+void grow_master_table(ReaderRun& ctx) {
   auto& table = ctx.rd.master_table;
   size_t needed = static_cast<size_t>(ctx.rd.master_index) + 1;
   if (needed <= table.size()) return;
@@ -282,7 +272,7 @@ void grow_master_table(Context& ctx) {
   }
 }
 
-int16_t start_next_line(Context& ctx) {
+int16_t start_next_line(ReaderRun& ctx) {
   for (;;) {
     int32_t r = find_track_line(ctx);
     if (r == kEnd) return -1;
@@ -290,27 +280,6 @@ int16_t start_next_line(Context& ctx) {
     if (r != kNoPosition) ctx.rd.line_step = r;
     if (skip_names(ctx) == 0) return 0;
   }
-}
-
-void record_line_time(Context& ctx) {
-  ReaderState& rd = ctx.rd;
-  if (ctx.cur_digit == 0) {
-    // Lines whose start is still open begin here, at the first character read
-    // since; lines without text take the step of the next line with text.
-    for (int i = rd.master_index - 1; i >= 0 && rd.master_table[i].step == kNoPosition; --i)
-      rd.master_table[i].step = ctx.wr.cur_step;
-    return;
-  }
-  if (rd.line_step < 0) return;
-  if (!ctx.track_started) {
-    start_track(ctx);
-    ctx.track_started = 1;
-  }
-  withdraw_delta(ctx.wr, *ctx.fp2);
-  // A Master Part line that starts before the sub-part's last event cannot
-  // take the track back in time: the line then starts right after that event.
-  put_delta(ctx.wr, *ctx.fp2, std::max(rd.line_step - ctx.wr.cur_step, 0));
-  rd.line_step = -1;
 }
 
 }  // namespace kantel

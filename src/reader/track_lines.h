@@ -5,35 +5,27 @@
 
 #include <cstdint>
 
-#include "compiler/context.h"
+#include "reader/reader_run.h"
 
 namespace kantel {
 
 /// Per-pass reading state: line_no 1, no line marker, no open loop, no
 /// time position pending.
-void begin_reader_pass(Context& ctx);
+void begin_reader_pass(ReaderRun& ctx);
 /// Leaves fp1 at the text of the next line of the current track; -1 when
 /// there is none (end of fp1, or a sub-part past the end of its Master Part).
-int16_t start_next_line(Context& ctx);
-/// The work of track_time_bookkeeping when there is some.
-void record_line_time(Context& ctx);
+int16_t start_next_line(ReaderRun& ctx);
 
 /// Whether the time bookkeeping has work: a Master Part line whose start is
 /// not yet known, or a sub-part line's step to move to. Most characters find
 /// none.
-inline bool line_time_pending(const Context& ctx) {
+inline bool line_time_pending(const ReaderRun& ctx) {
   const ReaderState& rd = ctx.rd;
   if (ctx.cur_digit != 0) return rd.line_step >= 0;
   return rd.master_index > 0 && rd.master_table[rd.master_index - 1].step == kStepNotKnown;
 }
 
-/// Time bookkeeping after each get of the character stream: records where
-/// Master Part lines begin (digit 0) or moves a sub-part to its line's step.
-inline void track_time_bookkeeping(Context& ctx) {
-  if (line_time_pending(ctx)) record_line_time(ctx);
-}
-
 /// Makes sure entry master_index of the master table exists.
-void grow_master_table(Context& ctx);
+void grow_master_table(ReaderRun& ctx);
 
 }  // namespace kantel

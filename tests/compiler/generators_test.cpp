@@ -52,7 +52,7 @@ class Generators : public ::testing::Test {
                      [](const QueuedEvent& a, const QueuedEvent& b) { return a.time < b.time; });
     queue_clear(ctx);
     for (const QueuedEvent& e : others)
-      queue_add_at(ctx, e.kind, e.value, e.time);
+      queue_add(ctx, e.kind, e.value, e.time);
     Points points;
     for (const QueuedEvent& e : steps) {
       int v = clamp_like_queue(kind, ctx.sw.sweep_value[kind] + e.value);
@@ -214,7 +214,7 @@ TEST_F(Generators, FreshStartUnderAPendingSweepTakesBackTheEnvelopesShare) {
     if (e.time < 1000)
       ctx.sw.sweep_value[kind_volume] += e.value;
     else
-      queue_add_at(ctx, e.kind, e.value, e.time);
+      queue_add(ctx, e.kind, e.value, e.time);
   }
   ASSERT_EQ(ctx.sw.sweep_value[kind_volume], 84);
   envelope_step(ctx, 47, false, kind_volume);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "midi/conductor.h"
 #include "stream_hex.h"
 
@@ -82,13 +80,11 @@ TEST(Chunks, EmptyScoreGivesHeaderAndBareConductorTrack) {
   int32_t cond_len_pos;
   begin_track(f.w, out, cond_len_pos);
   begin_conductor(out, std::nullopt, std::nullopt);
-  std::ostringstream console;
-  cond_write(f.cond, f.w, out, 100, console);
+  EXPECT_FALSE(cond_write(f.cond, f.w, out, 100));
   end_track(out, cond_len_pos);
   EXPECT_EQ(f.bytes(),
             "4D 54 68 64 00 00 00 06 00 01 00 01 00 30 "
             "4D 54 72 6B 00 00 00 0C 00 FF 03 00 00 FF 02 00 00 FF 2F 00");
-  EXPECT_EQ(console.str(), "");
 }
 
 }  // namespace

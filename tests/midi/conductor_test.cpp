@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "driver/fatal.h"
 #include "stream_hex.h"
 
 namespace kantel {
@@ -50,7 +47,7 @@ struct Ev {
 
 struct Written {
   std::string bytes;
-  std::string console;
+  bool tempos_left_open;  // what cond_write returned
 };
 
 // Appends the events in the order given and writes the list.
@@ -59,10 +56,9 @@ Written write_list(const std::vector<Ev>& events, int16_t xtempo = 100) {
   cond_init(f.cond);
   for (const Ev& e : events)
     cond_append(f.cond, e.kind, e.value, e.step);
-  std::ostringstream console;
-  cond_write(f.cond, f.w, *f.fp, xtempo, console);
+  bool left_open = cond_write(f.cond, f.w, *f.fp, xtempo);
   EXPECT_TRUE(f.cond.cond_list.empty());
-  return {f.bytes(), console.str()};
+  return {f.bytes(), left_open};
 }
 
 TEST(Conductor, AppendNumbersEventsInOrder) {
@@ -151,7 +147,7 @@ TEST(Conductor, WritesSortedEventsWithTheirDeltas) {
   for (const Case& c : cases) {
     Written out = write_list(c.events);
     EXPECT_EQ(out.bytes, c.bytes) << c.what;
-    EXPECT_EQ(out.console, "") << c.what;
+    EXPECT_FALSE(out.tempos_left_open) << c.what;
   }
 }
 
@@ -159,10 +155,10 @@ TEST(Conductor, TempoScaleApplies) {
   EXPECT_EQ(write_list({{cond_tempo, 120, 0}}, 50).bytes, "00 FF 51 03 0F 42 40 00");
 }
 
-TEST(Conductor, SavedTemposLeftOverWarn) {
+TEST(Conductor, SavedTemposLeftOverAreReported) {
   Written out = write_list({{cond_tempo, 120, 0}, {cond_push, 60, 10}});
   EXPECT_EQ(out.bytes, "00 FF 51 03 07 A1 20 0A FF 51 03 0F 42 40 00");
-  EXPECT_EQ(out.console, "Warning: 't(' not closed by 't)'\n");
+  EXPECT_TRUE(out.tempos_left_open);
 }
 
 TEST(Conductor, PopWithoutSavedTempoStopsTheRun) {
@@ -174,15 +170,12 @@ TEST(Conductor, PopWithoutSavedTempoStopsTheRun) {
     WriterFixture f;
     for (const Ev& e : events)
       cond_append(f.cond, e.kind, e.value, e.step);
-    std::ostringstream console;
     try {
-      cond_write(f.cond, f.w, *f.fp, 100, console);
+      cond_write(f.cond, f.w, *f.fp, 100);
       ADD_FAILURE() << "no error";
-    } catch (const Fatal& e) {
-      EXPECT_EQ(e.stage, Stage::run);
-      EXPECT_EQ(e.text, "ERROR!  't)' without 't('\n");
+    } catch (const Reported& r) {
+      EXPECT_EQ(r.failure, MidiFailure::tempo_pop_without_push);
     }
-    EXPECT_EQ(console.str(), "");
   }
 }
 

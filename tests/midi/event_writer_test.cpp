@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "driver/fatal.h"
 #include "midi/ctl_kind.h"
 #include "stream_hex.h"
 
@@ -44,9 +43,9 @@ TEST(Delta, OutOfRangeStopsTheRunAndWritesNothing) {
     try {
       put_delta(f.w, *f.fp, d);
       ADD_FAILURE() << d << " was written";
-    } catch (const Fatal& e) {
-      EXPECT_EQ(e.stage, Stage::run);
-      EXPECT_EQ(e.text, "ERROR! Delta time out of range (" + std::to_string(d) + " steps)\n");
+    } catch (const Reported& r) {
+      EXPECT_EQ(r.failure, MidiFailure::delta_out_of_range);
+      EXPECT_EQ(r.value, d);
     }
     EXPECT_EQ(f.bytes(), "05");
     EXPECT_EQ(f.w.cur_step, 5);

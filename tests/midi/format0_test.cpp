@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/fatal.h"
 #include "midi/chunks.h"
 #include "stream_hex.h"
 
@@ -18,9 +17,11 @@ struct Format1 {
   MFilePtr out_fp = mf_open_mem();
   MFilePtr fp2 = mf_open_mem();
   std::array<int32_t, 64> track_start{};
+  ThrowingSink sink;
   EventWriter w;
 
   explicit Format1(const std::vector<std::string>& tracks) {
+    w.failures = &sink;
     begin_smf(*out_fp, 1, 48);
     for (size_t i = 0; i < tracks.size(); ++i) {
       MFile& f = i == 0 ? *out_fp : *fp2;
@@ -109,30 +110,33 @@ TEST(Format0, ConsumesTheReadOffsetsOnly) {
 }
 
 TEST(Format0, UnexpectedDataStopsTheRun) {
-  const std::string failed = "error occured while converting format 1 -> 0.\n";
+  constexpr MidiFailure no_end = MidiFailure::merge_no_track_end;
+  constexpr MidiFailure code = MidiFailure::merge_abnormal_code;
+  constexpr MidiFailure bad_end = MidiFailure::merge_abnormal_end;
   struct Case {
     std::vector<std::string> tracks;
-    std::string text;
+    MidiFailure failure;
+    int32_t value;
   } cases[] = {
-      {{kConductor, "00 90 3C 64 00"}, "There's no track_end event.\n"},
-      {{kConductor, "00 90 3C"}, "There's no track_end event.\n"},  // inside an event
-      {{"00 FF 51 03 07"}, "There's no track_end event.\n"},
-      {{"00 FF 2F"}, "There's no track_end event.\n"},
-      {{kConductor, "00 F1 00 00 FF 2F 00"}, "abnormal code 'f1'\n"},
-      {{kConductor, "00 F8 00 FF 2F 00"}, "abnormal code 'f8'\n"},
-      {{kConductor, "00 FE 00 FF 2F 00"}, "abnormal code 'fe'\n"},
-      {{kConductor, "00 3C 64 00 FF 2F 00"}, "abnormal code '3c'\n"},  // data before any status
-      {{"00 FF 2F 01 00"}, "abnormal code 'FF 2F 1'\n"},
-      {{kConductor, "00 FF 2F 1A"}, "abnormal code 'FF 2F 1a'\n"},
+      {{kConductor, "00 90 3C 64 00"}, no_end, 0},
+      {{kConductor, "00 90 3C"}, no_end, 0},  // inside an event
+      {{"00 FF 51 03 07"}, no_end, 0},
+      {{"00 FF 2F"}, no_end, 0},
+      {{kConductor, "00 F1 00 00 FF 2F 00"}, code, 0xF1},
+      {{kConductor, "00 F8 00 FF 2F 00"}, code, 0xF8},
+      {{kConductor, "00 FE 00 FF 2F 00"}, code, 0xFE},
+      {{kConductor, "00 3C 64 00 FF 2F 00"}, code, 0x3C},  // data before any status
+      {{"00 FF 2F 01 00"}, bad_end, 1},
+      {{kConductor, "00 FF 2F 1A"}, bad_end, 0x1A},
   };
   for (const Case& c : cases) {
     Format1 data(c.tracks);
     try {
       data.merge(static_cast<int16_t>(c.tracks.size()));
       ADD_FAILURE() << "no error for " << c.tracks.back();
-    } catch (const Fatal& e) {
-      EXPECT_EQ(e.stage, Stage::fp2);
-      EXPECT_EQ(e.text, failed + c.text) << c.tracks.back();
+    } catch (const Reported& r) {
+      EXPECT_EQ(r.failure, c.failure) << c.tracks.back();
+      EXPECT_EQ(r.value, c.value) << c.tracks.back();
     }
   }
 }

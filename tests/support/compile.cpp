@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/file_store.h"
 #include "driver/entry.h"
-#include "driver/file_store.h"
 
 namespace kantel_test {
 

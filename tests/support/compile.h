@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/limits.h"
+#include "base/limits.h"
 #include "support/midi_decoder.h"
 
 namespace kantel_test {

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include "driver/data_block.h"
-#include "driver/file_store.h"
+#include "base/data_block.h"
+#include "base/file_store.h"
 
 namespace kantel {
 
@@ -103,6 +104,8 @@ inline void mf_setpos(MFile& f, const int32_t& pos) {
 inline size_t mf_size(const MFile& f) {
   return f.end;
 }
+/// Writes the bytes of `text` at the position.
+void write_str(MFile& f, std::string_view text);
 
 /// A write stream writes its content to its file. False when the bytes did
 /// not reach the file. The stream is released either way.

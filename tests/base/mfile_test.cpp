@@ -1,4 +1,4 @@
-#include "driver/mfile.h"
+#include "base/mfile.h"
 
 #include <gtest/gtest.h>
 

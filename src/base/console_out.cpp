@@ -1,4 +1,4 @@
-#include "driver/console_out.h"
+#include "base/console_out.h"
 
 #include <ostream>
 

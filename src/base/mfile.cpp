@@ -1,4 +1,4 @@
-#include "driver/mfile.h"
+#include "base/mfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,6 +79,10 @@ bool mf_replace_close(MFilePtr& dst, const MFile& src) {
   bool ok = write_out(*dst, src);
   dst.reset();
   return ok;
+}
+
+void write_str(MFile& f, std::string_view text) {
+  if (!text.empty()) std::memcpy(mf_claim(f, text.size()), text.data(), text.size());
 }
 
 }  // namespace kantel

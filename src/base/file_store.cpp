@@ -1,4 +1,4 @@
-#include "driver/file_store.h"
+#include "base/file_store.h"
 
 #include <sys/stat.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/data_block.h"
+#include "base/data_block.h"
 
 namespace kantel {
 

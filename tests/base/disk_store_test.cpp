@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/mfile.h"
+#include "base/mfile.h"
 
 namespace kantel {
 namespace {

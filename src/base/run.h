@@ -1,0 +1,82 @@
+// What every part of one compilation shares: the console, the file store, the
+// switches and directives, the streams and the console text waiting to be
+// printed. The reader's and the compiler's state build on it, so that the
+// preprocessor sees no more than this.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/console_out.h"
+#include "base/fatal.h"
+#include "base/file_store.h"
+#include "base/limits.h"
+#include "base/mfile.h"
+
+namespace kantel {
+
+// Switches of the command line and KANTEL_OPTIONS; each one flips its flag.
+struct Options {
+  int16_t opt_format1 = 1;        // 1 format 1 output; 0 merged format 0 ("-f")
+  int16_t opt_transpose = 0;      // semitones added to every note ("-t")
+  int16_t opt_swap_octave = 0;    // ">" and "<" exchanged ("-x", "#swap <>")
+  int16_t opt_swap_velocity = 0;  // ")" and "(" exchanged ("-v", "#swap ()")
+  int16_t opt_kanji = 1;          // Shift-JIS lead bytes in strings ("-m" turns off)
+  int16_t opt_warn_only = 0;      // unknown characters only warn ("-w")
+  int16_t opt_classic = 0;        // older handling of comments and macro texts ("-c")
+};
+
+// Settings of the source's directives.
+struct Directives {
+  std::optional<std::string> title_text;      // "#title", first meta event of the conductor
+  std::optional<std::string> copyright_text;  // "#copyright"
+  int16_t timebase = 48;                      // steps per quarter note ("#timebase")
+  int16_t xtempo = 100;                       // tempo scale in percent ("#xtempo")
+  int16_t german = 0;                         // German note names ("#german", toggles)
+  int16_t bc525 = 0;                          // compatibility mode ("#bc525")
+};
+
+struct Run {
+  Run(ConsoleOut console_out, FileStore& file_store) : console(console_out), files(&file_store) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  ConsoleOut console;  // standard output of the program
+  FileStore* files;    // where every stream opens its file
+
+  Options opt;
+  Directives dir;
+  Limits limits;  // bounds against runaway scores
+
+  // Console text: pieces collect in msg_buf until a warning, a track end, an
+  // echo or the end of the run prints it; msg_line holds the quoted piece
+  // that some messages show.
+  std::string msg_buf;
+  std::string msg_line;
+
+  // Streams.
+  std::string out_name;  // output file name
+  MFilePtr in_fp;        // the source
+  MFilePtr out_fp;       // output file: header and conductor track
+  MFilePtr fp1;          // the intermediate text (memory only, never on disk)
+  MFilePtr fp2;          // every compiled track chunk, one after the other
+  MFilePtr fp4;          // the format 0 file while it is built
+};
+
+/// Moves the pending console text into the exception and unwinds to the
+/// entry point, which runs the exit chain from `stage`.
+[[noreturn]] inline void fatal(Run& run, Stage stage) {
+  std::string text;
+  text.swap(run.msg_buf);
+  throw Fatal{stage, std::move(text)};
+}
+
+/// Prints the pending console text and empties it.
+inline void flush_msg(Run& run) {
+  run.console << run.msg_buf;
+  run.console.flush();
+  run.msg_buf.clear();
+}
+
+}  // namespace kantel

@@ -1,0 +1,12 @@
+// The conductor list written into the conductor track at the end of the run.
+#pragma once
+
+#include "compiler/context.h"
+
+namespace kantel {
+
+/// Writes the tempo and meter events of every track into out_fp; saved
+/// tempos left open print a warning.
+void write_conductor_events(Context& ctx);
+
+}  // namespace kantel

@@ -1,0 +1,32 @@
+// The time of the track's lines: where each Master Part line begins, and the
+// step each sub-part line moves its track to, so that the sub-parts of a
+// letter keep in step with its Master Part.
+#include <algorithm>
+
+#include "compiler/context.h"
+#include "compiler/diagnostics.h"
+
+namespace kantel {
+
+void Context::line_time() {
+  ReaderState& r = rd;
+  if (cur_digit == 0) {
+    // Lines whose start is still open begin here, at the first character read
+    // since; lines without text take the step of the next line with text.
+    for (int i = r.master_index - 1; i >= 0 && r.master_table[i].step == kStepNotKnown; --i)
+      r.master_table[i].step = wr.cur_step;
+    return;
+  }
+  if (r.line_step < 0) return;
+  if (!track_started) {
+    start_track(*this);
+    track_started = 1;
+  }
+  withdraw_delta(wr, *fp2);
+  // A Master Part line that starts before the sub-part's last event cannot
+  // take the track back in time: the line then starts right after that event.
+  put_delta(wr, *fp2, std::max(r.line_step - wr.cur_step, 0));
+  r.line_step = -1;
+}
+
+}  // namespace kantel

@@ -1,0 +1,47 @@
+// What the track reader works on: the run it belongs to, the track being
+// read and the reader's own state. The reader knows characters and source
+// positions only; the compiler above it words its errors and warnings and
+// keeps the tracks' time, through the hooks below.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
+#include "base/run.h"
+#include "reader/reader_state.h"
+
+namespace kantel {
+
+struct ReaderRun : Run {
+  using Run::Run;
+
+  int16_t cur_letter = 0;                                // track being compiled: letter 0..25
+  int16_t cur_digit = 0;                                 // and digit 0..9
+  std::array<std::array<uint8_t, 32>, 10> track_used{};  // [digit][letter] in use
+  ReaderState rd;                                        // macros, line selection, character stream
+
+  /// Words error `code` with the line it names and ends the run; never
+  /// returns.
+  virtual void report_error(int code) = 0;
+  /// Words warning `code` (a negative code) with its line and goes on.
+  virtual void report_warning(int code) = 0;
+  /// A character was got where line_time_pending: the compiler records where
+  /// a Master Part line begins or moves a sub-part to its line's step.
+  virtual void line_time() = 0;
+
+ protected:
+  ~ReaderRun() = default;
+};
+
+/// Error `code`: appends the message and ends the run (stage run).
+[[noreturn]] inline void diag(ReaderRun& run, int code) {
+  run.report_error(code);
+  std::abort();  // not reached: report_error throws
+}
+/// Warning `code` (negative): prints the message and returns.
+inline void diag_warn(ReaderRun& run, int code) {
+  run.report_warning(code);
+}
+
+}  // namespace kantel
