@@ -12,7 +12,7 @@
 
 #include "compilation.h"
 #include "driver/entry.h"
-#include "driver/file_store.h"
+#include "base/file_store.h"
 
 namespace studio {
 
