@@ -152,12 +152,18 @@ json state_json(int version, const std::string& score, const Compilation& curren
     int file = -1;
     for (size_t i = 0; i < current.files.size(); ++i)
       if (current.files[i].filename() == d.file || current.files[i] == d.file) file = int(i);
+    int column = 0;  // as the page counts: UTF-16 units from the line's start, 1-based
+    if (file >= 0 && d.column > 0) {
+      auto lines = split_lines(current.sources[file]);
+      if (d.line >= 1 && d.line <= int(lines.size()))
+        column = utf16_index(lines[d.line - 1], d.column) + 1;
+    }
     diagnostics.push_back({{"severity", d.error ? "error" : "warning"},
                            {"message", utf8_text(d.message)},
                            {"name", utf8_text(d.file)},
                            {"file", file},
                            {"line", d.line},
-                           {"column", d.column}});
+                           {"column", column}});
   }
   return {{"version", version},
           {"score", utf8_text(score)},

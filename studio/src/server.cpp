@@ -103,6 +103,11 @@ void WebServer::add_routes() {
       return refuse(res, 403, "foreign host"), Handled::Handled;
     if (req.has_header("Origin") && !allowed_origin(req.get_header_value("Origin")))
       return refuse(res, 403, "foreign origin"), Handled::Handled;
+    // A plain embed (<img>, <audio>, <script>) from another site sends no
+    // Origin; browsers still say where it comes from.
+    std::string site = req.get_header_value("Sec-Fetch-Site");
+    if (!site.empty() && site != "same-origin" && site != "none")
+      return refuse(res, 403, "request from another site"), Handled::Handled;
     if (!req.body.empty() ||
         (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0"))
       return refuse(res, 413, "no request body is taken"), Handled::Handled;

@@ -257,6 +257,8 @@ TEST_F(StudioServer, RefusesOtherSitesAndOtherFiles) {
       {"GET /api/state HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: null\r\n", 403},
       {"GET /api/events HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: https://" + host() + "\r\n",
        403},
+      {"GET /api/audio HTTP/1.1\r\nHost: " + host() + "\r\nSec-Fetch-Site: cross-site\r\n", 403},
+      {"GET /api/state HTTP/1.1\r\nHost: " + host() + "\r\nSec-Fetch-Site: same-site\r\n", 403},
       // Only the page's own files, never a path into the disk.
       {"GET /../../../../etc/passwd HTTP/1.1\r\nHost: " + host() + "\r\n", 404},
       {"GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\nHost: " + host() + "\r\n", 404},
@@ -275,7 +277,9 @@ TEST_F(StudioServer, RefusesOtherSitesAndOtherFiles) {
     EXPECT_EQ(r.body.find("root:"), std::string::npos) << c.request;
     EXPECT_EQ(r.body.find("A cde"), std::string::npos) << c.request;
   }
-  // The studio's own names pass: both spellings of the loopback host.
+  // The studio's own names pass: both spellings of the loopback host, and the
+  // page's own requests.
+  EXPECT_EQ(get("/api/state", "Sec-Fetch-Site: same-origin\r\n").status, 200);
   EXPECT_EQ(request("GET /api/state HTTP/1.1\r\nHost: localhost:" + port +
                     "\r\nOrigin: http://localhost:" + port + "\r\n\r\n")
                 .status,

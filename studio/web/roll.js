@@ -33,6 +33,15 @@ const Roll = (() => {
     });
   }
 
+  // The name of every c on the left edge; it stays there while the roll scrolls.
+  let keyNames = null;
+  function drawKeyNames() {
+    keyNames = el('g', { class: 'keys' }, svg);
+    for (let k = lowKey; k <= highKey; k++)
+      if (k % 12 === 0) el('text', { class: 'keyname', x: 2, y: y(k) + row - 1 }, keyNames).textContent = noteName(k);
+    keyNames.setAttribute('transform', `translate(${scroller.scrollLeft},0)`);
+  }
+
   function drawNotes() {
     rects = good.notes.map((n, i) => {
       const r = el('rect', {
@@ -58,6 +67,7 @@ const Roll = (() => {
     svg.setAttribute('height', height);
     drawGrid(width, height);
     drawNotes();
+    drawKeyNames();
     playhead = el('line', { class: 'playhead', x1: 0, x2: 0, y1: 0, y2: height, visibility: 'hidden' }, svg);
   }
 
@@ -93,6 +103,9 @@ const Roll = (() => {
     handlers = options;
     svg.addEventListener('mousemove', onHover);
     svg.addEventListener('mouseleave', () => { tip.hidden = true; });
+    scroller.addEventListener('scroll', () => {
+      if (keyNames) keyNames.setAttribute('transform', `translate(${scroller.scrollLeft},0)`);
+    });
     svg.addEventListener('click', (ev) => {
       const i = ev.target.dataset ? ev.target.dataset.i : undefined;
       if (i !== undefined) handlers.noteClicked(Number(i));

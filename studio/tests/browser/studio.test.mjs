@@ -83,6 +83,17 @@ test('draws every note of the MIDI file, for each example', async () => {
   }
 });
 
+test('hovering a note tells its name, velocity and source', async () => {
+  const s = await startStudio('song.mml', { 'song.mml': 'A o5 l4 c d,77 e\n' });
+  const page = await openPage(s.url);
+  await page.hover('#roll rect.note[data-i="1"]');
+  const tip = await page.locator('#tip').textContent();
+  assert.match(tip, /^d5 \(key 74\)\s+velocity 77\ntrack A/);
+  const good = await page.evaluate(() => studio.state().good);
+  if (good.positions) assert.match(tip, /song\.mml:1:/);
+  else assert.match(tip, /source position: not available/);
+});
+
 test('clicking a note selects the command that wrote it', async (t) => {
   const s = await startStudio('overture.mml');
   const page = await openPage(s.url);
