@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/console_out.h"
 #include "base/fatal.h"
@@ -25,6 +26,10 @@ struct Options {
   int16_t opt_kanji = 1;          // Shift-JIS lead bytes in strings ("-m" turns off)
   int16_t opt_warn_only = 0;      // unknown characters only warn ("-w")
   int16_t opt_classic = 0;        // older handling of comments and macro texts ("-c")
+
+  // Not flags: "-I" adds a directory, "--seed" sets the seed.
+  std::vector<std::string> include_dirs;  // searched for include files, in order
+  std::optional<uint32_t> seed;           // of the random velocity spread; none: the clock
 };
 
 // Settings of the source's directives.
@@ -62,6 +67,10 @@ struct Run {
   MFilePtr fp1;          // the intermediate text (memory only, never on disk)
   MFilePtr fp2;          // every compiled track chunk, one after the other
   MFilePtr fp4;          // the format 0 file while it is built
+
+  // Which lines of fp1 came from a file in UTF-8, whose strings hold no
+  // Shift-JIS characters: [n - 1] for line n.
+  std::vector<bool> utf8_lines;
 };
 
 /// Moves the pending console text into the exception and unwinds to the

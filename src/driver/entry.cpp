@@ -8,51 +8,82 @@
 
 namespace kantel {
 
+// What the console says of a source that was not read: the text before and
+// after its name.
+struct SourceRefusal {
+  ReadStatus why;
+  const char* before;
+  const char* after;
+};
+constexpr SourceRefusal kSourceRefusals[] = {
+    {ReadStatus::not_regular, "ERROR! Source file ", " is not a regular file\n"},
+    {ReadStatus::too_large, "ERROR! Source file ", " is too large (input limit 256 MB)\n"},
+    {ReadStatus::cannot_open, "ERROR! Unable to open ", "\n"},
+};
+
+static std::string source_refusal(ReadStatus why, const std::string& path) {
+  const SourceRefusal* r = &kSourceRefusals[2];
+  for (const SourceRefusal& each : kSourceRefusals)
+    if (each.why == why) r = &each;
+  return r->before + path + r->after;
+}
+
 static bool is_switch_group(const std::string& arg) {
   return arg.size() >= 2 && arg[0] == '-';
 }
 
-// Switch groups may stand before the source path, between it and the output
-// name, and after both; returns the source path.
+static bool is_long_option(const std::string& arg) {
+  return arg.size() > 2 && arg[0] == '-' && arg[1] == '-';
+}
+
+// The source path and the optional output name, with the switches before,
+// between and after them; "--" makes every later argument a name. A third
+// name is refused.
 static std::string parse_arguments(Context& ctx, const std::vector<std::string>& args) {
-  size_t i = 1;
-  while (i < args.size() && is_switch_group(args[i])) {
-    const std::string& group = args[i++];
-    parse_switches(ctx, group.substr(1), args, i);
+  std::vector<std::string> names;
+  bool switches = true;
+  for (size_t i = 1; i < args.size();) {
+    const std::string& arg = args[i++];
+    if (switches && arg == "--") {
+      switches = false;
+    } else if (switches && is_long_option(arg)) {
+      parse_long_option(ctx, arg, args, i);
+    } else if (switches && is_switch_group(arg)) {
+      parse_switches(ctx, arg.substr(1), args, i);
+    } else if (names.size() == 2) {
+      ctx.msg_buf += "ERROR! too many file names: '" + arg + "'\n";
+      usage(ctx);
+    } else {
+      names.push_back(arg);
+    }
   }
-  if (i >= args.size()) usage(ctx);
-  std::string source = args[i++];
-  while (i < args.size() && is_switch_group(args[i])) {
-    const std::string& group = args[i++];
-    parse_switches(ctx, group.substr(1), args, i);
-  }
-  if (i < args.size()) ctx.out_name = args[i++];
-  while (i < args.size()) {
-    if (!is_switch_group(args[i])) usage(ctx);
-    const std::string& group = args[i++];
-    parse_switches(ctx, group.substr(1), args, i);
-  }
-  return source;
+  if (names.empty()) usage(ctx);
+  if (names.size() == 2) ctx.out_name = names[1];
+  return names[0];
 }
 
 // Opens the source, trying ".mml" when its base name has no "."; returns the
 // name that was opened.
 static std::string open_source(Context& ctx, const std::string& path) {
-  ctx.in_fp = mf_open(*ctx.files, path, "rb");
+  ReadStatus why;
+  ctx.in_fp = mf_open(*ctx.files, path, "rb", why);
   if (ctx.in_fp) return path;
-  if (path.find('.', base_name_offset(path)) == std::string::npos) {
+  std::string refused = path;
+  if (why == ReadStatus::cannot_open &&
+      path.find('.', base_name_offset(path)) == std::string::npos) {
     std::string with_ext = path + ".mml";
-    ctx.in_fp = mf_open(*ctx.files, with_ext, "rb");
+    ctx.in_fp = mf_open(*ctx.files, with_ext, "rb", why);
     if (ctx.in_fp) return with_ext;
+    if (why != ReadStatus::cannot_open) refused = with_ext;
   }
-  ctx.msg_buf += "ERROR! Unable to open " + path + "\n";
+  ctx.msg_buf += source_refusal(why, refused);
   fatal(ctx, Stage::exit);
 }
 
-static void open_output(Context& ctx, const std::string& source_path, const std::string& opened) {
+static void open_output(Context& ctx, const std::string& source_path) {
   if (ctx.out_name.empty()) ctx.out_name = derive_output_name(source_path);
-  // Writing over the source would destroy the score before it is read again.
-  if (ctx.files->same_file(opened, ctx.out_name)) {
+  // Writing over the source would destroy the score.
+  if (ctx.files->was_read(ctx.out_name)) {
     ctx.in_fp.reset();
     ctx.msg_buf += "ERROR! Output file " + ctx.out_name + " is the source file\n";
     fatal(ctx, Stage::exit);
@@ -65,9 +96,10 @@ static void open_output(Context& ctx, const std::string& source_path, const std:
   }
 }
 
-// "--help" and "--version" anywhere on the command line answer and end the run.
+// "--help" and "--version" anywhere on the command line before "--" answer
+// and end the run.
 static bool answer_info_request(Context& ctx, const std::vector<std::string>& args) {
-  for (size_t i = 1; i < args.size(); ++i) {
+  for (size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
     if (args[i] == "--help") {
       ctx.console << kUsage;
       return true;
@@ -82,8 +114,12 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
   if (answer_info_request(ctx, args)) return 0;
   merge_env_options(env_options, args);
   std::string source = parse_arguments(ctx, args);
-  std::string opened = open_source(ctx, source);
-  open_output(ctx, source, opened);
+  // "-" as the output puts the MIDI file on standard output: the console
+  // text, the banner too, goes to standard error then.
+  if (ctx.out_name == "-") ctx.console.use_alternate();
+  ctx.console.settle();
+  open_source(ctx, source);
+  open_output(ctx, source);
   compile_all(ctx);
   flush_msg(ctx);
   ctx.fp1.reset();
@@ -100,7 +136,9 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
   Context ctx(console, files);
   ctx.limits = limits;
   try {
-    return run(ctx, args, env_options);
+    int status = run(ctx, args, env_options);
+    ctx.console.flush();
+    return status;
   } catch (Fatal& e) {
     run_exit_chain(ctx, e.stage);
     ctx.console << ctx.msg_buf << e.text;
