@@ -1,18 +1,84 @@
-// The one place where the studio calls the compiler. It runs the program's
-// in-process entry point over a file store that reads the score's files from
-// disk and keeps every write in memory, then reads the console text back into
-// a structured result. Once the library API is at hand, this file becomes a
-// call of kantel::compile() and a copy of its result.
+// The one place where the studio calls the compiler. With the library's
+// public header at hand it calls kantel::compile(), reading the score's files
+// from disk; before that, the program's in-process entry point over a store
+// that reads the score's folder and keeps every write in memory, with the
+// console text read back into data. Either way the result comes back in the
+// studio's own shape, and nothing is written.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+
+#include "compilation.h"
+
+#if __has_include("kantel/compile.h")
+#include "kantel/compile.h"
+
+namespace studio {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Where a file the compiler names was read: as named when that is a path
+// from here, else beside the score.
+fs::path opened_path(const std::string& name, const fs::path& dir) {
+  fs::path p(name);
+  std::error_code ec;
+  if (p.is_relative() && !fs::exists(p, ec) && fs::exists(dir / p, ec)) p = dir / p;
+  return fs::absolute(p, ec).lexically_normal();
+}
+
+void copy_result(kantel::CompileResult& r, Compilation& c) {
+  c.status = r.status;
+  c.midi = std::move(r.midi);
+  c.console = std::move(r.console);
+  for (auto& d : r.diagnostics)
+    c.diagnostics.push_back(
+        {d.severity == kantel::Severity::error, d.message, d.file, d.line, d.column});
+  for (auto& t : r.tracks)
+    c.tracks.push_back({t.name, t.title});
+}
+
+}  // namespace
+
+Compilation compile_score(const fs::path& score) {
+  // Named by its whole path, the score's includes are found beside it
+  // whatever the working directory; the files read are named the same way.
+  fs::path main = fs::absolute(score).lexically_normal();
+  kantel::CompileOptions options;
+  options.read_disk = true;
+  Compilation c;
+  // The score is read once, here: the text the page shows is the text compiled.
+  std::string text = read_bytes(main);
+  kantel::CompileResult r = kantel::compile(main.string(), {{main.string(), text}}, options);
+  for (const auto& name : r.files) {
+    c.files.push_back(opened_path(name, main.parent_path()));
+    // An include saved between its compilation and this read is compiled
+    // again right after: the save wakes the watcher.
+    c.sources.push_back(c.files.back() == main ? text : read_bytes(c.files.back()));
+  }
+  if (c.files.empty()) {
+    c.files.push_back(main);
+    c.sources.push_back(text);
+  }
+  copy_result(r, c);
+  return c;
+}
+
+}  // namespace studio
+
+#else
 #include <optional>
 #include <regex>
 #include <sstream>
 
-#include "compilation.h"
-#include "driver/entry.h"
 #include "base/file_store.h"
+#include "driver/entry.h"
 
 namespace studio {
 
@@ -105,3 +171,5 @@ Compilation compile_score(const fs::path& score) {
 }
 
 }  // namespace studio
+
+#endif

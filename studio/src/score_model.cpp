@@ -10,6 +10,7 @@ namespace studio {
 
 namespace {
 
+using kantel::dump::SmfChunk;
 using kantel::dump::SmfEvent;
 using kantel::dump::SmfFile;
 
@@ -20,57 +21,77 @@ bool is_note_off(const SmfEvent& e) {
   return (e.status & 0xF0) == 0x80 || ((e.status & 0xF0) == 0x90 && e.d2 == 0);
 }
 
-// Note-ons wait for their note-off by chunk, channel and key; a note-off
-// ends the earliest one still sounding, as a synthesizer hears it.
-void read_notes(const SmfFile& f, ScoreModel& m) {
-  std::map<std::tuple<int, int, int>, std::vector<size_t>> open;
-  int index = 0;
-  for (const auto& chunk : f.chunks) {
-    if (chunk.id != "MTrk") continue;
-    ChunkInfo info;
-    for (const auto& e : chunk.events) {
-      if (e.status == 0xFF && e.type == 0x03 && info.name.empty())
-        info.name.assign(reinterpret_cast<const char*>(f.bytes.data() + e.data_pos), e.data_len);
-      if (e.status >= 0x80 && e.status < 0xF0 && info.channel < 0) info.channel = e.status & 0x0F;
-      auto key = std::make_tuple(index, e.status & 0x0F, int(e.d1));
-      if (is_note_on(e)) {
-        open[key].push_back(m.notes.size());
-        m.notes.push_back(
-            {index, e.status & 0x0F, e.d1, e.d2, e.step, e.step, static_cast<uint32_t>(e.offset)});
-      } else if (is_note_off(e) && !open[key].empty()) {
-        m.notes[open[key].front()].end = e.step;
-        open[key].erase(open[key].begin());
-      }
-    }
-    for (auto& [k, waiting] : open)
-      if (std::get<0>(k) == index)
-        for (size_t n : waiting)
-          m.notes[n].end = chunk.end_step;
-    m.end_step = std::max(m.end_step, chunk.end_step);
-    m.chunks.push_back(info);
-    ++index;
-  }
-  std::stable_sort(m.notes.begin(), m.notes.end(), [](const Note& a, const Note& b) {
-    return std::tie(a.start, a.track) < std::tie(b.start, b.track);
-  });
-}
-
 struct Meter {
   uint64_t step;
   uint64_t bar_length;
 };
 
-void read_tempo_and_meter(const SmfFile& f, ScoreModel& m, std::vector<Meter>& meters) {
-  std::vector<Tempo> changes;
-  for (const auto& chunk : f.chunks)
-    for (const auto& e : chunk.events) {
-      if (e.status != 0xFF) continue;
-      const uint8_t* d = f.bytes.data() + e.data_pos;
-      if (e.type == 0x51 && e.data_len == 3)
-        changes.push_back({e.step, uint32_t(d[0]) << 16 | uint32_t(d[1]) << 8 | d[2], 0});
-      if (e.type == 0x58 && e.data_len >= 2 && d[0] > 0 && d[1] <= 6)
-        meters.push_back({e.step, uint64_t(m.division) * 4 * d[0] >> d[1]});
+// Takes what the model needs as the file is read. Note-ons wait for their
+// note-off by channel and key within their chunk; a note-off ends the
+// earliest one still sounding, as a synthesizer hears it.
+class ModelReader : public kantel::dump::SmfVisitor {
+ public:
+  explicit ModelReader(ScoreModel& m) : m_(m) {}
+
+  void header(const SmfFile& f) override {
+    if (kantel::dump::ticks_per_quarter(f)) m_.division = f.division;
+  }
+  void chunk_begin(const SmfFile&, const SmfChunk& c) override {
+    in_track_ = c.id == "MTrk";
+    if (in_track_) m_.chunks.emplace_back();
+    open_.clear();
+  }
+  void event(const SmfFile& f, const SmfChunk&, const SmfEvent& e) override {
+    if (!in_track_) return;
+    if (e.status == 0xFF) return meta(f, e);
+    ChunkInfo& info = m_.chunks.back();
+    if (e.status >= 0x80 && e.status < 0xF0 && info.channel < 0) info.channel = e.status & 0x0F;
+    auto& waiting = open_[(e.status & 0x0F) << 7 | e.d1];
+    if (is_note_on(e)) {
+      waiting.push_back(m_.notes.size());
+      m_.notes.push_back({int(m_.chunks.size()) - 1, e.status & 0x0F, e.d1, e.d2, e.step, e.step,
+                          static_cast<uint32_t>(e.offset)});
+    } else if (is_note_off(e) && !waiting.empty()) {
+      m_.notes[waiting.front()].end = e.step;
+      waiting.erase(waiting.begin());
     }
+  }
+  void chunk_end(const SmfFile&, const SmfChunk& c) override {
+    if (!in_track_) return;
+    for (auto& [key, waiting] : open_)
+      for (size_t n : waiting)
+        m_.notes[n].end = c.end_step;
+    open_.clear();
+    m_.end_step = std::max(m_.end_step, c.end_step);
+  }
+
+  std::vector<Tempo> tempos;
+  std::vector<Meter> meters;
+
+ private:
+  void meta(const SmfFile& f, const SmfEvent& e) {
+    const uint8_t* d = f.bytes.data() + e.data_pos;
+    ChunkInfo& info = m_.chunks.back();
+    if (e.type == 0x03 && info.name.empty())
+      info.name.assign(reinterpret_cast<const char*>(d), e.data_len);
+    if (e.type == 0x51 && e.data_len == 3)
+      tempos.push_back({e.step, uint32_t(d[0]) << 16 | uint32_t(d[1]) << 8 | d[2], 0});
+    if (e.type == 0x58 && e.data_len >= 2 && d[0] > 0 && d[1] <= 6)
+      meters.push_back({e.step, uint64_t(m_.division) * 4 * d[0] >> d[1]});
+  }
+
+  ScoreModel& m_;
+  bool in_track_ = false;
+  std::map<int, std::vector<size_t>> open_;  // by channel and key
+};
+
+void sort_notes(ScoreModel& m) {
+  std::stable_sort(m.notes.begin(), m.notes.end(), [](const Note& a, const Note& b) {
+    return std::tie(a.start, a.track) < std::tie(b.start, b.track);
+  });
+}
+
+void read_tempos(ScoreModel& m, std::vector<Tempo> changes) {
   std::stable_sort(changes.begin(), changes.end(),
                    [](const Tempo& a, const Tempo& b) { return a.step < b.step; });
   m.tempos.push_back({0, 500000, 0});
@@ -114,15 +135,14 @@ double ScoreModel::seconds(uint64_t step) const {
 }
 
 ScoreModel read_score_model(std::span<const uint8_t> midi) {
-  SmfFile f = kantel::dump::read_smf(midi);
   ScoreModel m;
+  ModelReader reader(m);
+  SmfFile f = kantel::dump::read_smf(midi, reader);
   m.error = f.error;
   m.format = f.format;
-  if (kantel::dump::ticks_per_quarter(f)) m.division = f.division;
-  std::vector<Meter> meters;
-  read_notes(f, m);
-  read_tempo_and_meter(f, m, meters);
-  read_bars(m, meters);
+  sort_notes(m);
+  read_tempos(m, std::move(reader.tempos));
+  read_bars(m, std::move(reader.meters));
   return m;
 }
 
