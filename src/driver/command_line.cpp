@@ -87,6 +87,7 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         break;
       case 'n':
       case 'o':
+        report(ctx, true, "obsolete_switch", std::string("option switch '") + c + "' is obsolete");
         ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
         break;
       case 'c':
@@ -99,6 +100,7 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         o.include_dirs.push_back(switch_argument(ctx, c, group.substr(i + 1), args, next));
         return;
       default:
+        report(ctx, false, "unknown_switch", std::string("unknown switch '") + c + "'");
         ctx.msg_buf += std::string("ERROR! unknown switch '") + c + "'\n";
         usage(ctx);
     }
@@ -156,7 +158,8 @@ size_t base_name_offset(const std::string& path) {
     unsigned char c = static_cast<unsigned char>(path[i]);
     // A lead byte pairs only with a byte that can follow it: "/" and ":"
     // never do, so a path of UTF-8 folder names keeps its separators.
-    if (is_lead_byte(c) && i + 1 < path.size() && is_trail_byte(static_cast<uint8_t>(path[i + 1]))) {
+    if (is_lead_byte(c) && i + 1 < path.size() &&
+        is_trail_byte(static_cast<uint8_t>(path[i + 1]))) {
       ++i;
     } else if (c == '/' || c == '\\' || c == ':') {
       last = i;
