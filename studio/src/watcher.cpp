@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM;
+// A file counts as saved once it is closed after writing or renamed into
+// place; its creation is not watched, as it is still empty then.
+constexpr uint32_t kMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
 // Saves come in bursts (write, close, rename): one compilation after the
 // burst, not one per event.
 constexpr int kQuietMs = 8;

@@ -241,6 +241,22 @@ TEST_F(StudioServer, AnErrorKeepsTheLastGoodResult) {
   EXPECT_EQ(get("/api/score.mid").status, 200);
 }
 
+// Editors that save by deleting and writing anew leave a moment without the score.
+TEST_F(StudioServer, AScoreThatIsGoneKeepsTheLastGoodResult) {
+  fs::remove(dir_ / "song.mml");
+  json s;
+  for (int i = 0; i < 100 && (s = state())["ok"] == true; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(s["ok"]);
+  EXPECT_NE(s["console"].get<std::string>().find("Unable to open"), std::string::npos);
+  EXPECT_EQ(s["good"]["notes"].size(), 4u);
+  std::ofstream(dir_ / "song.mml") << "A c\n";
+  for (int i = 0; i < 100 && (s = state())["ok"] == false; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(s["ok"]);
+  EXPECT_EQ(s["good"]["notes"].size(), 1u);  // not an empty file between its creation and write
+}
+
 TEST_F(StudioServer, RefusesOtherSitesAndOtherFiles) {
   std::string port = std::to_string(port_);
   struct Case {
