@@ -42,6 +42,25 @@ void copy_result(kantel::CompileResult& r, Compilation& c) {
     c.tracks.push_back({t.name, t.title});
 }
 
+// Source positions come with the library's `positions` option and its
+// `events`; until the library has them, the studio goes without.
+template <class Options>
+void ask_for_positions(Options& options) {
+  if constexpr (requires { options.positions = true; }) options.positions = true;
+}
+
+template <class Result>
+void copy_positions(Result& r, Compilation& c) {
+  if constexpr (requires { r.events; }) {
+    c.positions = true;
+    for (const auto& e : r.events)
+      c.events.push_back({e.track,
+                          e.offset,
+                          {e.pos.file, e.pos.line, e.pos.column},
+                          {e.call.file, e.call.line, e.call.column}});
+  }
+}
+
 }  // namespace
 
 Compilation compile_score(const fs::path& score) {
@@ -50,6 +69,7 @@ Compilation compile_score(const fs::path& score) {
   fs::path main = fs::absolute(score).lexically_normal();
   kantel::CompileOptions options;
   options.read_disk = true;
+  ask_for_positions(options);
   Compilation c;
   // The score is read once, here: the text the page shows is the text
   // compiled. A score that is gone (an editor between its delete and its
@@ -70,6 +90,7 @@ Compilation compile_score(const fs::path& score) {
     c.sources.push_back(text.value_or(""));
   }
   copy_result(r, c);
+  copy_positions(r, c);
   return c;
 }
 
