@@ -40,21 +40,30 @@ class OutputSink {
 };
 
 struct CompileOptions {
-  std::vector<std::string> switches;      // command-line switches as typed: "-f", "-t2", "-m";
+  std::vector<std::string> switches;      // command-line switches as typed: "-f", "-t2", "-m",
+                                          // "--lint", "--message-format=gnu";
                                           // "-t" may take the next entry as its value
   std::vector<std::string> include_dirs;  // searched for include files, in order (after any -I)
   std::optional<uint32_t> seed;           // seed of the random velocity spread; none: the clock
   bool read_disk = false;                 // files not given in memory are read from disk
 
-  // For a caller that writes the result somewhere (the kantel program).
-  std::string output_name = "";   // the output's name: refused when it names a file the
-                                  // compilation reads (on disk: whatever the spelling), and
-                                  // named in the messages about the output; "" none
-  OutputSink* midi_sink = nullptr;  // takes the MIDI file; CompileResult::midi then stays empty
-  std::function<void(std::string_view text)> console_sink =
-      nullptr;  // the console text as it is
-                // printed (each track's line when the track ends);
-                // CompileResult::console then stays empty
+  // Diagnostics carry their columns. Off saves the bookkeeping of source
+  // positions when neither "--lint" nor the GNU form asks for them, as the
+  // program's default run does.
+  bool columns = true;
+
+  // For a caller that writes the result itself (the kantel program).
+  // The output's name: refused when it names a file the compilation reads
+  // (on disk whatever the spelling), and named in the messages about the
+  // output; "" none.
+  std::string output_name = "";
+  // Takes the MIDI file; CompileResult::midi then stays empty.
+  OutputSink* midi_sink = nullptr;
+  // The console text as it is printed, each track's line when the track
+  // ends; CompileResult::console then stays empty.
+  std::function<void(std::string_view text)> console_sink = nullptr;
+  // The same for CompileResult::errors, each message as it is written.
+  std::function<void(std::string_view text)> errors_sink = nullptr;
 };
 
 enum class Severity { error, warning };
@@ -78,6 +87,8 @@ struct CompileResult {
   int status = 1;                       // 0 completed, 1 failed (the program's exit status)
   std::vector<uint8_t> midi;            // the Standard MIDI File; empty after a failure
   std::string console;                  // console text as the program prints it, without banner
+  std::string errors;                   // with "--message-format=gnu" among the switches: the
+                                        // messages as the program writes them to standard error
   std::vector<Diagnostic> diagnostics;  // every error and warning shown, in order
   std::vector<TrackSummary> tracks;     // one per compiled track, in order
   std::vector<std::string> files;       // files read: [0] the main source, then each include

@@ -119,4 +119,16 @@ const char* error_name(ErrorCode code);
 /// The name of a warning as text, such as "cannot_interpret".
 const char* warning_name(WarningCode code);
 
+// Warnings of "--lint": what compiles but is probably a mistake. Their
+// names and words are in the lint table of the compiler.
+enum LintCode : int16_t {
+  lint_key_clamped = 1,        // a note's key outside 0..127, written as the nearest end
+  lint_channel_wrapped = 2,    // "C" outside 1..16, counted round to a channel
+  lint_meter_not_written = 3,  // "BT" with numbers the file cannot hold as written
+  lint_level_clamped = 4,      // a level outside 0..127, written as the nearest end
+  lint_bar_off_beat = 5,       // "|" not on a bar boundary of the meter in force
+  lint_track_ends_early = 6,   // a track ends before the longest one
+  lint_program_differs = 7,    // a track sets a program the channel's first track does not
+};
+
 }  // namespace kantel

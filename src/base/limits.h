@@ -9,7 +9,7 @@
 namespace kantel {
 
 struct Limits {
-  size_t track_bytes = size_t{32} << 20;    // all compiled track chunks together
+  size_t track_bytes = size_t{64} << 20;    // all compiled track chunks together
   int64_t track_text = int64_t{16} << 20;   // characters delivered to the compiler in one track
   int64_t total_text = int64_t{64} << 20;   // text all passes of a run read (see README)
   int32_t master_lines = int32_t{1} << 22;  // Master Part lines one pass records

@@ -13,7 +13,9 @@
 #include "base/fatal.h"
 #include "base/file_store.h"
 #include "base/limits.h"
+#include "base/message_form.h"
 #include "base/mfile.h"
+#include "base/source_map.h"
 
 namespace kantel {
 
@@ -26,6 +28,9 @@ struct Options {
   int16_t opt_kanji = 1;          // Shift-JIS lead bytes in strings ("-m" turns off)
   int16_t opt_warn_only = 0;      // unknown characters only warn ("-w")
   int16_t opt_classic = 0;        // older handling of comments and macro texts ("-c")
+  MessageFormat message_format = MessageFormat::console;  // "--message-format"
+  bool opt_lint = false;     // warnings for probable mistakes ("--lint")
+  bool opt_columns = false;  // messages carry columns (the library; else as the two above ask)
 
   // Not flags: "-I" adds a directory, "--seed" sets the seed.
   std::vector<std::string> include_dirs;  // searched for include files, in order
@@ -49,14 +54,17 @@ struct Report {
   std::string message;   // the words alone, without "ERROR!" or the line
   std::string file;      // the file as the score names it; "" none
   int line = 0;          // 1-based line in that file; 0 none
+  int column = 0;        // 1-based byte column in that line; 0 not known
 };
 
 struct Run {
-  Run(ConsoleOut console_out, FileStore& file_store) : console(console_out), files(&file_store) {}
+  Run(ConsoleOut console_out, FileStore& file_store)
+      : console(console_out), errors(console_out), files(&file_store) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
   ConsoleOut console;  // standard output of the program
+  ConsoleOut errors;   // standard error: the messages in the GNU form
   FileStore* files;    // where every stream opens its file
 
   Options opt;
@@ -77,6 +85,9 @@ struct Run {
   MFilePtr fp2;          // every compiled track chunk, one after the other
   MFilePtr fp4;          // the format 0 file while it is built
 
+  // Where the intermediate text came from; engaged (before preprocessing)
+  // only by a run that asks for positions, so other runs build none of it.
+  std::optional<SourceMap> source_map;
   // Which lines of fp1 came from a file in UTF-8, whose strings hold no
   // Shift-JIS characters: [n - 1] for line n.
   std::vector<bool> utf8_lines;
@@ -87,11 +98,11 @@ struct Run {
   std::vector<Report> reports;          // every error and warning shown, in order
 };
 
-/// Records an error or warning as data; the console text is made apart.
-inline void report(Run& run, bool warning, std::string code, std::string message,
-                   std::string file = "", int line = 0) {
-  run.reports.push_back({warning, std::move(code), std::move(message), std::move(file), line});
-}
+/// Records an error or warning as data. In the GNU form it is also written
+/// to the error stream at once, and the result is false: the caller words
+/// it on the console only when this returns true.
+bool report(Run& run, bool warning, std::string code, std::string message, std::string file = "",
+            int line = 0, int column = 0);
 
 /// Moves the pending console text into the exception and unwinds to the
 /// entry point, which runs the exit chain from `stage`.

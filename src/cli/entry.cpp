@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 
+#include "base/message_form.h"
 #include "cli/store_sink.h"
 #include "driver/command_line.h"
 #include "driver/compile_run.h"
@@ -25,16 +26,29 @@ bool answer_info_request(ConsoleOut& console, const std::vector<std::string>& ar
   return false;
 }
 
-int run(ConsoleOut& console, std::vector<std::string>& args, const char* env_options,
-        FileStore& outputs, const Compiler& compile) {
+// Arguments refused: their messages in the form asked for, then the usage.
+int refuse(ConsoleOut& console, ConsoleOut& errors, const ParsedArguments& parsed) {
+  for (const ArgumentMessage& m : parsed.messages) {
+    if (parsed.opt.message_format == MessageFormat::gnu) {
+      errors << gnu_message(!m.warning, m.message, nullptr);
+      errors.flush();
+    } else {
+      console << m.console_text;
+    }
+  }
+  console << kUsage;
+  return 1;
+}
+
+int run(ConsoleOut& console, ConsoleOut& errors, std::vector<std::string>& args,
+        const char* env_options, FileStore& outputs, const Compiler& compile) {
   console << kBanner;
   if (answer_info_request(console, args)) return 0;
   merge_env_options(env_options, args);
+  // The library parses the switches again, with the same parser, and shows
+  // their notes itself.
   ParsedArguments parsed = parse_arguments(args, 1, true);
-  if (parsed.refused || parsed.names.empty()) {
-    console << parsed.notes << parsed.refusal << kUsage;
-    return 1;
-  }
+  if (parsed.refused || parsed.names.empty()) return refuse(console, errors, parsed);
   const std::string& source = parsed.names[0];
   const std::string given = parsed.names.size() == 2 ? parsed.names[1] : "";
   // "-" (or /dev/stdout) as the output puts the MIDI file on standard
@@ -44,6 +58,7 @@ int run(ConsoleOut& console, std::vector<std::string>& args, const char* env_opt
 
   CompileOptions options;
   options.switches = std::move(parsed.switches);
+  options.columns = false;  // only as --lint or the GNU form needs them
   options.output_name = given.empty() ? derive_output_name(source) : given;
   StoreSink sink(outputs, options.output_name);
   options.midi_sink = &sink;
@@ -52,6 +67,10 @@ int run(ConsoleOut& console, std::vector<std::string>& args, const char* env_opt
   options.console_sink = [&console](std::string_view text) {
     console << text;
     console.flush();
+  };
+  options.errors_sink = [&errors](std::string_view text) {
+    errors << text;
+    errors.flush();
   };
   return compile(source, std::move(options)).status;
 }
@@ -65,17 +84,22 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files, const Tuning& tuning) {
-  return kantel_main(std::move(args), env_options, console, files,
+  return kantel_main(std::move(args), env_options, console, console, files, tuning);
+}
+
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
+                ConsoleOut errors, FileStore& files, const Tuning& tuning) {
+  return kantel_main(std::move(args), env_options, console, errors, files,
                      [&files, &tuning](const std::string& source, const CompileOptions& options) {
                        return compile_run(source, {}, options, &files, tuning);
                      });
 }
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
-                FileStore& outputs, const Compiler& compile) {
+                ConsoleOut errors, FileStore& outputs, const Compiler& compile) {
   int status = 1;
   try {
-    status = run(console, args, env_options, outputs, compile);
+    status = run(console, errors, args, env_options, outputs, compile);
   } catch (const std::bad_alloc&) {
     console << "ERROR! Insufficient memory\n";
   }

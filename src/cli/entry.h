@@ -20,10 +20,10 @@ using Compiler = std::function<CompileResult(const std::string& source, CompileO
 
 /// args[0] is the program name; env_options the value of KANTEL_OPTIONS or
 /// null. The score is compiled by `compile`, the output written to
-/// `outputs`. Returns the exit status: 0 after a completed run, 1 after any
-/// error.
+/// `outputs`; the GNU form's messages go to `errors` (standard error).
+/// Returns the exit status: 0 after a completed run, 1 after any error.
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
-                FileStore& outputs, const Compiler& compile);
+                ConsoleOut errors, FileStore& outputs, const Compiler& compile);
 
 /// The same with the sources read from `files` too (the tests' and the fuzz
 /// target's memory store).
@@ -32,5 +32,9 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
 /// The same, tuned (the tests', the fuzz target's, the benchmarks').
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files, const Tuning& tuning);
+/// The same with the GNU form's messages going to `errors` instead of the
+/// console.
+int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
+                ConsoleOut errors, FileStore& files, const Tuning& tuning = {});
 
 }  // namespace kantel

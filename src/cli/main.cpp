@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   kantel::DiskStore disk;
   std::vector<std::string> args(argv, argv + argc);
   return kantel::kantel_main(std::move(args), std::getenv("KANTEL_OPTIONS"),
-                             kantel::ConsoleOut(stdout, stderr), disk,
+                             kantel::ConsoleOut(stdout, stderr), kantel::ConsoleOut(stderr), disk,
                              [](const std::string& source, kantel::CompileOptions options) {
                                options.read_disk = true;
                                return kantel::compile(source, {}, options);

@@ -4,6 +4,7 @@
 
 #include "commands/args.h"
 #include "commands/texts.h"
+#include "compiler/lint.h"
 
 namespace kantel {
 
@@ -16,6 +17,7 @@ void cmd_channel(Context& ctx) {
   int16_t channel = static_cast<int16_t>(static_cast<int16_t>(n - 1) % 16);
   if (channel < 0) channel = static_cast<int16_t>(channel + 16);
   ctx.wr.channel = channel;
+  if (ctx.lint) lint_channel(ctx, n);
   read_title(ctx);
   // The new channel's first events carry their status, values and selections.
   reset_writer(ctx.wr);
@@ -30,6 +32,7 @@ void cmd_program(Context& ctx) {
     return;
   }
   ts.program = data_byte(ctx, static_cast<int16_t>(n + ts.program_offset), "@");
+  if (ctx.lint) lint_program(ctx);
   if (ctx.wr.mute) return;
   program_change(ctx.wr, ts.program, false);
   put_delta(ctx.wr, *ctx.wr.fp, 0);

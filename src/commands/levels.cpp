@@ -5,6 +5,7 @@
 #include "commands/channel_voice.h"
 #include "commands/texts.h"
 #include "compiler/event_queue.h"
+#include "compiler/lint.h"
 #include "midi/ctl_kind.h"
 
 namespace kantel {
@@ -14,6 +15,7 @@ int16_t read_level(Context& ctx, int16_t current) {
   int16_t value = read_number(ctx, form);
   if (form == form_omitted) return -1;
   if (form != form_plain) value = static_cast<int16_t>(current + value);
+  if (ctx.lint) lint_level(ctx, value);
   return clamp16(value, 0, 127);
 }
 

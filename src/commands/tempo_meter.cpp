@@ -1,6 +1,7 @@
 #include "commands/tempo_meter.h"
 
 #include "compiler/diagnostics.h"
+#include "compiler/lint.h"
 #include "compiler/numbers.h"
 #include "midi/conductor.h"
 #include "reader/char_stream.h"
@@ -51,6 +52,7 @@ void cmd_beat(Context& ctx) {
   int16_t numerator = read_beat_number(ctx);
   if (!take(ctx, ',')) diag(ctx, err_beat_wrong);
   int16_t denominator = read_beat_number(ctx);
+  if (ctx.lint) lint_meter(ctx, numerator, denominator);
   // Both share one 16-bit value; what does not fit wraps.
   auto packed = static_cast<int16_t>(numerator * 100 + denominator);
   cond_append(ctx.cond, cond_time_signature, packed, ctx.wr.cur_step);

@@ -10,6 +10,7 @@
 #include "compiler/event_queue.h"
 #include "compiler/generators.h"
 #include "compiler/inline_commands.h"
+#include "compiler/lint.h"
 #include "compiler/message_table.h"
 #include "midi/ctl_kind.h"
 #include "reader/char_stream.h"
@@ -92,9 +93,12 @@ int compile_track(Context& ctx) {
   // Everything after a "!" is ignored.
   for (int16_t c = next_char(ctx, nc_get); c != -1 && c != '!'; c = next_char(ctx, nc_get)) {
     check_limits(ctx);
+    if (ctx.rd.track_positions) ctx.cmd_ref = ctx.rd.got_ref;
+    if (ctx.lint) lint_command(ctx);
     dispatch(ctx, c);
   }
   next_char(ctx, nc_reset);
+  if (ctx.lint) lint_track_end(ctx);
   end_of_track_line(ctx);
   if (ctx.rd.loop_depth != 0) diag(ctx, err_loop_end_missing);
   release_held(ctx);

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "compiler/event_queue_state.h"
+#include "compiler/lint_state.h"
 #include "compiler/sweep_state.h"
 #include "compiler/track_state.h"
 #include "midi/conductor.h"
@@ -67,6 +69,9 @@ struct Context final : ReaderRun, MidiFailureSink {
   ConductorList cond;      // tempo and meter events of all tracks
 
   std::optional<std::mt19937> rng;  // random velocity spread, seeded on first use
+  std::unique_ptr<LintState> lint;  // what "--lint" gathers; null without it
+
+  TextRef cmd_ref;  // first character of the command being dispatched (positions kept only)
 
   // Not a bound: false sends every element through the general note compiler,
   // so that tests and the fuzzer can show that the shortcuts write its bytes.

@@ -4,7 +4,9 @@
 
 #include "base/diag_codes.h"
 #include "base/limits.h"
+#include "base/run_messages.h"
 #include "compiler/message_table.h"
+#include "compiler/positions.h"
 #include "midi/chunks.h"
 
 namespace kantel {
@@ -65,56 +67,141 @@ std::string warning_text(const Context& ctx, WarningCode code) {
   return worded(ctx, warning_table[code], "");
 }
 
-// " in line N." with the source line, through the last line marker read, and
-// the include file's name when the line is not in the main source. A
-// command's message names the line of the last character it read.
-namespace {
-
-// The line a message names and its file: an include file's name, or none
-// for the main source.
-struct MessageLine {
-  int32_t line;
-  const std::string* include;  // null: the main source
+// The line a message names, through the last line marker read, and the
+// include file's name when the line is not in the main source (else null).
+// A command's message names the line of the last character it read.
+struct MessageAt {
+  int32_t line;  // as the console names it
+  const std::string* include;
+  int32_t column = 0;       // 0 when not known
+  int32_t column_line = 0;  // the physical line of the column; 0 the line named
 };
 
-MessageLine message_line(const Context& ctx) {
+// The line the column stands on: the GNU form and the lint warnings name it.
+static int32_t exact_line(const MessageAt& at) {
+  return at.column_line ? at.column_line : at.line;
+}
+
+static bool in_file(const Context& ctx, const MessageAt& at, const SourcePos& p) {
+  const std::string& file = at.include ? *at.include : ctx.source_name;
+  return p.known() && ctx.source_map->files[p.file] == file;
+}
+
+// The column of the first of `candidates` that stands on the line a message
+// names, in the file it names, so that the column never points into another
+// line. A logical line joined from continued lines is named by its first
+// line; the character taken `last`, on a later one, gives its own line too.
+// Nothing changes when no positions are kept.
+static void place_column(const Context& ctx, MessageAt& at, const SourcePos& last,
+                         std::initializer_list<SourcePos> candidates) {
+  if (!ctx.source_map) return;
+  for (const SourcePos& p : candidates) {
+    if (in_file(ctx, at, p) && p.line == at.line) {
+      at.column = p.column;
+      return;
+    }
+  }
+  if (in_file(ctx, at, last) && last.line > at.line) {
+    at.column = last.column;
+    at.column_line = last.line;
+  }
+}
+
+// A command's message points at the command, else (when the message names a
+// later line) at the character it examined last: the one it got, or the one
+// a peek left next; in a macro's text at the call. The stream's own messages
+// point at the byte it took last, else the one it reads next.
+static void place_message(const Context& ctx, MessageAt& at, bool in_command) {
+  if (!ctx.fp1) return;
+  const auto next = static_cast<uint32_t>(mf_pos(*ctx.fp1));
+  const SourcePos ahead = stream_position(ctx).pos;
+  if (in_command) {
+    const SourceRef cmd = command_position(ctx), got = got_position(ctx);
+    return place_column(ctx, at, got.pos, {cmd.pos, cmd.call, got.pos, got.call, ahead});
+  }
+  const SourcePos taken = next > 0 ? resolve(ctx, {next - 1, kNoOffset}).pos : SourcePos{};
+  place_column(ctx, at, taken, {taken, ahead});
+}
+
+static MessageAt message_at(const Context& ctx) {
   const ReaderState& rd = ctx.rd;
   int32_t line = rd.line_no;
   const std::optional<std::string>* marker = &rd.marker_file;
-  if (!rd.in_stream && rd.got_any) {
+  const bool in_command = !rd.in_stream && rd.got_any;
+  if (in_command) {
     line = rd.got_line;
     marker = &rd.pass_markers[rd.got_marker];
   } else if (rd.marker_file) {
     line = line + rd.marker_line - rd.marker_at - 1;
   }
-  return {line, *marker && !(*marker)->empty() ? &**marker : nullptr};
+  MessageAt at{line, *marker && !(*marker)->empty() ? &**marker : nullptr};
+  place_message(ctx, at, in_command);
+  return at;
 }
 
-// Words the message with its line into msg_buf and records it.
-void append_message(Context& ctx, bool warning, const char* code, const std::string& text) {
-  const MessageLine at = message_line(ctx);
-  report(ctx, warning, code, text, at.include ? *at.include : ctx.source_name, at.line);
-  ctx.msg_buf += (warning ? "Warning: " : "ERROR!  ") + text;
-  ctx.msg_buf += " in line " + std::to_string(at.line) + ".";
+// "ERROR!  " or "Warning: ", the text and " in line N." with the include
+// file's name, into the console text; or the message in the GNU form, the
+// source named too, onto the error stream. The column shows in the console
+// form only where asked: the older messages never had one.
+static void add_message(Context& ctx, bool warning, const char* code, const std::string& text,
+                        const MessageAt& at, bool show_column) {
+  const std::string& file = at.include ? *at.include : ctx.source_name;
+  if (!report(ctx, warning, code, text, file, exact_line(at), at.column)) return;
+  ctx.msg_buf += warning ? "Warning: " : "ERROR!  ";
+  ctx.msg_buf += text;
+  // The older messages keep the line they always named.
+  ctx.msg_buf += " in line " + std::to_string(show_column ? exact_line(at) : at.line);
+  if (show_column && at.column > 0) ctx.msg_buf += ", column " + std::to_string(at.column);
+  ctx.msg_buf += ".";
   if (at.include) ctx.msg_buf += " <" + *at.include + ">";
   ctx.msg_buf += "\n";
 }
 
-}  // namespace
+// Counts a warning; false past the limit, where the run goes on quietly
+// instead of flooding the console (a warning inside a loop repeats with
+// every pass).
+static bool count_warning(Context& ctx) {
+  return ++ctx.warnings <= ctx.limits.warnings;
+}
+
+// After a warning: the notice at the limit, and the console text printed.
+static void end_warning(Context& ctx) {
+  if (ctx.warnings == ctx.limits.warnings)
+    add_run_message(ctx, "warnings_not_shown",
+                    "Warning: " + std::to_string(ctx.warnings) + " warnings; no more are shown\n");
+  // The GNU form leaves the track's line whole on the console.
+  if (ctx.opt.message_format == MessageFormat::console) flush_msg(ctx);
+}
+
+SourceSpot command_spot(const Context& ctx) {
+  const MessageAt at = message_at(ctx);
+  return {at.include ? *at.include : std::string(), exact_line(at), at.column};
+}
+
+SourceSpot bar_spot(const Context& ctx, const BarRead& bar) {
+  const std::optional<std::string>& marker = ctx.rd.pass_markers[bar.marker];
+  MessageAt at{bar.line, marker && !marker->empty() ? &*marker : nullptr};
+  const SourceRef ref = resolve(ctx, bar.ref);
+  place_column(ctx, at, ref.pos, {ref.pos, ref.call});
+  return {at.include ? *at.include : std::string(), exact_line(at), at.column};
+}
+
+void lint_warning(Context& ctx, const char* code, const std::string& text, const SourceSpot& at) {
+  if (!count_warning(ctx)) return;
+  add_message(ctx, true, code, text, {at.line, at.file.empty() ? nullptr : &at.file, at.column},
+              true);
+  end_warning(ctx);
+}
 
 void Context::report_error(ErrorCode code) {
-  append_message(*this, false, error_name(code), error_text(*this, code));
+  add_message(*this, false, error_name(code), error_text(*this, code), message_at(*this), false);
   fatal(*this, Stage::run);
 }
 
 void Context::report_warning(WarningCode code) {
-  // A warning inside a loop repeats with every pass; past the limit the run
-  // goes on quietly instead of flooding the console.
-  if (++warnings > limits.warnings) return;
-  append_message(*this, true, warning_name(code), warning_text(*this, code));
-  if (warnings == limits.warnings)
-    msg_buf += "Warning: " + std::to_string(warnings) + " warnings; no more are shown\n";
-  flush_msg(*this);
+  if (!count_warning(*this)) return;
+  add_message(*this, true, warning_name(code), warning_text(*this, code), message_at(*this), false);
+  end_warning(*this);
 }
 
 void diag_clamped(Context& ctx, const char* command) {

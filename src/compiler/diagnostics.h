@@ -22,4 +22,15 @@ void start_track(Context& ctx);
 /// The warning that a number of `command` was clamped to a data byte.
 void diag_clamped(Context& ctx, const char* command);
 
+/// Where the command being read stands, as its messages name it: the
+/// include file ("" for the main source), the line and the column.
+SourceSpot command_spot(const Context& ctx);
+
+/// Where a bar line the stream passed stands, as command_spot says it.
+SourceSpot bar_spot(const Context& ctx, const BarRead& bar);
+
+/// A warning of "--lint" about the text at `at` (a spot from command_spot),
+/// counted with the other warnings; its console form shows the column.
+void lint_warning(Context& ctx, const char* code, const std::string& text, const SourceSpot& at);
+
 }  // namespace kantel

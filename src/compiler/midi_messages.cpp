@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/run_messages.h"
 #include "compiler/conductor_events.h"
 
 namespace kantel {
@@ -35,25 +36,27 @@ void Context::midi_failed(MidiFailure failure, int32_t value) {
   switch (failure) {
     case MidiFailure::delta_out_of_range: {
       const std::string text = "Delta time out of range (" + std::to_string(value) + " steps)";
-      report(*this, false, "delta_out_of_range", text);
-      throw Fatal{Stage::run, "ERROR! " + text + "\n"};
+      const bool worded = report(*this, false, "delta_out_of_range", text);
+      throw Fatal{Stage::run, worded ? "ERROR! " + text + "\n" : ""};
     }
-    case MidiFailure::tempo_pop_without_push:
-      report(*this, false, "tempo_pop_without_push", "'t)' without 't('");
-      throw Fatal{Stage::run, "ERROR!  't)' without 't('\n"};
+    case MidiFailure::tempo_pop_without_push: {
+      const bool worded = report(*this, false, "tempo_pop_without_push", "'t)' without 't('");
+      throw Fatal{Stage::run, worded ? "ERROR!  't)' without 't('\n" : ""};
+    }
     default: {
       const std::string detail = merge_detail(failure, value);
-      report(*this, false, "format0_merge_failed",
-             without_line_feed(std::string(kMergeFailed)) + " " + without_line_feed(detail));
-      throw Fatal{Stage::fp2, kMergeFailed + detail};
+      const bool worded =
+          report(*this, false, "format0_merge_failed",
+                 without_line_feed(std::string(kMergeFailed)) + " " + without_line_feed(detail));
+      throw Fatal{Stage::fp2, worded ? kMergeFailed + detail : ""};
     }
   }
 }
 
 void write_conductor_events(Context& ctx) {
   if (cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo)) {
-    report(ctx, true, "tempo_push_not_closed", "'t(' not closed by 't)'");
-    ctx.console << "Warning: 't(' not closed by 't)'\n";
+    if (report(ctx, true, "tempo_push_not_closed", "'t(' not closed by 't)'"))
+      ctx.console << "Warning: 't(' not closed by 't)'\n";
   }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "compiler/context.h"
+#include "compiler/lint.h"
 #include "reader/char_stream.h"
 
 namespace kantel {
@@ -93,7 +94,10 @@ inline int16_t file_key(int16_t fixed_key, int32_t key) {
 /// The key of a note letter raised by `alteration` semitones.
 inline int16_t key_of(Context& ctx, int letter, int alteration) {
   const int32_t key = note_key_parts::semitone_of(ctx, letter) + alteration + key_base(ctx);
-  return file_key(ctx.track_state.fixed_key, key);
+  const int16_t fixed = ctx.track_state.fixed_key;
+  if (ctx.lint) [[unlikely]]
+    lint_key(ctx, fixed != 0 ? fixed : key);
+  return file_key(fixed, key);
 }
 
 /// The key of a note letter after its accidental, from the track state.

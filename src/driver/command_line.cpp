@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "driver/report_options.h"
 #include "preproc/escapes.h"
 
 namespace kantel {
@@ -21,6 +22,8 @@ const char* const kUsage =
     "             -c  : Classic undocumented behavior\n"
     "             -Idir : Look for include files in dir too\n"
     "             --seed n : Seed of the random velocity spread\n"
+    "             --lint : Warn about probable mistakes\n"
+    "             --message-format=gnu : Messages as file:line:col: on stderr\n"
     "             --  : The names that follow are file names\n"
     "             --help, --version\n";
 
@@ -45,12 +48,15 @@ void merge_env_options(const char* value, std::vector<std::string>& args) {
   args.insert(args.begin() + (args.empty() ? 0 : 1), tokens.begin(), tokens.end());
 }
 
-namespace {
+namespace {}  // namespace
 
-// Ends the parse: the arguments are refused with `text` and the usage text.
-[[noreturn]] void refuse(std::string text) {
-  throw Fatal{Stage::exit, std::move(text)};
+void refuse_arguments(ParsedArguments& p, const char* code, std::string console_text) {
+  std::string message(bare_text(console_text));
+  p.messages.push_back({false, code, std::move(message), std::move(console_text)});
+  throw Fatal{Stage::exit, ""};
 }
+
+namespace {
 
 // The argument of a switch letter: the rest of the group, or when that is
 // empty the whole next argument.
@@ -61,7 +67,8 @@ std::string switch_argument(ParsedArguments& p, char letter, const std::string& 
     p.switches.push_back(args[next]);
     return args[next++];
   }
-  refuse(std::string("ERROR!  switch '") + letter + "' needs an argument\n");
+  refuse_arguments(p, "switch_needs_argument",
+                   std::string("ERROR!  switch '") + letter + "' needs an argument\n");
 }
 
 // -t: a decimal string-to-long conversion whose low 16 bits are kept.
@@ -95,9 +102,9 @@ void parse_switches(ParsedArguments& p, const std::string& group,
         break;
       case 'n':
       case 'o':
-        p.reports.push_back(
-            {true, "obsolete_switch", std::string("option switch '") + c + "' is obsolete", "", 0});
-        p.notes += std::string("option switch '") + c + "' is obsolete. Ignored.\n";
+        p.messages.push_back({true, "obsolete_switch",
+                              std::string("option switch '") + c + "' is obsolete",
+                              std::string("option switch '") + c + "' is obsolete. Ignored.\n"});
         break;
       case 'c':
         o.opt_classic ^= 1;
@@ -109,9 +116,7 @@ void parse_switches(ParsedArguments& p, const std::string& group,
         o.include_dirs.push_back(switch_argument(p, c, group.substr(i + 1), args, next));
         return;
       default:
-        p.reports.push_back(
-            {false, "unknown_switch", std::string("unknown switch '") + c + "'", "", 0});
-        refuse(std::string("ERROR! unknown switch '") + c + "'\n");
+        refuse_arguments(p, "unknown_switch", std::string("ERROR! unknown switch '") + c + "'\n");
     }
   }
 }
@@ -127,17 +132,21 @@ void set_seed(ParsedArguments& p, const std::string& value) {
     seed = seed * 10 + static_cast<uint64_t>(c - '0');
   }
   if (!ok || seed > UINT32_MAX)
-    refuse("ERROR! --seed takes a number from 0 to 4294967295, not '" + value + "'\n");
+    refuse_arguments(p, "seed_wrong",
+                     "ERROR! --seed takes a number from 0 to 4294967295, not '" + value + "'\n");
   p.opt.seed = static_cast<uint32_t>(seed);
 }
 
 struct LongOption {
   const char* name;                                             // as typed, with its "--"
-  void (*apply)(ParsedArguments& p, const std::string& value);  // takes the option's value
+  bool takes_value;                                             // "--name value" or "--name=value"
+  void (*apply)(ParsedArguments& p, const std::string& value);  // takes the value ("" none)
 };
 
 const LongOption long_option_table[] = {
-    {"--seed", set_seed},
+    {"--seed", true, set_seed},
+    {"--message-format", true, set_message_format},
+    {"--lint", false, set_lint},
 };
 
 // One long option ("--seed n" or "--seed=n"); `next` as for parse_switches.
@@ -147,12 +156,19 @@ void parse_long_option(ParsedArguments& p, const std::string& arg,
   std::string name = arg.substr(0, eq);
   for (const LongOption& o : long_option_table) {
     if (name != o.name) continue;
+    if (!o.takes_value) {
+      if (eq == std::string::npos) return o.apply(p, "");
+      refuse_arguments(p, "switch_takes_no_argument",
+                       "ERROR! switch '" + name + "' takes no argument\n");
+    }
     if (eq != std::string::npos) return o.apply(p, arg.substr(eq + 1));
-    if (next >= args.size()) refuse("ERROR!  switch '" + name + "' needs an argument\n");
+    if (next >= args.size())
+      refuse_arguments(p, "switch_needs_argument",
+                       "ERROR!  switch '" + name + "' needs an argument\n");
     p.switches.push_back(args[next]);
     return o.apply(p, args[next++]);
   }
-  refuse("ERROR! unknown switch '" + name + "'\n");
+  refuse_arguments(p, "unknown_switch", "ERROR! unknown switch '" + name + "'\n");
 }
 
 bool is_switch_group(const std::string& arg) {
@@ -176,11 +192,10 @@ void parse_all(ParsedArguments& p, const std::vector<std::string>& args, size_t 
       p.switches.push_back(arg);
       parse_switches(p, arg.substr(1), args, i);
     } else if (!names) {
-      p.reports.push_back(
-          {false, "unexpected_argument", "unexpected argument '" + arg + "'", "", 0});
-      refuse("");
+      p.messages.push_back({false, "unexpected_argument", "unexpected argument '" + arg + "'", ""});
+      throw Fatal{Stage::exit, ""};
     } else if (p.names.size() == 2) {
-      refuse("ERROR! too many file names: '" + arg + "'\n");
+      refuse_arguments(p, "too_many_file_names", "ERROR! too many file names: '" + arg + "'\n");
     } else {
       p.names.push_back(arg);
     }
@@ -191,11 +206,13 @@ void parse_all(ParsedArguments& p, const std::vector<std::string>& args, size_t 
 
 ParsedArguments parse_arguments(const std::vector<std::string>& args, size_t first, bool names) {
   ParsedArguments p;
+  // The form of the messages is known before anything is parsed, so that
+  // the arguments' own errors come in that form too.
+  p.opt.message_format = chosen_message_format(args, first);
   try {
     parse_all(p, args, first, names);
-  } catch (Fatal& e) {
+  } catch (Fatal&) {
     p.refused = true;
-    p.refusal = std::move(e.text);
   }
   return p;
 }

@@ -18,17 +18,27 @@ extern const char* const kUsage;
 /// argument; bytes of 0x80 and above never separate.
 void merge_env_options(const char* value, std::vector<std::string>& args);
 
+/// A message about the arguments, for the run to show in its form.
+struct ArgumentMessage {
+  bool warning = false;
+  std::string code;          // its name, such as "unknown_switch"
+  std::string message;       // the words alone
+  std::string console_text;  // as the console form shows it ("" none)
+};
+
 /// What a list of arguments says. The parse stops at the first argument it
 /// refuses; what it found before stays.
 struct ParsedArguments {
-  Options opt;                        // what the switches set
-  std::vector<std::string> switches;  // the switch arguments, with the values they took
-  std::vector<std::string> names;     // the file names
-  std::string notes;                  // console text of the switches (obsolete ones)
-  std::vector<Report> reports;        // the same, and the refusal, as data
-  bool refused = false;               // the arguments end the run with the usage text
-  std::string refusal;                // console text before the usage text ("" for none)
+  Options opt;                            // what the switches set
+  std::vector<std::string> switches;      // the switch arguments, with the values they took
+  std::vector<std::string> names;         // the file names
+  std::vector<ArgumentMessage> messages;  // in order; the refusal's last
+  bool refused = false;                   // the arguments end the run with the usage text
 };
+
+/// Ends the parse: the arguments are refused with the error `console_text`
+/// ("ERROR! ...", with its line feed) named `code`.
+[[noreturn]] void refuse_arguments(ParsedArguments& p, const char* code, std::string console_text);
 
 /// Parses args[first..]. With `names` (the program) up to two file names
 /// are taken and "--" makes every later argument a name; without (the

@@ -1,7 +1,10 @@
 #include "driver/compile_all.h"
 
+#include "base/run_messages.h"
 #include "compiler/compile_loop.h"
 #include "compiler/conductor_events.h"
+#include "compiler/lint.h"
+#include "compiler/positions.h"
 #include "midi/chunks.h"
 #include "midi/conductor.h"
 #include "midi/format0.h"
@@ -38,9 +41,8 @@ static void init_run(Context& ctx) {
 static void refuse_include_as_output(Context& ctx) {
   if (!ctx.files->was_read(ctx.out_name)) return;
   ctx.in_fp.reset();
-  report(ctx, false, "output_is_include", "Output file " + ctx.out_name + " is an include file");
-  ctx.msg_buf += "ERROR! Output file " + ctx.out_name + " is an include file\n";
-  fatal(ctx, Stage::fp1);
+  run_error(ctx, "output_is_include_file",
+            "ERROR! Output file " + ctx.out_name + " is an include file\n", Stage::fp1);
 }
 
 // The source and its include files become the intermediate text, which the
@@ -106,9 +108,7 @@ static void finish_conductor(Context& ctx) {
   mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
   ctx.ntracks++;
   if (ctx.ntracks >= 64) {
-    report(ctx, false, "too_many_tracks", "Too many tracks");
-    ctx.msg_buf += "ERROR! Too many tracks\n";
-    fatal(ctx, Stage::run);
+    run_error(ctx, "too_many_tracks", "ERROR! Too many tracks\n", Stage::run);
   }
   mf_putc(ctx.ntracks, *ctx.out_fp);
 }
@@ -126,14 +126,17 @@ static void write_output(Context& ctx) {
   }
   if (!ok) {
     // The store has left the output's name as it was before the run.
-    report(ctx, false, "output_not_written", "Unable to write " + ctx.out_name);
-    ctx.msg_buf += "ERROR! Unable to write " + ctx.out_name + "\n";
-    fatal(ctx, Stage::run);
+    run_error(ctx, "output_not_written", "ERROR! Unable to write " + ctx.out_name + "\n",
+              Stage::run);
   }
 }
 
 void compile_all(Context& ctx) {
   init_run(ctx);
+  if (ctx.opt.opt_lint) start_lint(ctx);
+  // Columns come from the positions.
+  if (ctx.opt.opt_columns || ctx.opt.opt_lint || ctx.opt.message_format == MessageFormat::gnu)
+    keep_positions(ctx, ctx.source_name);
   preprocess_source(ctx);
   ctx.ntracks_pos = begin_smf(*ctx.out_fp, 1, ctx.dir.timebase);
   mf_seek(*ctx.fp1, 0, 0);
@@ -145,6 +148,7 @@ void compile_all(Context& ctx) {
   for (auto& row : ctx.track_used)
     row.fill(0);
   compile_letters(ctx);
+  if (ctx.lint) lint_run_end(ctx);
   finish_conductor(ctx);
   write_output(ctx);
   mf_free(ctx.fp2);

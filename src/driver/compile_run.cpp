@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "base/run_messages.h"
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
 #include "driver/overlay_store.h"
@@ -19,15 +20,19 @@ namespace {
 
 // The switches in order, through the program's own parser; anything that is
 // not a switch ends the run with the usage text, as on the command line.
-void apply_switches(Context& ctx, const std::vector<std::string>& switches) {
-  ParsedArguments p = parse_arguments(switches, 0, false);
-  ctx.console << p.notes;
-  ctx.reports.insert(ctx.reports.end(), p.reports.begin(), p.reports.end());
-  if (p.refused) {
-    ctx.msg_buf += p.refusal;
-    usage(ctx);
-  }
+void apply_switches(Context& ctx, const CompileOptions& options) {
+  ParsedArguments p = parse_arguments(options.switches, 0, false);
   ctx.opt = std::move(p.opt);
+  ctx.opt.opt_columns = options.columns;
+  // A note is printed at once; the refusal's text comes before the usage.
+  for (const ArgumentMessage& m : p.messages) {
+    if (!report(ctx, m.warning, m.code, m.message)) continue;
+    if (m.warning)
+      ctx.console << m.console_text;
+    else
+      ctx.msg_buf += m.console_text;
+  }
+  if (p.refused) usage(ctx);
 }
 
 // The output, before anything is compiled: never the source, and ready to be
@@ -36,21 +41,18 @@ void open_output(Context& ctx, const std::string& name) {
   ctx.out_name = name;
   if (!name.empty() && ctx.files->was_read(name)) {
     ctx.in_fp.reset();
-    report(ctx, false, "output_is_source", "Output file " + name + " is the source file");
-    ctx.msg_buf += "ERROR! Output file " + name + " is the source file\n";
-    fatal(ctx, Stage::exit);
+    run_error(ctx, "output_is_source", "ERROR! Output file " + name + " is the source file\n",
+              Stage::exit);
   }
   ctx.out_fp = mf_open(*ctx.files, name, "wb");
   if (!ctx.out_fp) {
     ctx.in_fp.reset();
-    report(ctx, false, "output_not_writable", "Unable to open " + name);
-    ctx.msg_buf += "ERROR! Unable to open " + name + "\n";
-    fatal(ctx, Stage::exit);
+    run_error(ctx, "output_not_opened", "ERROR! Unable to open " + name + "\n", Stage::exit);
   }
 }
 
 void run(Context& ctx, const std::string& main_name, const CompileOptions& options) {
-  apply_switches(ctx, options.switches);
+  apply_switches(ctx, options);
   ctx.opt.include_dirs.insert(ctx.opt.include_dirs.end(), options.include_dirs.begin(),
                               options.include_dirs.end());
   if (options.seed) ctx.opt.seed = options.seed;
@@ -71,7 +73,7 @@ std::string track_name(const TrackLine& t) {
 void collect(const Context& ctx, CompileResult& r) {
   for (const Report& rep : ctx.reports)
     r.diagnostics.push_back({rep.warning ? Severity::warning : Severity::error, rep.code,
-                             rep.message, rep.file, rep.line, 0});
+                             rep.message, rep.file, rep.line, rep.column});
   for (const TrackLine& t : ctx.track_lines)
     r.tracks.push_back({track_name(t), t.steps, t.title});
   r.files = ctx.files_read;
@@ -86,6 +88,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
   OverlayStore store(files, fallback, options.midi_sink);
   Context ctx(options.console_sink ? ConsoleOut(options.console_sink) : ConsoleOut(&r.console),
               store);
+  ctx.errors = options.errors_sink ? ConsoleOut(options.errors_sink) : ConsoleOut(&r.errors);
   ctx.limits = tuning.limits;
   ctx.shortcuts = tuning.shortcuts;
   try {
@@ -94,11 +97,15 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
     r.midi = std::move(store.written);
   } catch (Fatal& e) {
     run_exit_chain(ctx, e.stage);
+    end_console_line(ctx, e.text);
     ctx.console << ctx.msg_buf << e.text;
   } catch (const std::bad_alloc&) {
     run_exit_chain(ctx, Stage::run);
-    report(ctx, false, "insufficient_memory", "Insufficient memory");
-    ctx.console << ctx.msg_buf << "ERROR! Insufficient memory\n";
+    std::string text;
+    text.swap(ctx.msg_buf);
+    add_run_message(ctx, "insufficient_memory", "ERROR! Insufficient memory\n");
+    end_console_line(ctx, text);
+    ctx.console << text << ctx.msg_buf;
   }
   ctx.console.flush();
   if (tuning.counts) *tuning.counts = ctx.shortcut_counts;

@@ -27,8 +27,8 @@ constexpr SourceRefusal kSourceRefusals[] = {
   for (const SourceRefusal& each : kSourceRefusals)
     if (each.why == why) r = &each;
   const std::string text = r->before + path + r->after;
-  report(ctx, false, r->code, text.substr(7, text.size() - 8));  // without "ERROR! " and "\n"
-  ctx.msg_buf += text;
+  // The words without "ERROR! " and "\n".
+  if (report(ctx, false, r->code, text.substr(7, text.size() - 8))) ctx.msg_buf += text;
   fatal(ctx, Stage::exit);
 }
 

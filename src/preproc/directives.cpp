@@ -23,6 +23,7 @@ struct Directive {
   DirectiveFn run;                               // executes it with its argument
   std::optional<std::string> Directives::*text;  // the text that "title"/"copyright" set
   int16_t Directives::*number;                   // the value that "timebase"/"xtempo" set
+  SourcePos SourceMap::*where;                   // where the map keeps the directive's place
 };
 
 [[noreturn]] void illegal(PreprocRun& run, const LineReader& rd) {
@@ -113,7 +114,10 @@ void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   MFilePtr in = open_include(run, rd, converted);
   run.ctx.files_read.push_back(in->name);
   ++run.depth;
+  const int32_t includer = run.file;
+  if (run.ctx.source_map) run.file = run.ctx.source_map->file_index(converted);
   preprocess_file(run, &name, *in);
+  run.file = includer;
   --run.depth;
   mf_close(in);
   const std::string* marker = rd.marker_name ? &*rd.marker_name : nullptr;
@@ -130,6 +134,10 @@ void do_text(PreprocRun& run, LineReader& rd, size_t arg, const Directive& d) {
     line_error(run.ctx, kDirectiveTooLong, std::string("ERROR! ") + d.name + " too long", rd);
   echo(run, std::string(d.name) + ": \"" + text + "\"\n");
   run.ctx.dir.*d.text = std::move(text);
+  if (rd.positions && !rd.positions->kept.empty()) {
+    const LineSpan& hash = rd.positions->kept.front();
+    (*run.ctx.source_map).*d.where = {run.file, hash.line, hash.column};
+  }
 }
 
 void do_number(PreprocRun& run, LineReader& rd, size_t arg, const Directive& d) {
@@ -174,14 +182,14 @@ void do_bc525(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
 // In this order: an abbreviation selects the first name it begins, and the
 // empty word selects "include".
 const Directive directive_table[] = {
-    {"include", do_include, nullptr, nullptr},
-    {"title", do_text, &Directives::title_text, nullptr},
-    {"copyright", do_text, &Directives::copyright_text, nullptr},
-    {"timebase", do_number, nullptr, &Directives::timebase},
-    {"swap", do_swap, nullptr, nullptr},
-    {"german", do_german, nullptr, nullptr},
-    {"bc525", do_bc525, nullptr, nullptr},
-    {"xtempo", do_number, nullptr, &Directives::xtempo},
+    {"include", do_include, nullptr, nullptr, nullptr},
+    {"title", do_text, &Directives::title_text, nullptr, &SourceMap::title_pos},
+    {"copyright", do_text, &Directives::copyright_text, nullptr, &SourceMap::copyright_pos},
+    {"timebase", do_number, nullptr, &Directives::timebase, nullptr},
+    {"swap", do_swap, nullptr, nullptr, nullptr},
+    {"german", do_german, nullptr, nullptr, nullptr},
+    {"bc525", do_bc525, nullptr, nullptr, nullptr},
+    {"xtempo", do_number, nullptr, &Directives::xtempo, nullptr},
 };
 
 const Directive* find_directive(const char* word, size_t len) {

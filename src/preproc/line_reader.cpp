@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/run_messages.h"
 #include "preproc/escapes.h"
 #include "preproc/messages.h"
 
@@ -90,6 +91,7 @@ int compact_line(Run& ctx, LineReader& rd) {
       while (!kLineSpecial[byte_at(b, q)])
         ++q;
       if (w != p) std::memmove(&b[w], &b[p], q - p);
+      if (rd.positions) note_kept(*rd.positions, w, p, q - p);
       w += q - p;
       p = q;
     }
@@ -124,9 +126,11 @@ int compact_line(Run& ctx, LineReader& rd) {
     } else if (c == '"') {
       int32_t quote = scan_string(ctx, rd, p + 1, false, true);
       if (quote < 0) line_error(ctx, kStringNotClosed, rd);
+      if (rd.positions) note_kept(*rd.positions, w, p, static_cast<size_t>(quote) - p);
       while (p < static_cast<size_t>(quote))
         b[w++] = b[p++];
     }
+    if (rd.positions) note_kept(*rd.positions, w, p, 1);
     b[w++] = b[p++];
     at_start = false;
     if (b[w - 1] == 0) return 1;
@@ -177,10 +181,12 @@ int read_physical_line(Run& ctx, LineReader& rd, size_t start) {
   in.cur = lf ? static_cast<size_t>(lf - in.buf.data()) + 1 : std::max(in.cur, in.end);
   if (!lf && kept == 0) return 0;  // the end of the file, and no byte of a line
   count_line(ctx, rd);
+  if (rd.positions) note_physical_line(*rd.positions, start, from, stop);
   return 1;
 }
 
 int read_logical_line(Run& ctx, LineReader& rd) {
+  if (rd.positions) begin_logical_line(*rd.positions);
   if (rd.pending_empty > 0) {
     --rd.pending_empty;
     return store(rd, 0, 0) ? 1 : -1;
@@ -230,22 +236,33 @@ int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool jo
   }
 }
 
+// The column where the logical line's text on the line named begins (for a
+// directive, its "#"); 0 when the positions are not kept.
+static int32_t line_column(const LineReader& rd) {
+  if (!rd.positions) return 0;
+  for (const std::vector<LineSpan>* spans : {&rd.positions->kept, &rd.positions->raw})
+    for (const LineSpan& s : *spans)
+      if (s.line == rd.line) return s.column;
+  return 0;
+}
+
 void line_error(Run& ctx, const char* code, const std::string& message, const LineReader& rd) {
   const std::string* name = rd.marker_name ? &*rd.marker_name : rd.file_name;
-  const std::string prefix = "ERROR! ";
-  report(ctx, false, code,
-         message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message,
-         name && !name->empty() ? *name : ctx.source_name, rd.line);
-  ctx.msg_buf += message;
-  ctx.msg_buf += " in line " + std::to_string(rd.line) + ".";
-  if (name) ctx.msg_buf += " <" + *name + ">";
-  ctx.msg_buf += "\n";
+  const bool worded =
+      report(ctx, false, code, std::string(bare_text(message)),
+             name && !name->empty() ? *name : ctx.source_name, rd.line, line_column(rd));
+  if (worded) {
+    ctx.msg_buf += message;
+    ctx.msg_buf += " in line " + std::to_string(rd.line) + ".";
+    if (name) ctx.msg_buf += " <" + *name + ">";
+    ctx.msg_buf += "\n";
+  }
   fatal(ctx, Stage::fp1);
 }
 
 void no_memory_error(Run& ctx) {
-  report(ctx, false, kNoMemory.code, "Cannot allocate memory while reading input lines");
-  ctx.msg_buf += kNoMemory.text;
+  if (report(ctx, false, kNoMemory.code, "Cannot allocate memory while reading input lines"))
+    ctx.msg_buf += kNoMemory.text;
   fatal(ctx, Stage::fp1);
 }
 

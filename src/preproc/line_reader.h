@@ -10,6 +10,7 @@
 
 #include "base/byte_class.h"
 #include "base/run.h"
+#include "preproc/line_positions.h"
 #include "preproc/messages.h"
 
 namespace kantel {
@@ -24,6 +25,7 @@ struct LineReader {
   int32_t line = 0;                        // number of the last physical line read
   int32_t pending_empty = 0;               // empty lines owed for joined lines
   int32_t comment_line = 0;                // line where the open block comment began; 0 none
+  LinePositions* positions = nullptr;      // where the kept bytes came from; null when not asked
   bool kanji = true;                       // Shift-JIS lead bytes count in this file
 };
 

@@ -18,6 +18,7 @@ struct PreprocRun {
   Run& ctx;              // the compilation
   MFile& out;            // the intermediate text fp1
   int16_t depth = 0;     // include files open below the source
+  int32_t file = 0;      // index in the source map of the file being read
   bool in_utf8 = false;  // the file being read is in UTF-8 (its lines are marked so)
 };
 

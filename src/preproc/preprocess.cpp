@@ -1,5 +1,6 @@
 #include "preproc/preprocess.h"
 
+#include <cstring>
 #include <new>
 
 #include "base/mfile.h"
@@ -11,7 +12,20 @@ namespace kantel {
 
 namespace {
 
+// The places of the line's bytes, and none for its line feed and the lines
+// up to the next text line.
+void map_text_line(PreprocRun& run, const LinePositions& lp, uint32_t base, size_t length) {
+  auto& segments = run.ctx.source_map->segments;
+  for (const LineSpan& s : lp.kept)
+    if (s.at < length)
+      segments.push_back({base + static_cast<uint32_t>(s.at), run.file, s.line, s.column});
+  segments.push_back({base + static_cast<uint32_t>(length), -1, 0, 0});
+}
+
 void write_text_line(PreprocRun& run, const LineReader& rd) {
+  if (rd.positions)
+    map_text_line(run, *rd.positions, static_cast<uint32_t>(mf_pos(run.out)),
+                  std::strlen(rd.buf.c_str()));
   write_str(run.out, rd.buf.c_str());
   end_out_line(run);
 }
@@ -36,6 +50,8 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   LineReader rd;
   rd.stream = &in;
   rd.file_name = file_name;
+  LinePositions positions;
+  if (run.ctx.source_map) rd.positions = &positions;
   // A file in UTF-8 has no Shift-JIS characters: "-m" for that file alone.
   bool utf8 = run.ctx.opt.opt_kanji && is_utf8_text(in.buf.data(), in.end);
   rd.kanji = run.ctx.opt.opt_kanji && !utf8;
@@ -56,6 +72,7 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
 
 void preprocess(Run& ctx, const char* file_name, MFile& in, MFile& out) {
   PreprocRun run{ctx, out};
+  if (ctx.source_map && ctx.source_map->files.empty()) ctx.source_map->files.emplace_back();
   std::string name = file_name ? file_name : "";
   try {
     preprocess_file(run, file_name ? &name : nullptr, in);

@@ -118,6 +118,14 @@ bool skip_to_loop_end(ReaderRun& ctx) {
   return found;
 }
 
+// A bar line passed at `ref`, where the source line stands as for a
+// character got there.
+void note_bar(ReaderRun& ctx, TextRef ref) {
+  ReaderState& rd = ctx.rd;
+  const int32_t line = rd.line_no + rd.line_base;
+  rd.bars_read.push_back({line, rd.pass_marker, ref});
+}
+
 // ":" (or the obsolete "/") leaves the innermost loop on its last pass.
 void loop_exit(ReaderRun& ctx, int c) {
   ReaderState& rd = ctx.rd;
@@ -135,6 +143,7 @@ void loop_exit(ReaderRun& ctx, int c) {
 // "$", an optional digit and a letter: the text of that macro comes next.
 void start_macro(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
+  if (ctx.rd.track_positions) ctx.rd.macro_call_at = static_cast<uint32_t>(mf_pos(f) - 1);
   int c = mf_getc(f);
   int digit = 0;
   if (is_digit(c)) {
@@ -162,9 +171,11 @@ int fp1_char(ReaderRun& ctx, int16_t raw) {
     switch (c) {
       case -1:
         return -1;
+      case '|':
+        if (ctx.rd.note_bars) note_bar(ctx, {static_cast<uint32_t>(mf_pos(f) - 1), kNoOffset});
+        break;
       case ' ':
       case '\t':
-      case '|':
         break;
       case '\n':
         step_back(f);  // the line selection consumes the line end
@@ -188,6 +199,14 @@ int fp1_char(ReaderRun& ctx, int16_t raw) {
   }
 }
 
+// Where the byte at macro_pos of the current macro text was defined, and the
+// call that brought it.
+TextRef macro_byte_ref(const ReaderState& rd) {
+  const std::vector<uint32_t>& origin = rd.macro_origin[rd.macro_slot];
+  const auto i = static_cast<size_t>(rd.macro_pos);
+  return {i < origin.size() ? origin[i] : kNoOffset, rd.macro_call_at};
+}
+
 // One character of the current macro text, -1 at its end. Its loops and
 // calls were resolved when it was defined.
 int macro_char(ReaderRun& ctx, int16_t mode, int16_t raw) {
@@ -197,6 +216,7 @@ int macro_char(ReaderRun& ctx, int16_t mode, int16_t raw) {
     if (rd.macro_pos >= static_cast<int32_t>(text.size())) return -1;
     int c = static_cast<uint8_t>(text[rd.macro_pos]);
     if (!raw && is_separator(c)) {
+      if (c == '|' && rd.note_bars) note_bar(ctx, macro_byte_ref(rd));
       rd.macro_pos++;
       continue;
     }
@@ -225,6 +245,17 @@ void record_got_line_time(ReaderRun& ctx) {
   ctx.line_time();
 }
 
+void record_got_ref(ReaderRun& ctx) {
+  ReaderState& rd = ctx.rd;
+  if (rd.reader_state == in_macro) {
+    const std::vector<uint32_t>& origin = rd.macro_origin[rd.macro_slot];
+    const auto i = static_cast<size_t>(rd.macro_pos - 1);
+    rd.got_ref = {i < origin.size() ? origin[i] : kNoOffset, rd.macro_call_at};
+  } else {
+    rd.got_ref = {static_cast<uint32_t>(mf_pos(*ctx.fp1) - 1), kNoOffset};
+  }
+}
+
 int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
   ReaderState& rd = ctx.rd;
   InStream at_work(rd);
@@ -242,7 +273,7 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
     if (rd.reader_state == in_line) {
       if (mode == nc_skip) {
         mf_getc(*ctx.fp1);  // the byte a peek left in place
-        note_position(rd);
+        after_skip(ctx);
         return 0;
       }
       c = fp1_char(ctx, raw);
@@ -260,7 +291,7 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
     }
     if (mode == nc_skip) {
       rd.macro_pos++;
-      note_position(rd);
+      after_skip(ctx);
       return 0;
     }
     c = macro_char(ctx, mode, raw);

@@ -26,6 +26,8 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw);
 /// The compiler's time bookkeeping for the character just got, as the stream
 /// at work.
 void record_got_line_time(ReaderRun& ctx);
+/// Where the character just got stands, for a run that keeps positions.
+void record_got_ref(ReaderRun& ctx);
 
 /// Where a character that a command takes (gets, or skips after a peek)
 /// stands in the source: the messages of the command name that line. A
@@ -36,12 +38,19 @@ inline void note_position(ReaderState& rd) {
   rd.got_marker = rd.pass_marker;
 }
 
+/// After a skip: the character a peek left is the command's now.
+inline void after_skip(ReaderRun& ctx) {
+  note_position(ctx.rd);
+  if (ctx.rd.track_positions) record_got_ref(ctx);
+}
+
 /// After a get: the count of characters delivered, where the character
 /// stands, and the track's time bookkeeping.
 inline void after_get(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
   if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx);
   note_position(rd);
+  if (rd.track_positions) record_got_ref(ctx);
   if (line_time_pending(ctx)) record_got_line_time(ctx);
 }
 
@@ -73,7 +82,7 @@ inline int16_t next_char(ReaderRun& ctx, int16_t mode, int16_t raw = 0) {
     MFile& f = *ctx.fp1;
     if (mode == nc_skip) {
       mf_getc(f);  // the byte a peek left in place
-      note_position(rd);
+      after_skip(ctx);
       return 0;
     }
     if ((mode == nc_get || mode == nc_peek) && !raw && f.cur < f.end && plain_byte(f.buf[f.cur])) {

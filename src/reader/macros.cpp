@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/byte_class.h"
 #include "base/diag_codes.h"
@@ -35,9 +36,17 @@ void put_text(ReaderRun& ctx, std::string& text, const std::string& more) {
   text += more;
 }
 
+// Where each byte of a macro text came from, kept beside the text by a run
+// that keeps positions; every operation on it is skipped when it is null.
+using Origins = std::vector<uint32_t>;
+
+void put_origin(Origins* origin, uint32_t at) {
+  if (origin) origin->push_back(at);
+}
+
 // The bytes of the definition line after the name; the line feed is left
-// for the scan of the lines.
-std::string read_raw_body(ReaderRun& ctx) {
+// for the scan of the lines. `origin` gets each byte's offset in fp1.
+std::string read_raw_body(ReaderRun& ctx, Origins* origin) {
   MFile& f = *ctx.fp1;
   std::string body;
   bool in_string = false;
@@ -49,12 +58,14 @@ std::string read_raw_body(ReaderRun& ctx) {
       return body;
     }
     put_byte(ctx, body, c);
+    put_origin(origin, static_cast<uint32_t>(mf_pos(f) - 1));
     if (c == '"') {
       in_string = !in_string;
     } else if (in_string && takes_next(ctx, c)) {
       int next = mf_getc(f);
       if (next == -1 || next == '\n') diag(ctx, err_string_end_missing_in_macro);
       put_byte(ctx, body, next);
+      put_origin(origin, static_cast<uint32_t>(mf_pos(f) - 1));
     }
   }
 }
@@ -63,7 +74,9 @@ std::string read_raw_body(ReaderRun& ctx) {
 // so the work is bounded as well as the length of the result.
 class Unroller {
  public:
-  Unroller(ReaderRun& ctx, const std::string& src) : ctx_(ctx), src_(src) {}
+  Unroller(ReaderRun& ctx, const std::string& src, const Origins* src_origin = nullptr,
+           Origins* out_origin = nullptr)
+      : ctx_(ctx), src_(src), src_origin_(src_origin), out_origin_(out_origin) {}
 
   std::string run() {
     for (;;) {
@@ -79,7 +92,7 @@ class Unroller {
       switch (c) {
         case '"':
           in_string_ = true;
-          put_byte(ctx_, out_, c);
+          put(c);
           break;
         case '[':
           if (depth_ == kMaxLoops) diag(ctx_, err_loop_nest_too_deep_in_macro);
@@ -93,7 +106,7 @@ class Unroller {
           loop_exit(c);
           break;
         default:
-          put_byte(ctx_, out_, c);
+          put(c);
       }
     }
   }
@@ -111,12 +124,18 @@ class Unroller {
   }
   int peek() const { return pos_ < src_.size() ? static_cast<uint8_t>(src_[pos_]) : 0; }
 
-  void copy_in_string(int c) {
+  // Writes out the byte just read, with its origin.
+  void put(int c) {
     put_byte(ctx_, out_, c);
+    if (out_origin_) out_origin_->push_back((*src_origin_)[pos_ - 1]);
+  }
+
+  void copy_in_string(int c) {
+    put(c);
     if (c == '"') {
       in_string_ = false;
     } else if (takes_next(ctx_, c) && peek() != 0) {
-      put_byte(ctx_, out_, next());
+      put(next());
     }
   }
 
@@ -171,6 +190,8 @@ class Unroller {
 
   ReaderRun& ctx_;
   const std::string& src_;
+  const Origins* src_origin_;  // where each byte of src_ came from; null when not kept
+  Origins* out_origin_;        // where each byte of out_ came from; null when not kept
   std::string out_;
   size_t pos_ = 0;
   bool in_string_ = false;
@@ -181,7 +202,8 @@ class Unroller {
 
 // "$", an optional digit and a letter inside a body: the text of that
 // macro as it stands now.
-void insert_call(ReaderRun& ctx, const std::string& body, size_t& i, int slot, std::string& out) {
+void insert_call(ReaderRun& ctx, const std::string& body, size_t& i, int slot, std::string& out,
+                 Origins* origin) {
   auto at = [&](size_t k) { return k < body.size() ? static_cast<uint8_t>(body[k]) : 0; };
   int c = at(i++);
   int base = 0;
@@ -194,27 +216,41 @@ void insert_call(ReaderRun& ctx, const std::string& body, size_t& i, int slot, s
   if (!ctx.rd.macro_table[called]) diag(ctx, err_undefined_macro_in_macro);
   if (called == slot) diag(ctx, err_recursive_macro_call);
   put_text(ctx, out, *ctx.rd.macro_table[called]);
+  if (origin) {
+    const Origins& inserted = ctx.rd.macro_origin[called];
+    origin->insert(origin->end(), inserted.begin(), inserted.end());
+  }
 }
 
-// The unrolled body with the texts of the macros it calls.
-void store_final_text(ReaderRun& ctx, int slot, const std::string& body) {
+// The unrolled body with the texts of the macros it calls; `body_origin`
+// where each byte of the body came from, null when not kept.
+void store_final_text(ReaderRun& ctx, int slot, const std::string& body,
+                      const Origins* body_origin) {
   auto& text = ctx.rd.macro_table[slot];
   text.emplace();  // an earlier definition of the slot is replaced
+  // The origins are built aside: a call may insert the slot's earlier text.
+  Origins origin;
+  Origins* kept = body_origin ? &origin : nullptr;
+  auto copy = [&](size_t k) {
+    put_byte(ctx, *text, body[k]);
+    if (kept) kept->push_back((*body_origin)[k]);
+  };
   bool in_string = false;
   for (size_t i = 0; i < body.size();) {
     int c = static_cast<uint8_t>(body[i++]);
     if (c == '"') {
       in_string = !in_string;
-      put_byte(ctx, *text, c);
+      copy(i - 1);
     } else if (in_string) {
-      put_byte(ctx, *text, c);
-      if (takes_next(ctx, c) && i < body.size()) put_byte(ctx, *text, body[i++]);
+      copy(i - 1);
+      if (takes_next(ctx, c) && i < body.size()) copy(i++);
     } else if (c == '$') {
-      insert_call(ctx, body, i, slot, *text);
+      insert_call(ctx, body, i, slot, *text, kept);
     } else {
-      put_byte(ctx, *text, c);
+      copy(i - 1);
     }
   }
+  if (kept) ctx.rd.macro_origin[slot] = std::move(origin);
 }
 
 }  // namespace
@@ -240,9 +276,12 @@ void define_macro(ReaderRun& ctx) {
   if (!is_lower(c)) diag(ctx, err_macro_name_wrong);
   slot += c - 'a';
   try {
-    std::string raw = read_raw_body(ctx);
-    std::string unrolled = unroll_loops(ctx, raw);
-    store_final_text(ctx, slot, unrolled);
+    Origins raw_origin, unrolled_origin;
+    const bool keep = ctx.rd.track_positions;
+    std::string raw = read_raw_body(ctx, keep ? &raw_origin : nullptr);
+    std::string unrolled =
+        Unroller(ctx, raw, keep ? &raw_origin : nullptr, keep ? &unrolled_origin : nullptr).run();
+    store_final_text(ctx, slot, unrolled, keep ? &unrolled_origin : nullptr);
   } catch (const std::bad_alloc&) {
     diag(ctx, err_memory_insufficient);
   }
@@ -279,6 +318,8 @@ void collect_macros(ReaderRun& ctx) {
 void free_macros(ReaderRun& ctx) {
   for (auto& slot : ctx.rd.macro_table)
     slot.reset();
+  for (auto& origin : ctx.rd.macro_origin)
+    origin.clear();
   ctx.rd.macros_allocated = false;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "reader/text_ref.h"
+
 namespace kantel {
 
 constexpr int kMacroSlots = 260;              // 26 letters x 10 digits
@@ -38,6 +40,13 @@ struct LoopEntry {
   int32_t marker_line;  // the line marker in force at the "[": its number,
   int32_t marker_at;    // the line_no at which it was read,
   int32_t marker;       // and its file, an index into pass_markers
+};
+
+// A "|" the stream passed over, kept for the bar check of "--lint".
+struct BarRead {
+  int32_t line;    // its source line (in a macro's text, the call's)
+  int32_t marker;  // its file: an index into pass_markers
+  TextRef ref;     // its byte, when the run keeps positions
 };
 
 enum ReaderMode : int16_t { need_line = 0, in_line = 1, in_macro = 2 };
@@ -85,7 +94,16 @@ struct ReaderState {
   int64_t pass_read = 0;            // text the line selection passed over in this pass
   int64_t pass_budget = INT64_MAX;  // what this pass may read: got and passed over
   int64_t run_read = 0;             // text read by the earlier passes of the run
+  bool note_bars = false;           // "--lint": each "|" passed goes to bars_read
+  std::vector<BarRead> bars_read;   // bar lines passed, until the compiler takes them
   int32_t idle_repeats = 0;         // loop repeats since the last character delivered
+
+  // Positions, kept only by a run that asks for them.
+  bool track_positions = false;  // the run's source map is engaged
+  // Per byte of each macro text: the offset in fp1 of the definition byte it copies.
+  std::array<std::vector<uint32_t>, kMacroSlots> macro_origin;
+  uint32_t macro_call_at = kNoOffset;  // the "$" of the call whose text is being read
+  TextRef got_ref;                     // the character last got
 };
 
 }  // namespace kantel

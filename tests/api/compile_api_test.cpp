@@ -65,32 +65,33 @@ TEST(CompileApi, ReportsErrorsAndWarningsWithTheirFileAndLine) {
        {{"song.mml", "A c\nA [d e\n"}},
        {},
        1,
-       {Severity::error, "loop_end_missing", "loop end ']' is missing", "song.mml", 2}},
+       {Severity::error, "loop_end_missing", "loop end ']' is missing", "song.mml", 2, 6}},
       {"loop in an include file",
        {{"song.mml", "#include \"inc.mml\"\nA c\n"}, {"inc.mml", "\nB c ]\n"}},
        {},
        1,
-       {Severity::error, "loop_start_missing", "loop start '[' is missing", "inc.mml", 2}},
+       {Severity::error, "loop_start_missing", "loop start '[' is missing", "inc.mml", 2, 5}},
       {"macro in an include file",
        {{"song.mml", "A c\n#include \"inc.mml\"\n"}, {"inc.mml", "A $z\n"}},
        {},
        1,
-       {Severity::error, "no_such_macro", "no such macro 'z'", "inc.mml", 1}},
+       {Severity::error, "no_such_macro", "no such macro 'z'", "inc.mml", 1, 4}},
       {"include file missing",
        {{"song.mml", "A c\n#include \"gone.mml\"\n"}},
        {},
        1,
-       {Severity::error, "include_refused", "cannot find include file 'gone.mml'", "song.mml", 2}},
+       {Severity::error, "include_refused", "cannot find include file 'gone.mml'", "song.mml", 2,
+        1}},
       {"directive in an include file",
        {{"song.mml", "#include \"inc.mml\"\n"}, {"inc.mml", "A c\n#bogus\n"}},
        {},
        1,
-       {Severity::error, "illegal_directive", "illegal #-directive", "inc.mml", 2}},
+       {Severity::error, "illegal_directive", "illegal #-directive", "inc.mml", 2, 1}},
       {"unknown character as a warning",
        {{"song.mml", "A c Y d\n"}},
        {"-w"},
        0,
-       {Severity::warning, "cannot_interpret", "cannot interpret 'Y'; ignored", "song.mml", 1}},
+       {Severity::warning, "cannot_interpret", "cannot interpret 'Y'; ignored", "song.mml", 1, 5}},
       {"source missing",
        {},
        {},
@@ -115,10 +116,35 @@ TEST(CompileApi, ReportsErrorsAndWarningsWithTheirFileAndLine) {
     EXPECT_EQ(d.message, c.expected.message) << c.what;
     EXPECT_EQ(d.file, c.expected.file) << c.what;
     EXPECT_EQ(d.line, c.expected.line) << c.what;
+    EXPECT_EQ(d.column, c.expected.column) << c.what;
     // The console words the same message.
     EXPECT_NE(r.console.find(c.expected.message.substr(0, 12)), std::string::npos) << c.what << "\n"
                                                                                    << r.console;
   }
+}
+
+// "--lint" and "--message-format=gnu" as switches: the lint warnings among
+// the diagnostics, and the GNU form's text apart from the console's.
+TEST(CompileApi, LintAndTheGnuFormAreSwitches) {
+  CompileOptions options;
+  options.switches = {"--lint", "--message-format=gnu"};
+  CompileResult r = kantel::compile("song.mml", {{"song.mml", "A C17 c\n"}}, options);
+  EXPECT_EQ(r.status, 0) << r.console;
+  ASSERT_EQ(r.diagnostics.size(), 1u) << r.console;
+  const Diagnostic& d = r.diagnostics[0];
+  EXPECT_EQ(d.severity, Severity::warning);
+  EXPECT_EQ(d.code, "channel_wrapped");
+  EXPECT_EQ(d.message, "channel 'C17' is out of range 1..16; counted round to channel 1");
+  EXPECT_EQ(d.file, "song.mml");
+  EXPECT_EQ(d.line, 1);
+  EXPECT_EQ(d.column, 3);
+  EXPECT_EQ(r.errors, "song.mml:1:3: warning: " + d.message + "\n");
+  EXPECT_EQ(r.console.find("Warning"), std::string::npos) << r.console;
+  // Without them: no lint warning, and the same file.
+  CompileResult plain = kantel::compile("song.mml", {{"song.mml", "A C17 c\n"}});
+  EXPECT_TRUE(plain.diagnostics.empty());
+  EXPECT_EQ(plain.errors, "");
+  EXPECT_EQ(plain.midi, r.midi);
 }
 
 // The include search path and the seed of the velocity spread, as options.

@@ -71,7 +71,7 @@ TEST(OutputApi, AnOutputTheSinkRefusesFailsTheRun) {
     std::string code;
     int writes;
   } cases[] = {
-      {"cannot open", false, true, "ERROR! Unable to open out.mid\n", "output_not_writable", 0},
+      {"cannot open", false, true, "ERROR! Unable to open out.mid\n", "output_not_opened", 0},
       {"cannot write", true, false, "ERROR! Unable to write out.mid\n", "output_not_written", 1},
   };
   for (const Case& c : cases) {

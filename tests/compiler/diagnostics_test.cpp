@@ -116,7 +116,7 @@ TEST(Diagnostics, LimitMessagesNameTheBoundInForce) {
     void (*set)(Limits&);
     std::string text;
   } cases[] = {
-      {err_output_too_large, [](Limits&) {}, "output too large (over 32 MiB of tracks)"},
+      {err_output_too_large, [](Limits&) {}, "output too large (over 64 MiB of tracks)"},
       {err_output_too_large, [](Limits& l) { l.track_bytes = 1 << 20; },
        "output too large (over 1 MiB of tracks)"},
       {err_output_too_large, [](Limits& l) { l.track_bytes = 100; },

@@ -71,6 +71,13 @@ TEST(ParseSwitches, EachLetterFlipsAndTakesItsArgument) {
   }
 }
 
+std::string console_text(const ParsedArguments& p) {
+  std::string text;
+  for (const ArgumentMessage& m : p.messages)
+    text += m.console_text;
+  return text;
+}
+
 // The program's arguments and the library's switch list go through the same
 // parser: the switches the program hands on mean to the library what they
 // meant on the command line, values and all.
@@ -79,16 +86,24 @@ TEST(ParseArguments, TheProgramHandsOnWhatTheLibraryReadsTheSame) {
     std::vector<std::string> args;  // after the program name
     std::vector<std::string> names;
     std::vector<std::string> switches;
-    std::string refusal;  // "" when accepted
+    std::string console;  // the messages' console text
   } cases[] = {
       {{"-f", "song", "-t", "-3", "out.mid"}, {"song", "out.mid"}, {"-f", "-t", "-3"}, ""},
       {{"--seed", "7", "-I", "-lib", "song"}, {"song"}, {"--seed", "7", "-I", "-lib"}, ""},
       {{"-x", "--", "-v", "out"}, {"-v", "out"}, {"-x"}, ""},
       {{"-t", "--", "song"}, {"song"}, {"-t", "--"}, ""},
-      {{"-n", "a", "b", "c"}, {"a", "b"}, {"-n"}, "ERROR! too many file names: 'c'\n"},
+      {{"-n", "a", "b", "c"},
+       {"a", "b"},
+       {"-n"},
+       "option switch 'n' is obsolete. Ignored.\nERROR! too many file names: 'c'\n"},
       {{"-q", "a", "b", "c"}, {}, {"-q"}, "ERROR! unknown switch 'q'\n"},
       {{"song", "-t"}, {"song"}, {"-t"}, "ERROR!  switch 't' needs an argument\n"},
       {{"--frob", "song"}, {}, {"--frob"}, "ERROR! unknown switch '--frob'\n"},
+      {{"--lint=x", "song"}, {}, {"--lint=x"}, "ERROR! switch '--lint' takes no argument\n"},
+      {{"--lint", "--message-format", "gnu", "s"},
+       {"s"},
+       {"--lint", "--message-format", "gnu"},
+       ""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"kantel"};
@@ -97,8 +112,8 @@ TEST(ParseArguments, TheProgramHandsOnWhatTheLibraryReadsTheSame) {
     SCOPED_TRACE(args[1]);
     EXPECT_EQ(program.names, c.names);
     EXPECT_EQ(program.switches, c.switches);
-    EXPECT_EQ(program.refused, !c.refusal.empty());
-    EXPECT_EQ(program.refusal, c.refusal);
+    EXPECT_EQ(program.refused, c.console.find("ERROR!") != std::string::npos);
+    EXPECT_EQ(console_text(program), c.console);
     if (program.refused) continue;
     ParsedArguments library = parse_arguments(program.switches, 0, false);
     EXPECT_FALSE(library.refused);
@@ -108,20 +123,24 @@ TEST(ParseArguments, TheProgramHandsOnWhatTheLibraryReadsTheSame) {
     EXPECT_EQ(library.opt.opt_swap_octave, program.opt.opt_swap_octave);
     EXPECT_EQ(library.opt.include_dirs, program.opt.include_dirs);
     EXPECT_EQ(library.opt.seed, program.opt.seed);
-    EXPECT_EQ(library.notes, program.notes);
+    EXPECT_EQ(library.opt.opt_lint, program.opt.opt_lint);
+    EXPECT_EQ(library.opt.message_format, program.opt.message_format);
+    EXPECT_EQ(console_text(library), console_text(program));
   }
 }
 
 TEST(ParseArguments, TheLibraryTakesNoNamesAndNotesObsoleteSwitches) {
   ParsedArguments named = parse_arguments({"-f", "song.mml"}, 0, false);
   EXPECT_TRUE(named.refused);
-  ASSERT_EQ(named.reports.size(), 1u);
-  EXPECT_EQ(named.reports[0].code, "unexpected_argument");
+  ASSERT_EQ(named.messages.size(), 1u);
+  EXPECT_EQ(named.messages[0].code, "unexpected_argument");
   ParsedArguments obsolete = parse_arguments({"-on"}, 0, false);
   EXPECT_FALSE(obsolete.refused);
-  EXPECT_EQ(obsolete.notes,
+  EXPECT_EQ(console_text(obsolete),
             "option switch 'o' is obsolete. Ignored.\noption switch 'n' is obsolete. Ignored.\n");
-  EXPECT_EQ(obsolete.reports.size(), 2u);
+  ASSERT_EQ(obsolete.messages.size(), 2u);
+  EXPECT_TRUE(obsolete.messages[0].warning);
+  EXPECT_EQ(obsolete.messages[0].message, "option switch 'o' is obsolete");
 }
 
 TEST(FileNames, BaseNameSkipsShiftJisSecondBytes) {

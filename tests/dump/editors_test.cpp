@@ -289,7 +289,7 @@ TEST(EditorFiles, TheGrammarScopesTheLanguage) {
 
 // The problem matchers and what they found in one console line.
 struct Problem {
-  std::string matcher, severity, file, line, message;
+  std::string matcher, severity, file, line, message, column = "";
 };
 
 std::vector<Problem> problems(const std::string& console) {
@@ -304,7 +304,7 @@ std::vector<Problem> problems(const std::string& console) {
       if (!std::regex_search(text, g, std::regex(p.get("regexp")->text))) continue;
       auto group = [&](const char* key) { return g[static_cast<int>(p.get(key)->value)].str(); };
       found.push_back({pm.get("name")->text, group("severity"), group("file"), group("line"),
-                       group("message")});
+                       group("message"), group("column")});
     }
   }
   return found;
@@ -350,17 +350,46 @@ TEST(EditorFiles, TheProblemMatcherFindsTheCompilersMessages) {
        {"-w"},
        {{"inc.mml", "\nA c L\n"}},
        {"kantel-include", "Warning", "inc.mml", "2", "cannot interpret 'L'; ignored"}},
+      {"a lint warning, with its column",
+       "A C17 c\n",
+       {"--lint"},
+       {},
+       {"kantel", "Warning", ".", "1",
+        "channel 'C17' is out of range 1..16; counted round to channel 1", "3"}},
+      {"a lint warning in an include file",
+       "#include \"inc.mml\"\n",
+       {"--lint"},
+       {{"inc.mml", "\nA v200 c\n"}},
+       {"kantel-include", "Warning", "inc.mml", "2",
+        "level 200 is out of range 0..127; written as 127", "3"}},
+      {"an error in the GNU form",
+       "A c d\nA e L\n",
+       {"--message-format=gnu"},
+       {},
+       {"kantel-gnu", "error", "song.mml", "2", "cannot interpret 'L'", "5"}},
+      {"an error in an include file in the GNU form",
+       "A c\n#include \"inc.mml\"\n",
+       {"--message-format=gnu"},
+       {{"inc.mml", "\nA c L\n"}},
+       {"kantel-gnu", "error", "inc.mml", "2", "cannot interpret 'L'", "5"}},
+      {"a warning in the GNU form",
+       "A c L\n",
+       {"-w", "--message-format=gnu"},
+       {},
+       {"kantel-gnu", "warning", "song.mml", "1", "cannot interpret 'L'; ignored", "5"}},
   };
   for (const MatcherCase& c : cases) {
     SCOPED_TRACE(c.what);
     kantel_test::RunResult r = kantel_test::compile_source(c.score, c.switches, c.files);
-    std::vector<Problem> found = problems(r.console);
+    // The GNU form's messages are on standard error.
+    std::vector<Problem> found = problems(r.console + r.errors);
     ASSERT_EQ(found.size(), 1u) << r.console;
     EXPECT_EQ(found[0].matcher, c.expected.matcher);
     EXPECT_EQ(found[0].severity, c.expected.severity);
     EXPECT_EQ(found[0].file, c.expected.file);
     EXPECT_EQ(found[0].line, c.expected.line);
     EXPECT_EQ(found[0].message, c.expected.message);
+    EXPECT_EQ(found[0].column, c.expected.column);
   }
 }
 

@@ -18,6 +18,8 @@ const std::string kUsage =
     "             -c  : Classic undocumented behavior\n"
     "             -Idir : Look for include files in dir too\n"
     "             --seed n : Seed of the random velocity spread\n"
+    "             --lint : Warn about probable mistakes\n"
+    "             --message-format=gnu : Messages as file:line:col: on stderr\n"
     "             --  : The names that follow are file names\n"
     "             --help, --version\n";
 const std::string kEmptyScore = "; no tracks\n";

@@ -33,10 +33,11 @@ static RunResult compile_in_memory(const std::string& source,
   std::vector<std::string> args{"kantel"};
   args.insert(args.end(), switches.begin(), switches.end());
   args.push_back("song.mml");
-  std::ostringstream console;
+  std::ostringstream console, errors;
   RunResult r;
-  r.status = kantel::kantel_main(args, env_options, console, store, tuning);
+  r.status = kantel::kantel_main(args, env_options, console, errors, store, tuning);
   r.console = console.str();
+  r.errors = errors.str();
   for (const auto& [name, content] : store.files)
     r.files[name] = std::string(content.begin(), content.end());
   auto it = store.files.find("song.mid");
@@ -71,10 +72,13 @@ static std::string shell_quote(const std::string& s) {
   return q + "'";
 }
 
-RunResult run_binary(const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& files, const char* env_options) {
+static RunResult run_binary_in(const std::vector<std::string>& args,
+                               const std::map<std::string, std::string>& files,
+                               const char* env_options, bool split_errors) {
   char tmpl[] = "/tmp/kantel-test-XXXXXX";
   fs::path dir = mkdtemp(tmpl);
+  // Beside the directory, so that it is not taken for a file the run left.
+  const fs::path errors = dir.string() + ".err";
   for (const auto& [name, content] : files) {
     fs::create_directories((dir / name).parent_path());
     std::ofstream(dir / name, std::ios::binary) << content;
@@ -85,7 +89,7 @@ RunResult run_binary(const std::vector<std::string>& args,
   cmd += shell_quote(KANTEL_BIN);
   for (const auto& a : args)
     cmd += " " + shell_quote(a);
-  cmd += " 2>&1";
+  cmd += split_errors ? " 2>" + shell_quote(errors.string()) : std::string(" 2>&1");
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   std::array<char, 4096> buf;
@@ -102,7 +106,21 @@ RunResult run_binary(const std::vector<std::string>& args,
     r.midi = decode_midi(r.output);
   }
   fs::remove_all(dir);
+  if (split_errors) {
+    r.errors = read_file(errors);
+    fs::remove(errors);
+  }
   return r;
+}
+
+RunResult run_binary(const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& files, const char* env_options) {
+  return run_binary_in(args, files, env_options, false);
+}
+
+RunResult run_binary_split(const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& files) {
+  return run_binary_in(args, files, nullptr, true);
 }
 
 std::string last_line(const RunResult& r) {

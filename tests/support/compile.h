@@ -15,6 +15,7 @@ namespace kantel_test {
 struct RunResult {
   int status = -1;                           // exit status
   std::string console;                       // everything printed on standard output
+  std::string errors;                        // standard error, where it is kept apart
   std::map<std::string, std::string> files;  // every file left afterwards, by name
   std::vector<uint8_t> output;               // the output file ("song.mid"), if written
   DecodedMidi midi;                          // the output decoded
@@ -36,6 +37,10 @@ RunResult compile_source_tuned(const kantel::Tuning& tuning, const std::string& 
 RunResult run_binary(const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& files,
                      const char* env_options = nullptr);
+
+/// As run_binary, with standard error kept apart in `errors`.
+RunResult run_binary_split(const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& files);
 
 /// The console's last line, without its line feed.
 std::string last_line(const RunResult& r);

@@ -1,0 +1,46 @@
+// Where the bytes of the intermediate text came from: the file, physical line
+// and byte column the user wrote, through dropped comments, dropped
+// indentation and joined continuation lines. Built by the preprocessor only
+// when a run asks for positions; every later position is an offset into the
+// intermediate text (or into a macro text, whose bytes remember theirs).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kantel {
+
+/// A place in a file the user wrote.
+struct SourcePos {
+  int32_t file = -1;   // index into SourceMap::files; -1 none
+  int32_t line = 0;    // 1-based physical line
+  int32_t column = 0;  // 1-based byte column
+
+  bool known() const { return file >= 0; }
+  friend bool operator==(const SourcePos&, const SourcePos&) = default;
+};
+
+/// A run of intermediate-text bytes copied from one physical line without a
+/// gap: the byte at `at + k` came from `column + k` of that line.
+struct TextSegment {
+  uint32_t at;     // offset in the intermediate text where the run begins
+  int32_t file;    // -1: bytes that stand for no text of a file (markers)
+  int32_t line;    // physical line of the run
+  int32_t column;  // column of its first byte
+};
+
+struct SourceMap {
+  std::vector<std::string> files;     // [0] the main source as named, then each include as named
+  std::vector<TextSegment> segments;  // ascending `at`
+  SourcePos title_pos;                // the "#title" directive in force
+  SourcePos copyright_pos;            // the "#copyright" directive in force
+
+  /// The index of `name` in files, added when new.
+  int32_t file_index(const std::string& name);
+  /// Where the intermediate-text byte at `offset` was written; none for a
+  /// byte no file holds.
+  SourcePos locate(uint32_t offset) const;
+};
+
+}  // namespace kantel

@@ -1,0 +1,213 @@
+#include "compiler/lint.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "base/diag_codes.h"
+#include "compiler/diagnostics.h"
+#include "compiler/note_key.h"
+#include "midi/conductor.h"
+
+namespace kantel {
+
+namespace {
+
+struct LintText {
+  int code;
+  const char* name;    // the code as a word
+  const char* format;  // each "{}" takes the next value
+};
+
+constexpr LintText kLintTexts[] = {
+    {lint_key_clamped, "key_clamped", "key {} is out of range 0..127; written as {}"},
+    {lint_channel_wrapped, "channel_wrapped",
+     "channel 'C{}' is out of range 1..16; counted round to channel {}"},
+    {lint_meter_not_written, "meter_not_written", "time signature 'BT{},{}' is written as {}/{}"},
+    {lint_level_clamped, "level_clamped", "level {} is out of range 0..127; written as {}"},
+    {lint_bar_off_beat, "bar_off_beat", "bar line '|' at step {} is {} steps into a bar of {}/{}"},
+    {lint_track_ends_early, "track_ends_early",
+     "track {} ends at step {}, {} steps before track {} (step {})"},
+    {lint_program_differs, "program_differs",
+     "track {} sets program {} on channel {}, where track {} sets program {}"},
+};
+
+const LintText& lint_entry(int code) {
+  return *std::find_if(std::begin(kLintTexts), std::end(kLintTexts),
+                       [code](const LintText& t) { return t.code == code; });
+}
+
+std::string lint_text(int code, std::initializer_list<std::string> values) {
+  const LintText* entry = &lint_entry(code);
+  std::string text;
+  const auto* value = values.begin();
+  for (std::string_view f = entry->format; !f.empty();) {
+    const size_t hole = f.find("{}");
+    text += f.substr(0, hole);
+    if (hole == std::string_view::npos) break;
+    text += value != values.end() ? *value++ : std::string();
+    f.remove_prefix(hole + 2);
+  }
+  return text;
+}
+
+std::string num(int64_t n) {
+  return std::to_string(n);
+}
+
+// Once per code and spot: a loop's later passes over the same text add
+// nothing to what its first pass said.
+void warn(Context& ctx, int code, const SourceSpot& at, std::initializer_list<std::string> values) {
+  if (!ctx.lint->given.emplace(code, at.file, at.line, at.column).second) return;
+  lint_warning(ctx, lint_entry(code).name, lint_text(code, values), at);
+}
+
+std::string track_name(const Context& ctx) {
+  std::string name = ctx.cur_digit ? std::string(1, static_cast<char>('0' + ctx.cur_digit)) : "";
+  return name + static_cast<char>('A' + ctx.cur_letter);
+}
+
+// The meter as the file holds it: the numerator byte and the power of two
+// that the denominator is written as.
+struct Meter {
+  int32_t numerator;
+  int32_t denominator;
+};
+
+Meter written_meter(int16_t packed) {
+  return {static_cast<int16_t>(packed / 100) & 0xFF,
+          1 << (log2_floor(static_cast<int16_t>(packed % 100)) & 0x1F)};
+}
+
+// The bar lines passed since the last command, at the current step.
+void take_bars(Context& ctx) {
+  ReaderState& rd = ctx.rd;
+  for (const BarRead& b : rd.bars_read)
+    ctx.lint->bars.push_back({ctx.ntracks, ctx.wr.cur_step, bar_spot(ctx, b)});
+  rd.bars_read.clear();
+}
+
+// Bar lines against the meter in force at their step: the last time
+// signature at or before it (4/4 before the first), whose bars count from
+// where it starts.
+void check_bars(Context& ctx) {
+  LintState& lint = *ctx.lint;
+  std::stable_sort(lint.meters.begin(), lint.meters.end(),
+                   [](const LintMeter& a, const LintMeter& b) { return a.step < b.step; });
+  const int64_t whole = 4 * int64_t{ctx.dir.timebase};
+  for (const LintBar& bar : lint.bars) {
+    LintMeter in_force{0, 404};
+    for (const LintMeter& m : lint.meters) {
+      if (m.step > bar.step) break;
+      in_force = m;
+    }
+    const Meter m = written_meter(in_force.packed);
+    if (m.numerator == 0 || bar.step < in_force.step) continue;
+    // In steps times the denominator, so that bars of fractional steps count.
+    const int64_t bar_length = whole * m.numerator;
+    const int64_t into = (int64_t{bar.step} - in_force.step) * m.denominator % bar_length;
+    if (into == 0) continue;
+    warn(ctx, lint_bar_off_beat, bar.at,
+         {num(bar.step), num(into / m.denominator), num(m.numerator), num(m.denominator)});
+  }
+}
+
+// Tracks that end before the longest one; tracks of no steps (tempo,
+// meter or setup only) are left out.
+void check_track_ends(Context& ctx) {
+  const std::vector<LintTrack>& tracks = ctx.lint->tracks;
+  const auto longest =
+      std::max_element(tracks.begin(), tracks.end(),
+                       [](const LintTrack& a, const LintTrack& b) { return a.step < b.step; });
+  if (longest == tracks.end()) return;
+  for (const LintTrack& t : tracks) {
+    if (t.step == 0 || t.step == longest->step) continue;
+    warn(ctx, lint_track_ends_early, t.at,
+         {t.name, num(t.step), num(longest->step - t.step), longest->name, num(longest->step)});
+  }
+}
+
+// The first track to set a program on a channel owns it; a later track that
+// sets on that channel a program the owner never sets is warned about once
+// per channel, at its first such "@".
+void check_programs(Context& ctx) {
+  const LintState& lint = *ctx.lint;
+  std::map<int16_t, const LintProgram*> owner;               // by channel
+  std::set<std::pair<int16_t, int16_t>> owner_sets, warned;  // (channel, program), (track, channel)
+  for (const LintProgram& p : lint.programs) {
+    auto [it, first] = owner.emplace(p.channel, &p);
+    if (first || it->second->track == p.track) owner_sets.emplace(p.channel, p.program);
+  }
+  for (const LintProgram& p : lint.programs) {
+    const LintProgram& o = *owner.at(p.channel);
+    if (o.track == p.track || owner_sets.count({p.channel, p.program})) continue;
+    if (!warned.emplace(p.track, p.channel).second) continue;
+    warn(ctx, lint_program_differs, p.at,
+         {lint.names[p.track], num(p.program), num(p.channel + 1), lint.names[o.track],
+          num(o.program)});
+  }
+}
+
+}  // namespace
+
+void start_lint(Context& ctx) {
+  ctx.lint = std::make_unique<LintState>();
+  ctx.lint->names.assign(1, "");
+  ctx.rd.note_bars = true;
+}
+
+void lint_key(Context& ctx, int32_t key) {
+  if (key >= 0 && key <= 127) return;
+  const std::pair<int32_t, int16_t> setting{key_base(ctx), ctx.track_state.fixed_key};
+  if (ctx.lint->key_warned == setting) return;
+  ctx.lint->key_warned = setting;
+  warn(ctx, lint_key_clamped, command_spot(ctx), {num(key), num(std::clamp(key, 0, 127))});
+}
+
+void lint_channel(Context& ctx, int16_t n) {
+  if (n >= 1 && n <= 16) return;
+  warn(ctx, lint_channel_wrapped, command_spot(ctx), {num(n), num(ctx.wr.channel + 1)});
+}
+
+void lint_meter(Context& ctx, int16_t numerator, int16_t denominator) {
+  const auto packed = static_cast<int16_t>(numerator * 100 + denominator);
+  ctx.lint->meters.push_back({ctx.wr.cur_step, packed});
+  const Meter m = written_meter(packed);
+  if (m.numerator == numerator && m.denominator == denominator) return;
+  warn(ctx, lint_meter_not_written, command_spot(ctx),
+       {num(numerator), num(denominator), num(m.numerator), num(m.denominator)});
+}
+
+void lint_level(Context& ctx, int16_t value) {
+  if (value >= 0 && value <= 127) return;
+  warn(ctx, lint_level_clamped, command_spot(ctx),
+       {num(value), num(std::clamp<int>(value, 0, 127))});
+}
+
+void lint_program(Context& ctx) {
+  ctx.lint->programs.push_back(
+      {ctx.ntracks, ctx.wr.channel, ctx.track_state.program, command_spot(ctx)});
+}
+
+void lint_command(Context& ctx) {
+  if (!ctx.rd.bars_read.empty()) take_bars(ctx);
+}
+
+void lint_track_end(Context& ctx) {
+  take_bars(ctx);
+  LintState& lint = *ctx.lint;
+  lint.key_warned.reset();
+  lint.tracks.push_back({track_name(ctx), ctx.wr.cur_step, command_spot(ctx)});
+  lint.names.resize(ctx.ntracks + 1);
+  lint.names[ctx.ntracks] = track_name(ctx);
+}
+
+void lint_run_end(Context& ctx) {
+  check_bars(ctx);
+  check_track_ends(ctx);
+  check_programs(ctx);
+}
+
+}  // namespace kantel

@@ -1,0 +1,33 @@
+// "--lint": warnings for what compiles but is probably a mistake. Each hook
+// is called only when ctx.lint is set; without "--lint" nothing here runs
+// and no byte of the output or the console changes.
+#pragma once
+
+#include <cstdint>
+
+#include "compiler/context.h"
+
+namespace kantel {
+
+/// Turns the checks on for the run.
+void start_lint(Context& ctx);
+
+/// A note whose key, before it is made a data byte, is `key`.
+void lint_key(Context& ctx, int32_t key);
+/// "C" with the number `n` as written.
+void lint_channel(Context& ctx, int16_t n);
+/// "BT" with its two numbers as written.
+void lint_meter(Context& ctx, int16_t numerator, int16_t denominator);
+/// A level whose value, before it is clamped, is `value`.
+void lint_level(Context& ctx, int16_t value);
+/// "@" has set ctx.track_state.program.
+void lint_program(Context& ctx);
+
+/// A command begins: the bar lines passed before it stand at the current step.
+void lint_command(Context& ctx);
+/// The track has ended at the current step.
+void lint_track_end(Context& ctx);
+/// Every track is compiled: the checks across tracks.
+void lint_run_end(Context& ctx);
+
+}  // namespace kantel

@@ -1,0 +1,55 @@
+// What "--lint" gathers while the tracks compile, for the checks that can
+// only be made once every track is known: the meter comes from any track,
+// and track ends and programs are compared across tracks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/message_form.h"
+
+namespace kantel {
+
+struct LintBar {
+  int16_t track;  // index of the track chunk (1 the first MML track)
+  int32_t step;   // the track's step at the bar line
+  SourceSpot at;  // the "|" ("" file: the main source)
+};
+
+struct LintMeter {
+  int32_t step;    // where the time signature starts
+  int16_t packed;  // numerator * 100 + denominator, as the conductor list holds it
+};
+
+struct LintTrack {
+  std::string name;  // "A", "1A"
+  int32_t step;      // the track's length in steps
+  SourceSpot at;     // the last command of the track
+};
+
+struct LintProgram {
+  int16_t track;    // index of the track chunk
+  int16_t channel;  // 0..15
+  int16_t program;  // as written
+  SourceSpot at;    // the "@"
+};
+
+struct LintState {
+  std::vector<LintBar> bars;          // every bar line passed, in the order compiled
+  std::vector<LintMeter> meters;      // every "BT", in the order compiled
+  std::vector<LintTrack> tracks;      // every compiled track
+  std::vector<std::string> names;     // track name by chunk index ([0] the conductor)
+  std::vector<LintProgram> programs;  // every program change given
+  // The key setting (octave and transpositions, or the fixed key) of the
+  // last key warned about in this track: the notes after it that it pushes
+  // out of range are the same mistake.
+  std::optional<std::pair<int32_t, int16_t>> key_warned;
+  // Warnings given, by code and spot: text that loops repeat warns once.
+  std::set<std::tuple<int, std::string, int32_t, int32_t>> given;
+};
+
+}  // namespace kantel

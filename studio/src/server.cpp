@@ -1,0 +1,174 @@
+#include "server.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+
+#include <stdexcept>
+
+#include "assets.h"
+
+namespace studio {
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+using Handled = httplib::Server::HandlerResponse;
+
+void refuse(Response& res, int status, const std::string& why) {
+  res.status = status;
+  res.set_content(why + "\n", "text/plain; charset=utf-8");
+}
+
+std::string event_text(const std::string& json) {
+  return "event: state\ndata: " + json + "\n\n";
+}
+
+}  // namespace
+
+bool is_loopback(const std::string& host) {
+  if (host == "localhost" || host == "::1") return true;
+  in_addr a{};
+  return inet_pton(AF_INET, host.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
+
+WebServer::WebServer(Session& session, ServerLimits limits)
+    : session_(session), limits_(limits), http_(std::make_unique<httplib::Server>()) {
+  // Event streams hold a thread each; the pool leaves room for the rest.
+  int threads = limits_.max_streams + 8;
+  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  http_->set_payload_max_length(0);
+  http_->set_read_timeout(5, 0);
+  http_->set_keep_alive_max_count(100);
+  add_routes();
+}
+
+WebServer::~WebServer() {
+  stop();
+}
+
+int WebServer::bind(const std::string& host, int port) {
+  if (!is_loopback(host))
+    throw std::runtime_error("refusing to serve on " + host +
+                             ": the studio listens on loopback only");
+  host_ = host == "localhost" ? "127.0.0.1" : host;
+  if (port == 0) {
+    port_ = http_->bind_to_any_port(host_);
+    if (port_ <= 0) throw std::runtime_error("cannot listen on " + host_);
+  } else {
+    if (!http_->bind_to_port(host_, port))
+      throw std::runtime_error("cannot listen on " + host_ + ":" + std::to_string(port));
+    port_ = port;
+  }
+  return port_;
+}
+
+void WebServer::run() {
+  http_->listen_after_bind();
+}
+
+void WebServer::stop() {
+  session_.close();
+  if (http_) http_->stop();
+}
+
+std::string WebServer::url() const {
+  std::string host = host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_;
+  return "http://" + host + ":" + std::to_string(port_) + "/";
+}
+
+// A page of another site may point a name it controls at 127.0.0.1 (DNS
+// rebinding) or send requests across origins: only the studio's own
+// authority is served.
+bool WebServer::allowed_host(const std::string& host) const {
+  std::string port = ":" + std::to_string(port_);
+  std::string bracketed = host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_;
+  return host == bracketed + port || host == "localhost" + port;
+}
+
+bool WebServer::allowed_origin(const std::string& origin) const {
+  return origin.rfind("http://", 0) == 0 && allowed_host(origin.substr(7));
+}
+
+void WebServer::add_routes() {
+  http_->set_pre_routing_handler([this](const Request& req, Response& res) {
+    size_t bytes = 0;
+    for (const auto& [k, v] : req.headers)
+      bytes += k.size() + v.size() + 4;
+    if (req.headers.size() > limits_.max_headers || bytes > limits_.max_header_bytes)
+      return refuse(res, 431, "request headers too large"), Handled::Handled;
+    if (req.method != "GET" && req.method != "HEAD")
+      return refuse(res, 405, "the studio only serves"), Handled::Handled;
+    if (req.get_header_value_count("Host") != 1 || !allowed_host(req.get_header_value("Host")))
+      return refuse(res, 403, "foreign host"), Handled::Handled;
+    if (req.has_header("Origin") && !allowed_origin(req.get_header_value("Origin")))
+      return refuse(res, 403, "foreign origin"), Handled::Handled;
+    // A plain embed (<img>, <audio>, <script>) from another site sends no
+    // Origin; browsers still say where it comes from.
+    std::string site = req.get_header_value("Sec-Fetch-Site");
+    if (!site.empty() && site != "same-origin" && site != "none")
+      return refuse(res, 403, "request from another site"), Handled::Handled;
+    if (!req.body.empty() ||
+        (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0"))
+      return refuse(res, 413, "no request body is taken"), Handled::Handled;
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Content-Security-Policy",
+                   "default-src 'self'; style-src 'self' 'unsafe-inline'; media-src 'self' blob:");
+    return Handled::Unhandled;
+  });
+
+  http_->Get("/api/state", [this](const Request&, Response& res) {
+    res.set_content(session_.state().second, "application/json");
+  });
+
+  http_->Get("/api/events", [this](const Request&, Response& res) {
+    if (++streams_ > limits_.max_streams) {
+      --streams_;
+      return refuse(res, 503, "too many event streams");
+    }
+    auto seen = std::make_shared<int>(-1);
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [this, seen](size_t, httplib::DataSink& sink) {
+          std::string text;
+          if (*seen < 0) {
+            auto [version, state] = session_.state();
+            *seen = version;
+            text = event_text(state);
+          } else if (auto next = session_.wait_for_change(*seen, std::chrono::seconds(10))) {
+            *seen = next->first;
+            text = event_text(next->second);
+          } else {
+            if (session_.closed()) return false;
+            text = ": still here\n\n";  // finds closed connections
+          }
+          return sink.is_writable() && sink.write(text.data(), text.size());
+        },
+        [this](bool) { --streams_; });
+  });
+
+  http_->Get("/api/score.mid", [this](const Request&, Response& res) {
+    auto midi = session_.midi();
+    if (midi.empty()) return refuse(res, 404, "no good compilation yet");
+    res.set_content(std::string(midi.begin(), midi.end()), "audio/midi");
+  });
+
+  http_->Get("/api/audio", [this](const Request&, Response& res) {
+    if (!session_.sound().available)
+      return refuse(res, 503, "no sound: install " + session_.sound().missing);
+    auto wav = session_.audio();
+    if (wav.empty()) return refuse(res, 404, "no good compilation yet");
+    res.set_content(std::string(wav.begin(), wav.end()), "audio/wav");
+  });
+
+  // Only the built-in assets: a path is looked up, never turned into a file name.
+  http_->Get(R"(/[A-Za-z0-9._-]*)", [](const Request& req, Response& res) {
+    const Asset* asset = find_asset(req.path);
+    if (!asset && req.path == "/favicon.ico") return void(res.status = 204);
+    if (!asset) return refuse(res, 404, "not found");
+    res.set_content(std::string(asset->body), std::string(asset->content_type).c_str());
+  });
+}
+
+}  // namespace studio

@@ -1,0 +1,385 @@
+// The studio's server in-process: its routes, the state pushed after a save,
+// and the rules that keep other sites and other files out.
+#include "server.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+
+#include "session.h"
+#include "synth.h"
+#include "watcher.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Reply {
+  int status = 0;
+  std::string head;
+  std::string body;
+};
+
+// One request as raw bytes, so the tests send exactly what a hostile page or
+// program would (no client library tidies the path or the headers).
+class Connection {
+ public:
+  explicit Connection(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{5, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "connect";
+  }
+  ~Connection() { close(fd_); }
+  void send_text(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+      ssize_t n = ::send(fd_, text.data() + at, text.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) return;  // the server may close early on an oversized request
+      at += n;
+    }
+  }
+  // Reads until `done` holds for what arrived, the peer closes or time is up.
+  std::string read_until(const std::function<bool(const std::string&)>& done,
+                         std::chrono::milliseconds limit = std::chrono::seconds(3)) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    char buf[65536];
+    while (!done(received_) && std::chrono::steady_clock::now() < end) {
+      timeval tv{0, 100000};
+      setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      if (n == 0) break;
+      if (n > 0) received_.append(buf, n);
+    }
+    return received_;
+  }
+  std::string& received() { return received_; }
+
+ private:
+  int fd_ = -1;
+  std::string received_;
+};
+
+Reply parse_reply(const std::string& text) {
+  Reply r;
+  size_t head_end = text.find("\r\n\r\n");
+  r.head = text.substr(0, head_end);
+  if (text.size() > 9) r.status = std::atoi(text.c_str() + 9);
+  if (head_end != std::string::npos) r.body = text.substr(head_end + 4);
+  return r;
+}
+
+bool complete(const std::string& text) {
+  size_t head_end = text.find("\r\n\r\n");
+  if (head_end == std::string::npos) return false;
+  size_t cl = text.find("Content-Length: ");
+  if (cl == std::string::npos || cl > head_end) return true;
+  return text.size() >= head_end + 4 + std::stoul(text.substr(cl + 16));
+}
+
+void write_file(const fs::path& p, const std::string& text) {
+  // As editors save: a new file renamed over the old one.
+  fs::path tmp = p;
+  tmp += ".part";
+  std::ofstream(tmp, std::ios::binary) << text;
+  fs::rename(tmp, p);
+}
+
+std::set<std::string> listing(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+class StudioServer : public ::testing::Test {
+ protected:
+  void SetUp() override { start("/nonexistent/none.sf2"); }
+
+  void start(const std::string& soundfont) {
+    char tmpl[] = "/tmp/kantel-studio-test-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    std::ofstream(dir_ / "song.mml") << "#include \"part.mml\"\nA cde\n";
+    std::ofstream(dir_ / "part.mml") << "B o3 c2\n";
+    synth_ = std::make_unique<studio::Synth>(soundfont);
+    session_ = std::make_unique<studio::Session>(dir_ / "song.mml", *synth_);
+    session_->recompile();
+    watcher_ = std::make_unique<studio::Watcher>([this] { return session_->files(); },
+                                                 [this] { session_->recompile(); });
+    server_ = std::make_unique<studio::WebServer>(*session_);
+    port_ = server_->bind("127.0.0.1", 0);
+    thread_ = std::thread([this] { server_->run(); });
+  }
+
+  void TearDown() override {
+    server_->stop();
+    thread_.join();
+    watcher_.reset();
+    fs::remove_all(dir_);
+  }
+
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  Reply request(const std::string& raw) {
+    Connection c(port_);
+    c.send_text(raw);
+    return parse_reply(c.read_until(complete));
+  }
+  Reply get(const std::string& path, const std::string& extra = "") {
+    return request("GET " + path + " HTTP/1.1\r\nHost: " + host() + "\r\n" + extra +
+                   "Connection: close\r\n\r\n");
+  }
+  json state() { return json::parse(get("/api/state").body); }
+
+  fs::path dir_;
+  std::unique_ptr<studio::Synth> synth_;
+  std::unique_ptr<studio::Session> session_;
+  std::unique_ptr<studio::Watcher> watcher_;
+  std::unique_ptr<studio::WebServer> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+TEST_F(StudioServer, ServesThePageAndTheCompilation) {
+  Reply page = get("/");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.head.find("Content-Type: text/html"), std::string::npos);
+  EXPECT_NE(page.body.find("<script src=\"/studio.js\">"), std::string::npos);
+  for (const char* asset : {"/studio.js", "/studio.css", "/mml.js", "/roll.js", "/player.js"})
+    EXPECT_EQ(get(asset).status, 200) << asset;
+
+  json s = state();
+  EXPECT_TRUE(s["ok"]);
+  ASSERT_EQ(s["files"].size(), 2u);
+  EXPECT_EQ(s["files"][0]["name"], "song.mml");
+  EXPECT_EQ(s["files"][1]["name"], "part.mml");
+  EXPECT_EQ(s["files"][0]["lines"][1], "A cde");
+  const json& notes = s["good"]["notes"];
+  ASSERT_EQ(notes.size(), 4u);
+  std::multiset<int> keys;
+  for (const auto& n : notes)
+    keys.insert(n["k"].get<int>());
+  EXPECT_EQ(keys, (std::multiset<int>{48, 60, 62, 64}));
+  // By start, then track: A's c and B's c at step 0; each ends at its note-off.
+  EXPECT_EQ(notes[0]["k"], 60);
+  EXPECT_EQ(notes[0]["e"], 47);
+  EXPECT_EQ(notes[1]["k"], 48);
+  EXPECT_EQ(notes[1]["e"], 95);
+  EXPECT_EQ(notes[3]["k"], 64);
+  EXPECT_EQ(notes[3]["s"], 96);
+  // Two tracks after the conductor, named as the console names them.
+  EXPECT_EQ(s["good"]["tracks"][1]["name"], "A");
+  EXPECT_EQ(s["good"]["tracks"][2]["name"], "B");
+
+  Reply midi = get("/api/score.mid");
+  EXPECT_EQ(midi.status, 200);
+  EXPECT_EQ(midi.body.substr(0, 4), "MThd");
+  EXPECT_EQ(get("/nothing-here").status, 404);
+}
+
+TEST_F(StudioServer, PushesANewStateAfterASaveOfTheScoreOrAnInclude) {
+  Connection events(port_);
+  events.send_text("GET /api/events HTTP/1.1\r\nHost: " + host() + "\r\n\r\n");
+  auto count_states = [](const std::string& s) {
+    size_t n = 0;
+    for (size_t at = s.find("event: state"); at != std::string::npos;
+         at = s.find("event: state", at + 1))
+      ++n;
+    return n;
+  };
+  auto has_states = [&](size_t n) {
+    // The stream is chunked: a state is whole once a blank line follows it.
+    return [&, n](const std::string& s) {
+      return count_states(s) >= n && s.rfind("\n\n") > s.rfind("event: state");
+    };
+  };
+  events.read_until(has_states(1));
+  ASSERT_EQ(count_states(events.received()), 1u) << events.received();
+
+  auto t0 = std::chrono::steady_clock::now();
+  write_file(dir_ / "song.mml", "#include \"part.mml\"\nA cdefg\n");
+  events.read_until(has_states(2), std::chrono::seconds(1));
+  auto elapsed = std::chrono::steady_clock::now() - t0;
+  ASSERT_EQ(count_states(events.received()), 2u) << "no state within a second of the save";
+  EXPECT_LT(elapsed, std::chrono::milliseconds(300));
+  EXPECT_EQ(state()["good"]["notes"].size(), 6u);
+
+  write_file(dir_ / "part.mml", "B o3 c2 d2\n");
+  events.read_until(has_states(3), std::chrono::seconds(1));
+  ASSERT_EQ(count_states(events.received()), 3u) << "the include's save pushed nothing";
+  EXPECT_EQ(state()["good"]["notes"].size(), 7u);
+}
+
+TEST_F(StudioServer, AnErrorKeepsTheLastGoodResult) {
+  int good_version = state()["good"]["version"];
+  write_file(dir_ / "song.mml", "#include \"part.mml\"\nA cde\nA c[d\n");
+  json s;
+  for (int i = 0; i < 100 && (s = state())["ok"] == true; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(s["ok"]);
+  ASSERT_EQ(s["diagnostics"].size(), 1u);
+  EXPECT_EQ(s["diagnostics"][0]["severity"], "error");
+  EXPECT_EQ(s["diagnostics"][0]["message"], "loop end ']' is missing");
+  EXPECT_EQ(s["diagnostics"][0]["line"], 3);
+  EXPECT_EQ(s["diagnostics"][0]["file"], 0);
+  EXPECT_EQ(s["files"][0]["lines"][2], "A c[d");  // the text as it is now
+  EXPECT_EQ(s["good"]["version"], good_version);
+  EXPECT_EQ(s["good"]["notes"].size(), 4u);
+  EXPECT_EQ(get("/api/score.mid").status, 200);
+}
+
+// Editors that save by deleting and writing anew leave a moment without the score.
+TEST_F(StudioServer, AScoreThatIsGoneKeepsTheLastGoodResult) {
+  fs::remove(dir_ / "song.mml");
+  json s;
+  for (int i = 0; i < 100 && (s = state())["ok"] == true; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(s["ok"]);
+  EXPECT_NE(s["console"].get<std::string>().find("Unable to open"), std::string::npos);
+  EXPECT_EQ(s["good"]["notes"].size(), 4u);
+  std::ofstream(dir_ / "song.mml") << "A c\n";
+  for (int i = 0; i < 100 && (s = state())["ok"] == false; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(s["ok"]);
+  EXPECT_EQ(s["good"]["notes"].size(), 1u);  // not an empty file between its creation and write
+}
+
+TEST_F(StudioServer, RefusesOtherSitesAndOtherFiles) {
+  std::string port = std::to_string(port_);
+  struct Case {
+    std::string request;
+    int status;
+  };
+  const Case cases[] = {
+      // DNS rebinding: a foreign name pointed at 127.0.0.1.
+      {"GET /api/state HTTP/1.1\r\nHost: evil.example:" + port + "\r\n", 403},
+      {"GET /api/state HTTP/1.1\r\nHost: evil.example\r\n", 403},
+      {"GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:1\r\n", 403},
+      {"GET /api/state HTTP/1.0\r\n", 403},
+      {"GET /api/state HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: http://evil.example\r\n", 403},
+      {"GET /api/state HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: null\r\n", 403},
+      {"GET /api/events HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: https://" + host() + "\r\n",
+       403},
+      {"GET /api/audio HTTP/1.1\r\nHost: " + host() + "\r\nSec-Fetch-Site: cross-site\r\n", 403},
+      {"GET /api/state HTTP/1.1\r\nHost: " + host() + "\r\nSec-Fetch-Site: same-site\r\n", 403},
+      // Only the page's own files, never a path into the disk.
+      {"GET /../../../../etc/passwd HTTP/1.1\r\nHost: " + host() + "\r\n", 404},
+      {"GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\nHost: " + host() + "\r\n", 404},
+      {"GET /..%2f..%2fetc%2fpasswd HTTP/1.1\r\nHost: " + host() + "\r\n", 404},
+      {"GET //etc/passwd HTTP/1.1\r\nHost: " + host() + "\r\n", 404},
+      {"GET /song.mml HTTP/1.1\r\nHost: " + host() + "\r\n", 404},
+      {"GET /part.mml HTTP/1.1\r\nHost: " + host() + "\r\n", 404},
+      {"GET /studio.js/../../song.mml HTTP/1.1\r\nHost: " + host() + "\r\n", 404},
+      // It only serves.
+      {"POST /api/state HTTP/1.1\r\nHost: " + host() + "\r\nContent-Length: 2\r\n\r\n{}", 405},
+      {"PUT /song.mml HTTP/1.1\r\nHost: " + host() + "\r\nContent-Length: 1\r\n\r\nx", 405},
+  };
+  for (const auto& c : cases) {
+    Reply r = request(c.request + (c.request.find("\r\n\r\n") == std::string::npos ? "\r\n" : ""));
+    EXPECT_EQ(r.status, c.status) << c.request;
+    EXPECT_EQ(r.body.find("root:"), std::string::npos) << c.request;
+    EXPECT_EQ(r.body.find("A cde"), std::string::npos) << c.request;
+  }
+  // The studio's own names pass: both spellings of the loopback host, and the
+  // page's own requests.
+  EXPECT_EQ(get("/api/state", "Sec-Fetch-Site: same-origin\r\n").status, 200);
+  EXPECT_EQ(request("GET /api/state HTTP/1.1\r\nHost: localhost:" + port +
+                    "\r\nOrigin: http://localhost:" + port + "\r\n\r\n")
+                .status,
+            200);
+  EXPECT_EQ(listing(dir_), (std::set<std::string>{"song.mml", "part.mml"}));
+}
+
+TEST_F(StudioServer, RefusesOversizedRequests) {
+  std::string h = "Host: " + host() + "\r\n";
+  const std::pair<std::string, int> cases[] = {
+      {"GET /api/state HTTP/1.1\r\n" + h + "Content-Length: 100000000\r\n\r\n" +
+           std::string(70000, 'x'),
+       413},
+      {"GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + h + "\r\n", 414},
+      {"GET /api/state HTTP/1.1\r\n" + h +
+           [] {
+             std::string many;
+             for (int i = 0; i < 200; ++i)
+               many += "X-Filler-" + std::to_string(i) + ": " + std::string(100, 'y') + "\r\n";
+             return many;
+           }() +
+           "\r\n",
+       431},
+  };
+  for (const auto& [raw, status] : cases) {
+    Reply r = request(raw);
+    EXPECT_EQ(r.status, status) << raw.substr(0, 60);
+  }
+  // The server is still there for the next request.
+  EXPECT_EQ(get("/api/state").status, 200);
+}
+
+TEST_F(StudioServer, SaysWhichPackageToInstallWhenThereIsNoSound) {
+  json s = state();
+  EXPECT_FALSE(s["sound"]["available"]);
+  EXPECT_NE(s["sound"]["missing"].get<std::string>().find("soundfont"), std::string::npos);
+  Reply audio = get("/api/audio?v=1");
+  EXPECT_EQ(audio.status, 503);
+  EXPECT_NE(audio.body.find("install"), std::string::npos);
+}
+
+TEST(StudioBind, ListensOnLoopbackOnly) {
+  for (const char* host : {"127.0.0.1", "127.1.2.3", "localhost", "::1"})
+    EXPECT_TRUE(studio::is_loopback(host)) << host;
+  for (const char* host :
+       {"0.0.0.0", "::", "192.168.1.10", "10.0.0.1", "128.0.0.1", "", "evil.example"})
+    EXPECT_FALSE(studio::is_loopback(host)) << host;
+
+  studio::Synth synth("/nonexistent/none.sf2");
+  studio::Session session("/nonexistent/song.mml", synth);
+  session.recompile();
+  for (const char* host : {"0.0.0.0", "::", "192.168.1.10"}) {
+    studio::WebServer server(session);
+    EXPECT_THROW(server.bind(host, 0), std::runtime_error) << host;
+  }
+}
+
+TEST(StudioSound, RendersTheScoreAudibly) {
+  if (studio::find_soundfont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  studio::Synth synth("");
+  if (!synth.status().available) GTEST_SKIP() << "built without a synthesizer";
+  char tmpl[] = "/tmp/kantel-studio-test-XXXXXX";
+  fs::path dir = mkdtemp(tmpl);
+  std::ofstream(dir / "song.mml") << "A t120 l4 cdef\n";  // two seconds at 120 BPM
+  studio::Session session(dir / "song.mml", synth);
+  session.recompile();
+  auto wav = session.audio();
+  fs::remove_all(dir);
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  size_t frames = (wav.size() - 44) / 4;
+  double seconds = double(frames) / studio::Synth::kSampleRate;
+  EXPECT_NEAR(seconds, 2.0 + 1.5, 0.05);  // the score and the ringing tail
+  // Loud while the notes play, near silence at the very end of the tail.
+  auto peak = [&](double from, double to) {
+    int m = 0;
+    for (size_t f = size_t(from * 44100); f < size_t(to * 44100) && f < frames; ++f) {
+      int16_t s = int16_t(wav[44 + 4 * f] | wav[45 + 4 * f] << 8);
+      m = std::max(m, std::abs(int(s)));
+    }
+    return m;
+  };
+  EXPECT_GT(peak(0.1, 1.9), 1000);
+  EXPECT_LT(peak(3.3, 3.5), peak(0.1, 1.9) / 10);
+}
+
+}  // namespace

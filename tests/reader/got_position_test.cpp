@@ -1,0 +1,80 @@
+// The place of every character the stream delivers: in track text, in a
+// loop's later passes, in a macro text (its definition, and the call), in an
+// include file.
+#include <gtest/gtest.h>
+
+#include "preproc/preprocess.h"
+#include "reader/reader_rig.h"
+#include "reader/source_position.h"
+
+namespace kantel_test {
+namespace {
+
+std::string place(const kantel::Context& ctx, const kantel::SourcePos& p) {
+  return ctx.source_map->files[p.file] + ":" + std::to_string(p.line) + ":" +
+         std::to_string(p.column);
+}
+
+// Every character of track A of `source` with the place got_position gives:
+// "c@song.mml:1:3", and "<song.mml:2:5" after it for the call of a macro.
+std::string places(const std::string& source,
+                   const std::map<std::string, std::string>& includes = {}) {
+  std::ostringstream console;
+  kantel::MemoryStore store;
+  for (const auto& [name, text] : includes)
+    store.files[name] = kantel::Bytes(text.begin(), text.end());
+  kantel::Context pre(console, store);
+  pre.source_map.emplace();
+  pre.source_map->files.push_back("song.mml");
+  kantel::MFilePtr in = kantel::mf_open_mem();
+  kantel::write_str(*in, source);
+  kantel::mf_seek(*in, 0, 0);
+  kantel::MFilePtr out = kantel::mf_open_mem();
+  kantel::preprocess(pre, nullptr, *in, *out);
+  ReaderRig rig(std::string(out->buf.begin(), out->buf.begin() + out->end));
+  rig.ctx.source_map = std::move(pre.source_map);
+  rig.ctx.rd.track_positions = true;
+  kantel::alloc_macros(rig.ctx);
+  kantel::collect_macros(rig.ctx);
+  rig.begin_pass(0, 0);
+  std::string listed;
+  for (int c; (c = kantel::next_char(rig.ctx, kantel::nc_get)) != -1;) {
+    const kantel::SourceRef at = kantel::got_position(rig.ctx);
+    if (!listed.empty()) listed += ' ';
+    listed += static_cast<char>(c) + ("@" + place(rig.ctx, at.pos));
+    if (at.call.known()) listed += "<" + place(rig.ctx, at.call);
+  }
+  return listed;
+}
+
+TEST(GotPosition, TrackTextLoopsMacrosAndIncludes) {
+  struct Case {
+    const char* source;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"A c  d\n", "c@song.mml:1:3 d@song.mml:1:6"},
+      {"B x\n  A c\\\n d\n", "c@song.mml:2:5 d@song.mml:3:2"},
+      // A loop's second pass delivers the text again from its own place.
+      {"A [c]2 d\n", "c@song.mml:1:4 c@song.mml:1:4 d@song.mml:1:8"},
+      // A loop across lines of the track.
+      {"A [c\nA d]2\n", "c@song.mml:1:4 d@song.mml:2:3 c@song.mml:1:4 d@song.mml:2:3"},
+      // A macro's characters come from its definition, through the call.
+      {"$a  e/* */f\nA c $a\n",
+       "c@song.mml:2:3 e@song.mml:1:5<song.mml:2:5 f@song.mml:1:11<song.mml:2:5"},
+      // A loop in a macro definition is written out: each pass keeps its place.
+      {"$a [e]2\nA $a\n", "e@song.mml:1:5<song.mml:2:3 e@song.mml:1:5<song.mml:2:3"},
+      // A macro inserted into another keeps its own definition's place.
+      {"$a e\n$b f$a\nA $b\n", "f@song.mml:2:4<song.mml:3:3 e@song.mml:1:4<song.mml:3:3"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(places(c.source), c.expected) << c.source;
+}
+
+TEST(GotPosition, AnIncludeFileNamesItself) {
+  EXPECT_EQ(places("A c\n#include \"inc.mml\"\nA e\n", {{"inc.mml", "; drums\nA  d\n"}}),
+            "c@song.mml:1:3 d@inc.mml:2:4 e@song.mml:3:3");
+}
+
+}  // namespace
+}  // namespace kantel_test
