@@ -49,6 +49,7 @@ void cmd_modulation(Context& ctx) {
   ts.mod_delay = read_plain(ctx, 28);
   expect_comma(ctx, 28);
   ts.mod_depth = read_plain(ctx, 28);
+  ts.mod_origin = ctx.org.now;
 }
 
 }  // namespace kantel

@@ -7,6 +7,7 @@
 
 #include "base/limits.h"
 #include "compiler/diagnostics.h"
+#include "compiler/event_origins.h"
 #include "compiler/event_queue.h"
 #include "compiler/generators.h"
 #include "compiler/inline_commands.h"
@@ -91,11 +92,15 @@ int compile_track(Context& ctx) {
   // Everything after a "!" is ignored.
   for (int16_t c = next_char(ctx, nc_get); c != -1 && c != '!'; c = next_char(ctx, nc_get)) {
     check_limits(ctx);
-    if (ctx.rd.track_positions) ctx.cmd_ref = ctx.rd.got_ref;
+    if (ctx.rd.track_positions) {
+      ctx.cmd_ref = ctx.rd.got_ref;
+      begin_command_origin(ctx);
+    }
     dispatch(ctx, c);
   }
   next_char(ctx, nc_reset);
   end_of_track_line(ctx);
+  // What the track's end releases keeps the origin of the note it ends.
   if (ctx.rd.loop_depth != 0) diag(ctx, 1);
   release_held(ctx);
   release_queued(ctx);

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "compiler/event_origins.h"
 #include "compiler/event_queue_state.h"
 #include "compiler/sweep_state.h"
 #include "compiler/track_state.h"
@@ -52,7 +53,16 @@ struct Context final : ReaderRun, MidiFailureSink {
 
   std::optional<std::minstd_rand> rng;  // random velocity spread, seeded on first use
 
-  TextRef cmd_ref;  // first character of the command being dispatched (positions kept only)
+  TextRef cmd_ref;    // first character of the command being dispatched (positions kept only)
+  EventOrigins org;   // which command wrote each event (positions kept only)
 };
+
+/// Switches the origin of what is written now; returns the one it replaces,
+/// for the caller to put back. Nothing is kept when the run keeps no positions.
+inline uint32_t enter_origin(Context& ctx, uint32_t origin) {
+  const uint32_t before = ctx.org.now;
+  if (ctx.rd.track_positions) set_origin(ctx, origin);
+  return before;
+}
 
 }  // namespace kantel

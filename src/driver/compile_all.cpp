@@ -2,6 +2,7 @@
 
 #include "compiler/compile_loop.h"
 #include "compiler/conductor_events.h"
+#include "compiler/event_places.h"
 #include "midi/chunks.h"
 #include "midi/conductor.h"
 #include "midi/format0.h"
@@ -34,6 +35,10 @@ static void init_run(Context& ctx) {
   ctx.q.event_queue.steps.reserve(1024);
   ctx.q.tied_offs.reserve(256);
   ctx.q.hold_table.reserve(256);
+  if (ctx.rd.track_positions) {
+    begin_origins(ctx.org);
+    ctx.cond.written = &ctx.org.conductor_marks;
+  }
 }
 
 // The source and its include files become the intermediate text, which the
@@ -58,6 +63,7 @@ static void preprocess_source(Context& ctx) {
 }
 
 static void end_compiled_track(Context& ctx) {
+  enter_origin(ctx, kOriginNone);
   end_track(*ctx.fp2, ctx.trk_len_pos);
   ctx.track_start[ctx.ntracks] = ctx.trk_len_pos + 4;
 }
@@ -94,6 +100,8 @@ static void compile_letters(Context& ctx) {
 // now that it is known.
 static void finish_conductor(Context& ctx) {
   write_conductor_events(ctx);
+  if (ctx.rd.track_positions)
+    mark_origin(ctx.org.conductor_marks, static_cast<uint32_t>(mf_pos(*ctx.out_fp)), kOriginNone);
   end_track(*ctx.out_fp, ctx.cond_len_pos);
   mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
   ctx.ntracks++;
@@ -104,15 +112,34 @@ static void finish_conductor(Context& ctx) {
   mf_putc(ctx.ntracks, *ctx.out_fp);
 }
 
+static std::vector<uint8_t> content(const MFile& f) {
+  return std::vector<uint8_t>(f.buf.data(), f.buf.data() + mf_size(f));
+}
+
+// The places of the events of the file about to be written.
+static void place_written_events(Context& ctx) {
+  if (ctx.fp4) {
+    ctx.org.placed = place_events(ctx, content(*ctx.fp4), 0);
+    return;
+  }
+  std::vector<uint8_t> midi = content(*ctx.out_fp);
+  const size_t conductor_size = midi.size();
+  midi.insert(midi.end(), ctx.fp2->buf.data(), ctx.fp2->buf.data() + mf_size(*ctx.fp2));
+  ctx.org.placed = place_events(ctx, midi, conductor_size);
+}
+
 // The file is written only now, in one piece.
 static void write_output(Context& ctx) {
   bool ok;
   if (ctx.opt.opt_format1 == 0) {
-    ctx.fp4 = to_format0(
-        {ctx.out_fp.get(), ctx.fp2.get(), &ctx.track_start, ctx.ntracks, ctx.dir.timebase}, ctx.wr);
+    ctx.fp4 = to_format0({ctx.out_fp.get(), ctx.fp2.get(), &ctx.track_start, ctx.ntracks,
+                          ctx.dir.timebase, ctx.rd.track_positions ? &ctx.org.moved : nullptr},
+                         ctx.wr);
+    if (ctx.rd.track_positions) place_written_events(ctx);
     ok = mf_replace_close(ctx.out_fp, *ctx.fp4);
     mf_free(ctx.fp4);
   } else {
+    if (ctx.rd.track_positions) place_written_events(ctx);
     ok = mf_append_close(ctx.out_fp, *ctx.fp2);
   }
   if (!ok) {
@@ -131,7 +158,8 @@ void compile_all(Context& ctx) {
   alloc_macros(ctx);
   collect_macros(ctx);
   begin_track(ctx.wr, *ctx.out_fp, ctx.cond_len_pos);
-  begin_conductor(*ctx.out_fp, ctx.dir.title_text, ctx.dir.copyright_text);
+  begin_conductor(*ctx.out_fp, ctx.dir.title_text, ctx.dir.copyright_text,
+                  ctx.rd.track_positions ? &ctx.org.conductor_marks : nullptr);
   ctx.track_start[0] = ctx.cond_len_pos + 4;
   for (auto& row : ctx.track_used)
     row.fill(0);
