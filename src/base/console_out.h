@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 namespace kantel {
@@ -14,16 +15,27 @@ class ConsoleOut {
  public:
   /// Text goes to the stream.
   ConsoleOut(std::ostream& stream) : stream_(&stream) {}  // NOLINT: converts on purpose
-  /// Text goes to the C file (the program passes stdout).
-  explicit ConsoleOut(std::FILE* file) : file_(file) {}
+  /// Text goes to the C file (the program passes stdout), or to `alternate`
+  /// (stderr) once use_alternate is called. With an alternate, text is held
+  /// until settle, so that none of it lands in the file given up.
+  explicit ConsoleOut(std::FILE* file, std::FILE* alternate = nullptr)
+      : file_(file), alternate_(alternate), holding_(alternate != nullptr) {}
 
   ConsoleOut& operator<<(std::string_view text);
   ConsoleOut& operator<<(char c) { return *this << std::string_view(&c, 1); }
   void flush();
 
+  /// Text held and to come goes to the alternate file (when there is one).
+  void use_alternate();
+  /// Writes the held text out; from now on text goes straight to its file.
+  void settle();
+
  private:
   std::ostream* stream_ = nullptr;
   std::FILE* file_ = nullptr;
+  std::FILE* alternate_ = nullptr;
+  bool holding_ = false;  // text collects in held_ until settle
+  std::string held_;
 };
 
 }  // namespace kantel

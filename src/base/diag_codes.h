@@ -6,7 +6,7 @@ namespace kantel {
 
 // Errors raised at limits of this compiler that a score can reach.
 enum LimitError : int {
-  err_macro_too_long = 70,    // a macro text does not fit its 16-bit length
+  err_macro_too_long = 70,    // a macro text longer than any real score needs
   err_loop_count = 71,        // a loop count above 32767 in track text
   err_macro_loop_count = 72,  // the same in a macro definition
   err_macro_loop_work = 73,   // a macro's loops repeat too often to be written out
@@ -20,6 +20,8 @@ enum LimitError : int {
   err_tempo_events = 81,      // more tempo and meter events than any real score holds
   err_state_lines = 82,       // more "S" state lines than anyone reads
   err_path_points = 83,       // sweeps, envelopes and LFOs compute more points than any real score
+  err_master_lines = 84,      // a Master Part records more lines than any real score holds
+  err_total_text = 85,        // the passes of a run read more text than any real score needs
 };
 
 }  // namespace kantel

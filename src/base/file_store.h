@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/atomic_output.h"
 #include "base/data_block.h"
+#include "base/input_guard.h"
 
 namespace kantel {
 
@@ -19,34 +23,41 @@ class FileStore {
   virtual ~FileStore() = default;
   /// Whole content of a file, or nothing when it cannot be read.
   virtual std::optional<Bytes> read(const std::string& name) = 0;
-  /// The same, straight into a stream's data block (sized to the content);
-  /// false when the file cannot be read.
-  virtual bool read_into(const std::string& name, DataBlock& block);
-  /// Makes sure the file exists and can be written (creating it empty when
-  /// missing); false when that is refused. What it held is replaced by the
-  /// next write, or the file is removed.
-  virtual bool create(const std::string& name) = 0;
-  /// Replaces the file's content; false when the bytes did not all land.
-  virtual bool write(const std::string& name, const uint8_t* data, size_t size) = 0;
-  /// Replaces the file's content with `head` followed by `tail`, without
-  /// joining them in memory first.
-  virtual bool write_joined(const std::string& name, const uint8_t* head, size_t head_size,
-                            const uint8_t* tail, size_t tail_size) = 0;
-  virtual void remove(const std::string& name) = 0;
-  /// True when both names reach the same existing file, whatever their spelling.
-  virtual bool same_file(const std::string& a, const std::string& b) = 0;
+  /// The same, straight into a stream's data block (sized to the content),
+  /// with the reason when the file is not read.
+  virtual ReadStatus read_into(const std::string& name, DataBlock& block);
+  /// True when `name` reaches a file this store has read, whatever its
+  /// spelling: such a file is never an output.
+  virtual bool was_read(const std::string& name) = 0;
+
+  /// Makes ready to write the output `name`; false when it cannot be
+  /// written. Nothing of what the name holds changes until commit_output.
+  virtual bool begin_output(const std::string& name) = 0;
+  /// Puts `head` followed by `tail` in place as the output's whole content,
+  /// without joining them in memory first. False when the bytes did not all
+  /// land; the output's name then holds what it held before.
+  virtual bool commit_output(const std::string& name, const uint8_t* head, size_t head_size,
+                             const uint8_t* tail, size_t tail_size) = 0;
+  /// Forgets an output begun and not committed; what its name holds stays.
+  virtual void discard_output(const std::string& name) = 0;
 };
 
+/// Files on disk. Outputs are written whole or not at all (AtomicOutput);
+/// inputs are regular files only, within kMaxInputBytes together.
 class DiskStore : public FileStore {
  public:
+  explicit DiskStore(size_t input_limit = kMaxInputBytes) : inputs_(input_limit) {}
   std::optional<Bytes> read(const std::string& name) override;
-  bool read_into(const std::string& name, DataBlock& block) override;
-  bool create(const std::string& name) override;
-  bool write(const std::string& name, const uint8_t* data, size_t size) override;
-  bool write_joined(const std::string& name, const uint8_t* head, size_t head_size,
-                    const uint8_t* tail, size_t tail_size) override;
-  void remove(const std::string& name) override;
-  bool same_file(const std::string& a, const std::string& b) override;
+  ReadStatus read_into(const std::string& name, DataBlock& block) override;
+  bool was_read(const std::string& name) override;
+  bool begin_output(const std::string& name) override;
+  bool commit_output(const std::string& name, const uint8_t* head, size_t head_size,
+                     const uint8_t* tail, size_t tail_size) override;
+  void discard_output(const std::string& name) override;
+
+ private:
+  InputGuard inputs_;
+  std::map<std::string, std::unique_ptr<AtomicOutput>> outputs_;  // begun, by name
 };
 
 class MemoryStore : public FileStore {
@@ -54,12 +65,15 @@ class MemoryStore : public FileStore {
   std::map<std::string, Bytes> files;  // name as given -> content
 
   std::optional<Bytes> read(const std::string& name) override;
-  bool create(const std::string& name) override;
-  bool write(const std::string& name, const uint8_t* data, size_t size) override;
-  bool write_joined(const std::string& name, const uint8_t* head, size_t head_size,
-                    const uint8_t* tail, size_t tail_size) override;
-  void remove(const std::string& name) override;
-  bool same_file(const std::string& a, const std::string& b) override;
+  bool was_read(const std::string& name) override;
+  bool begin_output(const std::string& name) override;
+  bool commit_output(const std::string& name, const uint8_t* head, size_t head_size,
+                     const uint8_t* tail, size_t tail_size) override;
+  void discard_output(const std::string& name) override;
+
+ private:
+  std::set<std::string> read_;     // names read
+  std::set<std::string> pending_;  // outputs begun and not committed
 };
 
 }  // namespace kantel

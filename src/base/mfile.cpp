@@ -6,15 +6,22 @@
 namespace kantel {
 
 MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode) {
+  ReadStatus why;
+  return mf_open(store, name, mode, why);
+}
+
+MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode, ReadStatus& why) {
   auto f = std::make_unique<MFile>();
   f->name = name;
   f->store = &store;
+  why = ReadStatus::ok;
   if (mode[0] == 'r') {
-    if (!store.read_into(name, f->buf)) return nullptr;
+    why = store.read_into(name, f->buf);
+    if (why != ReadStatus::ok) return nullptr;
     f->end = f->buf.size();
     f->mode = 0;
   } else {
-    if (!store.create(name)) return nullptr;
+    if (!store.begin_output(name)) return nullptr;
     f->buf.resize(4096);
     f->mode = 1;
   }
@@ -55,7 +62,7 @@ void mf_fill_gap(MFile& f) {
 }
 
 static bool write_out(MFile& file, const MFile& content) {
-  return file.store->write(file.name, content.buf.data(), content.end);
+  return file.store->commit_output(file.name, content.buf.data(), content.end, nullptr, 0);
 }
 
 bool mf_close(MFilePtr& f) {
@@ -66,11 +73,14 @@ bool mf_close(MFilePtr& f) {
 }
 
 void mf_free(MFilePtr& f) {
+  // A write stream dropped unwritten leaves its file as it was.
+  if (f && f->mode == 1) f->store->discard_output(f->name);
   f.reset();
 }
 
 bool mf_append_close(MFilePtr& dst, const MFile& src) {
-  bool ok = dst->store->write_joined(dst->name, dst->buf.data(), dst->end, src.buf.data(), src.end);
+  bool ok =
+      dst->store->commit_output(dst->name, dst->buf.data(), dst->end, src.buf.data(), src.end);
   dst.reset();
   return ok;
 }

@@ -26,9 +26,13 @@ struct MFile {
 
 using MFilePtr = std::unique_ptr<MFile>;
 
-/// Mode text beginning with "r" loads the file; any other creates it empty.
-/// Null when the file cannot be read or created.
+/// Mode text beginning with "r" loads the file; any other makes the output
+/// ready, to be written whole when the stream is closed (the file is left as
+/// it is until then, and after mf_free). Null when the file cannot be read
+/// or written.
 MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode);
+/// The same, with the reason when a file is not read.
+MFilePtr mf_open(FileStore& store, const std::string& name, const char* mode, ReadStatus& why);
 /// A memory-only stream, empty; its block starts with room for `capacity`
 /// bytes and grows as needed. It may take over the memory of a block no
 /// longer needed.
@@ -110,6 +114,7 @@ void write_str(MFile& f, std::string_view text);
 /// A write stream writes its content to its file. False when the bytes did
 /// not reach the file. The stream is released either way.
 bool mf_close(MFilePtr& f);
+/// Releases a stream without writing anything.
 void mf_free(MFilePtr& f);
 /// Writes dst's content followed by src's to dst's file; src stays unchanged.
 bool mf_append_close(MFilePtr& dst, const MFile& src);

@@ -28,13 +28,13 @@ static void append_message(Context& ctx, int code) {
 // command's message names the line of the last character it read.
 static void append_line_suffix(Context& ctx) {
   const ReaderState& rd = ctx.rd;
-  int16_t line = rd.line_no;
+  int32_t line = rd.line_no;
   const std::optional<std::string>* marker = &rd.marker_file;
   if (!rd.in_stream && rd.got_any) {
     line = rd.got_line;
     marker = &rd.pass_markers[rd.got_marker];
   } else if (rd.marker_file) {
-    line = static_cast<int16_t>(line + rd.marker_line - rd.marker_at - 1);
+    line = line + rd.marker_line - rd.marker_at - 1;
   }
   ctx.msg_buf += " in line " + std::to_string(line) + ".";
   if (*marker && !(*marker)->empty()) ctx.msg_buf += " <" + **marker + ">";

@@ -22,10 +22,13 @@ void Context::line_time() {
     start_track(*this);
     track_started = 1;
   }
-  withdraw_delta(wr, *fp2);
-  // A Master Part line that starts before the sub-part's last event cannot
-  // take the track back in time: the line then starts right after that event.
-  put_delta(wr, *fp2, std::max(r.line_step - wr.cur_step, 0));
+  // A Master Part line that starts before the sub-part's current time cannot
+  // take the track back in time: the line then goes on where the sub-part
+  // is, its pending rests kept. A later one moves the track forward to it.
+  if (r.line_step >= wr.cur_step) {
+    withdraw_delta(wr, *fp2);
+    put_delta(wr, *fp2, r.line_step - wr.cur_step);
+  }
   r.line_step = -1;
 }
 

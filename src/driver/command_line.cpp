@@ -99,7 +99,9 @@ size_t base_name_offset(const std::string& path) {
   size_t last = 0;
   for (size_t i = 0; i < path.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(path[i]);
-    if (is_lead_byte(c) && i + 1 < path.size() && path[i + 1] != 0) {
+    // A lead byte pairs only with a byte that can follow it: "/" and ":"
+    // never do, so a path of UTF-8 folder names keeps its separators.
+    if (is_lead_byte(c) && i + 1 < path.size() && is_trail_byte(static_cast<uint8_t>(path[i + 1]))) {
       ++i;
     } else if (c == '/' || c == '\\' || c == ':') {
       last = i;

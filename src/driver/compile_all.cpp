@@ -16,10 +16,8 @@ void run_exit_chain(Context& ctx, Stage stage) {
   if (stage <= Stage::fp2) mf_free(ctx.fp2);
   // The intermediate text lives in memory only: nothing of it is on disk.
   if (stage <= Stage::fp1) mf_free(ctx.fp1);
-  if (stage <= Stage::output && ctx.out_fp) {
-    mf_free(ctx.out_fp);  // dropped unwritten
-    ctx.files->remove(ctx.out_name);
-  }
+  // Dropped unwritten: the output's name keeps what it held before the run.
+  if (stage <= Stage::output) mf_free(ctx.out_fp);
   mf_free(ctx.fp4);
 }
 
@@ -41,6 +39,14 @@ static void init_run(Context& ctx) {
   }
 }
 
+// Only now are all the include files known; nothing has been written yet.
+static void refuse_include_as_output(Context& ctx) {
+  if (!ctx.files->was_read(ctx.out_name)) return;
+  ctx.in_fp.reset();
+  ctx.msg_buf += "ERROR! Output file " + ctx.out_name + " is an include file\n";
+  fatal(ctx, Stage::fp1);
+}
+
 // The source and its include files become the intermediate text, which the
 // track passes then read from its start.
 static void preprocess_source(Context& ctx) {
@@ -53,6 +59,7 @@ static void preprocess_source(Context& ctx) {
     ctx.in_fp.reset();
     throw;
   }
+  refuse_include_as_output(ctx);
   // The compiled tracks are usually a few times the size of the text. The
   // source's block, done with, starts their block: its memory is in use
   // already.
@@ -143,8 +150,7 @@ static void write_output(Context& ctx) {
     ok = mf_append_close(ctx.out_fp, *ctx.fp2);
   }
   if (!ok) {
-    // A file that did not land whole is no result: say so and leave nothing.
-    ctx.files->remove(ctx.out_name);
+    // The store has left the output's name as it was before the run.
     ctx.msg_buf += "ERROR! Unable to write " + ctx.out_name + "\n";
     fatal(ctx, Stage::run);
   }

@@ -8,6 +8,26 @@
 
 namespace kantel {
 
+// What the console says of a source that was not read: the text before and
+// after its name.
+struct SourceRefusal {
+  ReadStatus why;
+  const char* before;
+  const char* after;
+};
+constexpr SourceRefusal kSourceRefusals[] = {
+    {ReadStatus::not_regular, "ERROR! Source file ", " is not a regular file\n"},
+    {ReadStatus::too_large, "ERROR! Source file ", " is too large (input limit 256 MB)\n"},
+    {ReadStatus::cannot_open, "ERROR! Unable to open ", "\n"},
+};
+
+static std::string source_refusal(ReadStatus why, const std::string& path) {
+  const SourceRefusal* r = &kSourceRefusals[2];
+  for (const SourceRefusal& each : kSourceRefusals)
+    if (each.why == why) r = &each;
+  return r->before + path + r->after;
+}
+
 static bool is_switch_group(const std::string& arg) {
   return arg.size() >= 2 && arg[0] == '-';
 }
@@ -38,21 +58,25 @@ static std::string parse_arguments(Context& ctx, const std::vector<std::string>&
 // Opens the source, trying ".mml" when its base name has no "."; returns the
 // name that was opened.
 static std::string open_source(Context& ctx, const std::string& path) {
-  ctx.in_fp = mf_open(*ctx.files, path, "rb");
+  ReadStatus why;
+  ctx.in_fp = mf_open(*ctx.files, path, "rb", why);
   if (ctx.in_fp) return path;
-  if (path.find('.', base_name_offset(path)) == std::string::npos) {
+  std::string refused = path;
+  if (why == ReadStatus::cannot_open &&
+      path.find('.', base_name_offset(path)) == std::string::npos) {
     std::string with_ext = path + ".mml";
-    ctx.in_fp = mf_open(*ctx.files, with_ext, "rb");
+    ctx.in_fp = mf_open(*ctx.files, with_ext, "rb", why);
     if (ctx.in_fp) return with_ext;
+    if (why != ReadStatus::cannot_open) refused = with_ext;
   }
-  ctx.msg_buf += "ERROR! Unable to open " + path + "\n";
+  ctx.msg_buf += source_refusal(why, refused);
   fatal(ctx, Stage::exit);
 }
 
-static void open_output(Context& ctx, const std::string& source_path, const std::string& opened) {
+static void open_output(Context& ctx, const std::string& source_path) {
   if (ctx.out_name.empty()) ctx.out_name = derive_output_name(source_path);
-  // Writing over the source would destroy the score before it is read again.
-  if (ctx.files->same_file(opened, ctx.out_name)) {
+  // Writing over the source would destroy the score.
+  if (ctx.files->was_read(ctx.out_name)) {
     ctx.in_fp.reset();
     ctx.msg_buf += "ERROR! Output file " + ctx.out_name + " is the source file\n";
     fatal(ctx, Stage::exit);
@@ -82,8 +106,12 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
   if (answer_info_request(ctx, args)) return 0;
   merge_env_options(env_options, args);
   std::string source = parse_arguments(ctx, args);
-  std::string opened = open_source(ctx, source);
-  open_output(ctx, source, opened);
+  // "-" as the output puts the MIDI file on standard output: the console
+  // text, the banner too, goes to standard error then.
+  if (ctx.out_name == "-") ctx.console.use_alternate();
+  ctx.console.settle();
+  open_source(ctx, source);
+  open_output(ctx, source);
   compile_all(ctx);
   flush_msg(ctx);
   ctx.fp1.reset();
@@ -100,7 +128,9 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
   Context ctx(console, files);
   ctx.limits = limits;
   try {
-    return run(ctx, args, env_options);
+    int status = run(ctx, args, env_options);
+    ctx.console.flush();
+    return status;
   } catch (Fatal& e) {
     run_exit_chain(ctx, e.stage);
     ctx.console << ctx.msg_buf << e.text;

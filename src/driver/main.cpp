@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
   kantel::DiskStore disk;
   std::vector<std::string> args(argv, argv + argc);
   return kantel::kantel_main(std::move(args), std::getenv("KANTEL_OPTIONS"),
-                             kantel::ConsoleOut(stdout), disk);
+                             kantel::ConsoleOut(stdout, stderr), disk);
 }

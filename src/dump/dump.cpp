@@ -1,8 +1,12 @@
 #include "dump/dump.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
 
 #include "dump/listing.h"
 #include "dump/piano_roll.h"
@@ -37,33 +41,89 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
   return a;
 }
 
-// The whole file, or false when it cannot be read.
-bool read_file(const std::string& name, std::vector<uint8_t>& bytes) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) return false;
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// Far above any MIDI file, small enough that the file in memory and its
+// listing's bookkeeping cannot take the machine's memory.
+constexpr uint64_t max_file_bytes = uint64_t{256} << 20;
+
+// The whole file into `bytes`; the reason it was not read, or "".
+std::string read_all(int fd, const std::string& name, size_t size, std::vector<uint8_t>& bytes) {
+  bytes.resize(size);
+  size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (got > max_file_bytes) return "'" + name + "' is too large (limit 256 MB)";
+      bytes.resize(got + 65536);  // the file has grown since it was measured
+    }
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return "cannot read '" + name + "': " + std::strerror(errno);
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return "";
+}
+
+std::string read_file(const std::string& name, std::vector<uint8_t>& bytes) {
+  // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return "cannot read '" + name + "'";
+  struct stat st {};
+  std::string why;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    why = "cannot read '" + name + "'";
+  else if (!S_ISREG(st.st_mode))
+    why = "'" + name + "' is not a regular file";
+  else if (static_cast<uint64_t>(st.st_size) > max_file_bytes)
+    why = "'" + name + "' is too large (limit 256 MB)";
+  else
+    why = read_all(fd, name, static_cast<size_t>(st.st_size), bytes);
+  close(fd);
+  return why;
 }
 
 }  // namespace
 
 int dump_bytes(const uint8_t* data, size_t size, std::ostream& out, std::ostream& err,
                DumpMode mode) {
-  SmfFile f = read_smf(std::span<const uint8_t>(data, size));
-  if (mode == DumpMode::listing) write_listing(f, out);
+  std::span<const uint8_t> bytes(data, size);
+  SmfFile f = mode == DumpMode::listing ? write_listing(bytes, out) : write_piano_roll(bytes, out);
   if (!f.error.empty()) {
     err << "kantel-dump: " << f.error << "\n";
     return 1;
   }
-  if (mode == DumpMode::svg) write_piano_roll(f, out);
   return 0;
 }
 
 int dump_bytes(const uint8_t* data, size_t size, std::ostream& out) {
   return dump_bytes(data, size, out, out);
 }
+
+namespace {
+
+int dump_file(const Arguments& a, std::ostream& out, std::ostream& err) {
+  std::vector<uint8_t> bytes;
+  std::string why = read_file(a.files[0], bytes);
+  if (!why.empty()) {
+    err << "kantel-dump: " << why << "\n";
+    return 1;
+  }
+  errno = 0;
+  int status =
+      dump_bytes(bytes.data(), bytes.size(), out, err, a.svg ? DumpMode::svg : DumpMode::listing);
+  out.flush();
+  // A listing or picture that did not all land is no result (a full disk, a
+  // closed pipe, /dev/full).
+  if (!out) {
+    const int e = errno;
+    err << "kantel-dump: cannot write the output" << (e ? std::string(": ") + std::strerror(e) : "")
+        << "\n";
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace
 
 int dump_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Arguments a = parse_arguments(args);
@@ -75,13 +135,12 @@ int dump_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << usage;
     return 1;
   }
-  std::vector<uint8_t> bytes;
-  if (!read_file(a.files[0], bytes)) {
-    err << "kantel-dump: cannot read '" << a.files[0] << "'\n";
+  try {
+    return dump_file(a, out, err);
+  } catch (const std::bad_alloc&) {
+    err << "kantel-dump: out of memory\n";
     return 1;
   }
-  return dump_bytes(bytes.data(), bytes.size(), out, err,
-                    a.svg ? DumpMode::svg : DumpMode::listing);
 }
 
 }  // namespace kantel::dump

@@ -23,6 +23,7 @@ struct Selection {
 };
 
 struct TrackContext {
+  explicit TrackContext(const SmfFile& file) : f(file) {}
   const SmfFile& f;
   std::array<Selection, 16> sel{};
 };
@@ -199,35 +200,55 @@ std::string division_text(uint16_t division) {
   return strf("%d ticks per quarter note", division);
 }
 
-void write_chunk(const SmfFile& f, const SmfChunk& c, const MeterMap& meter, std::ostream& out) {
-  if (!c.track) {
-    out << strf("chunk \"%s\" at byte 0x%zx, %u bytes: skipped\n", c.id.c_str(), c.offset,
-                c.length);
-    return;
+// The second reading of the file: every part is written as it is read.
+class ListingWriter : public SmfVisitor {
+ public:
+  ListingWriter(const std::vector<Signature>& signatures, std::ostream& out)
+      : signatures_(signatures), out_(out) {}
+
+  void header(const SmfFile& f) override {
+    out_ << strf("header: format %d, %d track%s, division ", f.format, f.ntracks,
+                 f.ntracks == 1 ? "" : "s")
+         << division_text(f.division) << "\n";
+    if (f.format != 2) meter_.emplace(f, signatures_, 0);
   }
-  out << strf("track %d: \"MTrk\" at byte 0x%zx, %u bytes\n", c.track, c.offset, c.length);
-  out << strf("%8s %10s  %-14s %-3s %s\n", "offset", "step", "bar:beat:step", "ch", "event");
-  TrackContext t{f};
-  for (const SmfEvent& e : c.events)
-    write_event(t, meter, e, out);
-}
+
+  void chunk_begin(const SmfFile& f, const SmfChunk& c) override {
+    if (!c.track) {
+      out_ << strf("chunk \"%s\" at byte 0x%zx, %u bytes: skipped\n", c.id.c_str(), c.offset,
+                   c.length);
+      return;
+    }
+    out_ << strf("track %d: \"MTrk\" at byte 0x%zx, %u bytes\n", c.track, c.offset, c.length);
+    out_ << strf("%8s %10s  %-14s %-3s %s\n", "offset", "step", "bar:beat:step", "ch", "event");
+    track_.emplace(f);
+    if (f.format == 2) meter_.emplace(f, signatures_, c.track);
+  }
+
+  void event(const SmfFile&, const SmfChunk&, const SmfEvent& e) override {
+    write_event(*track_, *meter_, e, out_);
+  }
+
+  // A listing that cannot be written is not worth reading on for.
+  bool stopped() const override { return !out_; }
+
+ private:
+  const std::vector<Signature>& signatures_;
+  std::ostream& out_;
+  std::optional<MeterMap> meter_;
+  std::optional<TrackContext> track_;
+};
 
 }  // namespace
 
-void write_listing(const SmfFile& f, std::ostream& out) {
-  if (f.format < 0) return;
-  out << strf("header: format %d, %d track%s, division ", f.format, f.ntracks,
-              f.ntracks == 1 ? "" : "s")
-      << division_text(f.division) << "\n";
-  std::optional<MeterMap> shared;
-  if (f.format != 2) shared.emplace(f, 0);
-  for (const SmfChunk& c : f.chunks) {
-    if (shared)
-      write_chunk(f, c, *shared, out);
-    else
-      write_chunk(f, c, MeterMap(f, c.track), out);
-  }
-  if (f.trailing) out << strf("%zu bytes after the last track: not read\n", f.trailing);
+SmfFile write_listing(std::span<const uint8_t> bytes, std::ostream& out) {
+  SignatureCollector collector;
+  read_smf(bytes, collector);
+  ListingWriter writer(collector.signatures, out);
+  SmfFile f = read_smf(bytes, writer);
+  if (f.error.empty() && f.trailing)
+    out << strf("%zu bytes after the last track: not read\n", f.trailing);
+  return f;
 }
 
 }  // namespace kantel::dump

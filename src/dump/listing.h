@@ -7,8 +7,10 @@
 
 namespace kantel::dump {
 
-/// Lists everything `f` holds; for a broken file, what was read before the
-/// fault (the caller reports `f.error`).
-void write_listing(const SmfFile& f, std::ostream& out);
+/// Lists everything the file in `bytes` holds; for a broken file, what was
+/// read before the fault (the caller reports the error of the file returned).
+/// The listing is written as the file is read, so it takes no memory of its
+/// own beyond the file's time signatures.
+SmfFile write_listing(std::span<const uint8_t> bytes, std::ostream& out);
 
 }  // namespace kantel::dump

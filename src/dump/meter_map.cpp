@@ -14,19 +14,11 @@ constexpr uint32_t max_den_pow = 16;
 // Bars beyond this index are not drawn: no file of any real length has them.
 constexpr double max_bar_index = 0x1p62;
 
-struct Signature {
-  uint64_t step;
-  uint32_t num, den_pow;
-};
-
-std::vector<Signature> signatures(const SmfFile& f, int track) {
+std::vector<Signature> signatures_of(const SmfFile& f, const std::vector<Signature>& all,
+                                     int track) {
   std::vector<Signature> sigs;
-  for (const SmfChunk& c : f.chunks) {
-    if (!c.track || (f.format == 2 && c.track != track)) continue;
-    for (const SmfEvent& e : c.events)
-      if (e.status == 0xFF && e.type == 0x58 && e.data_len >= 2)
-        sigs.push_back({e.step, f.bytes[e.data_pos], f.bytes[e.data_pos + 1]});
-  }
+  for (const Signature& s : all)
+    if (f.format != 2 || s.track == track) sigs.push_back(s);
   // Stable: the last of several signatures at one step wins.
   std::stable_sort(sigs.begin(), sigs.end(),
                    [](const Signature& a, const Signature& b) { return a.step < b.step; });
@@ -35,11 +27,16 @@ std::vector<Signature> signatures(const SmfFile& f, int track) {
 
 }  // namespace
 
-MeterMap::MeterMap(const SmfFile& f, int track) {
+void SignatureCollector::event(const SmfFile& f, const SmfChunk& c, const SmfEvent& e) {
+  if (e.status == 0xFF && e.type == 0x58 && e.data_len >= 2)
+    signatures.push_back({e.step, c.track, f.bytes[e.data_pos], f.bytes[e.data_pos + 1]});
+}
+
+MeterMap::MeterMap(const SmfFile& f, const std::vector<Signature>& all, int track) {
   if (!ticks_per_quarter(f)) return;
   whole_ = 4 * uint64_t{f.division};
   meters_.push_back({0, 1, 4, 2});
-  for (const Signature& s : signatures(f, track))
+  for (const Signature& s : signatures_of(f, all, track))
     if (s.num > 0 && s.den_pow <= max_den_pow) add(s.step, s.num, s.den_pow);
 }
 

@@ -10,6 +10,20 @@
 
 namespace kantel::dump {
 
+/// A time signature (meta FF 58) as the file holds it.
+struct Signature {
+  uint64_t step;
+  int track;  // 1-based
+  uint32_t num, den_pow;
+};
+
+/// Collects the time signatures of a file as it is read.
+class SignatureCollector : public SmfVisitor {
+ public:
+  void event(const SmfFile& f, const SmfChunk& c, const SmfEvent& e) override;
+  std::vector<Signature> signatures;  // in file order
+};
+
 struct BarLine {
   double step = 0;   // where the bar begins (a fraction when a beat is not a whole step)
   uint64_t bar = 0;  // its number, from 1
@@ -17,10 +31,10 @@ struct BarLine {
 
 class MeterMap {
  public:
-  /// The time signatures (meta FF 58) of every track apply to the whole file;
-  /// in a format 2 file each track keeps its own, so `track` (1-based) names
-  /// the track whose signatures count there.
-  MeterMap(const SmfFile& f, int track);
+  /// The time signatures of every track apply to the whole file; in a
+  /// format 2 file each track keeps its own, so `track` (1-based) names the
+  /// track whose signatures count there.
+  MeterMap(const SmfFile& f, const std::vector<Signature>& signatures, int track);
 
   /// False for SMPTE and zero divisions, where bars and beats have no meaning.
   bool valid() const { return whole_ != 0; }

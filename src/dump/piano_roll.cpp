@@ -1,10 +1,10 @@
 #include "dump/piano_roll.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <deque>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dump/meter_map.h"
@@ -31,15 +31,46 @@ constexpr const char* palette[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
                                    "#9467bd", "#8c564b", "#e377c2", "#7f7f7f",
                                    "#bcbd22", "#17becf", "#393b79", "#637939"};
 
-struct Note {
-  uint64_t start, end;
-  int key, velocity, channel;
-};
+bool is_note_end(const SmfEvent& e) {
+  return (e.status & 0xF0) == 0x80 || ((e.status & 0xF0) == 0x90 && e.d2 == 0);
+}
 
-struct TrackNotes {
+bool is_note_start(const SmfEvent& e) {
+  return (e.status & 0xF0) == 0x90 && e.d2 != 0;
+}
+
+// What the first reading learns of the file: enough for the layout, the bar
+// lines and the legend, without keeping a single note.
+struct TrackSummary {
   int track = 0;
   std::string name;  // the first track name event, as quoted text without the quotes
-  std::vector<Note> notes;
+  bool has_notes = false;
+};
+
+class SummaryCollector : public SignatureCollector {
+ public:
+  void chunk_begin(const SmfFile&, const SmfChunk& c) override {
+    if (c.track) tracks.push_back({c.track, "", false});
+  }
+  void event(const SmfFile& f, const SmfChunk& c, const SmfEvent& e) override {
+    SignatureCollector::event(f, c, e);
+    TrackSummary& t = tracks.back();
+    if (e.status == 0xFF && e.type == 0x03 && t.name.empty()) {
+      std::string q = quote_text(f.bytes.subspan(e.data_pos, e.data_len));
+      t.name = q.substr(1, q.size() - 2);
+    }
+    if (is_note_start(e)) {
+      low = any ? std::min(low, int{e.d1}) : e.d1;
+      high = any ? std::max(high, int{e.d1}) : e.d1;
+      any = t.has_notes = true;
+    }
+    length = std::max(length, e.step);
+  }
+
+  std::vector<TrackSummary> tracks;  // the "MTrk" chunks in order
+  uint64_t length = 0;               // the last step of any track
+  bool any = false;                  // a note anywhere
+  int low = 60, high = 71;           // the keys played (c4 to b4 without notes)
 };
 
 struct Layout {
@@ -49,42 +80,6 @@ struct Layout {
   int roll_width = 0, roll_height = 0;
   RollSize size;
 };
-
-bool is_note_end(const SmfEvent& e) {
-  return (e.status & 0xF0) == 0x80 || ((e.status & 0xF0) == 0x90 && e.d2 == 0);
-}
-
-// Pairs every note-on with the next note end of its key and channel (the
-// earliest sounding one first); notes still sounding end with the track.
-TrackNotes collect_notes(const SmfFile& f, const SmfChunk& c) {
-  TrackNotes t;
-  t.track = c.track;
-  std::map<int, std::deque<Note>> sounding;  // by channel * 128 + key
-  for (const SmfEvent& e : c.events) {
-    if (e.status == 0xFF && e.type == 0x03 && t.name.empty()) {
-      std::string q = quote_text(f.bytes.subspan(e.data_pos, e.data_len));
-      t.name = q.substr(1, q.size() - 2);
-    }
-    if (e.status >= 0xF0) continue;
-    int id = (e.status & 0x0F) * 128 + e.d1;
-    if (is_note_end(e)) {
-      auto it = sounding.find(id);
-      if (it == sounding.end() || it->second.empty()) continue;
-      Note n = it->second.front();
-      it->second.pop_front();
-      n.end = e.step;
-      t.notes.push_back(n);
-    } else if ((e.status & 0xF0) == 0x90) {
-      sounding[id].push_back({e.step, e.step, e.d1, e.d2, (e.status & 0x0F) + 1});
-    }
-  }
-  for (auto& [id, open] : sounding)
-    for (Note n : open) {
-      n.end = c.end_step;
-      t.notes.push_back(n);
-    }
-  return t;
-}
 
 // Steps of one quarter note, or of one second for SMPTE timing.
 double time_unit(const SmfFile& f) {
@@ -96,21 +91,14 @@ double time_unit(const SmfFile& f) {
   return 48;
 }
 
-Layout layout(const SmfFile& f, const std::vector<TrackNotes>& tracks) {
+Layout layout(const SmfFile& f, const SummaryCollector& s) {
   Layout l;
-  bool any = false;
+  l.length = s.length;
+  l.low = s.low;
+  l.high = s.high;
   int legend = 0;
-  for (const SmfChunk& c : f.chunks)
-    l.length = std::max(l.length, c.end_step);
-  for (const TrackNotes& t : tracks) {
-    if (!t.notes.empty()) ++legend;
-    for (const Note& n : t.notes) {
-      l.length = std::max(l.length, n.end);
-      l.low = any ? std::min(l.low, n.key) : n.key;
-      l.high = any ? std::max(l.high, n.key) : n.key;
-      any = true;
-    }
-  }
+  for (const TrackSummary& t : s.tracks)
+    legend += t.has_notes;
   double quarters = static_cast<double>(l.length) / time_unit(f);
   double wanted = std::ceil(quarters * pixels_per_quarter);
   l.roll_width = static_cast<int>(std::clamp<double>(wanted, min_roll_width, max_roll_width));
@@ -149,8 +137,9 @@ void draw_keys(const Layout& l, std::ostream& out) {
   }
 }
 
-void draw_bars(const SmfFile& f, const Layout& l, std::ostream& out) {
-  MeterMap meter(f, 1);
+void draw_bars(const SmfFile& f, const std::vector<Signature>& signatures, const Layout& l,
+               std::ostream& out) {
+  MeterMap meter(f, signatures, 1);
   double last_label = -min_label_spacing;
   int bottom = top_margin + l.roll_height;
   for (const BarLine& b : meter.bars(l.length + 1, min_bar_spacing / l.scale)) {
@@ -188,24 +177,111 @@ std::string xml_text(const std::string& s) {
   return out;
 }
 
-void draw_notes(const Layout& l, const TrackNotes& t, const char* colour, std::ostream& out) {
-  for (const Note& n : t.notes) {
-    double width = std::max(1.0, static_cast<double>(n.end - n.start) * l.scale);
-    out << strf(
-               "<rect x=\"%.2f\" y=\"%d\" width=\"%.2f\" height=\"%d\" fill=\"%s\" "
-               "stroke=\"#000000\" stroke-width=\"0.3\">",
-               step_x(l, static_cast<double>(n.start)), key_y(l, n.key), width, key_height, colour)
-        << strf("<title>track %d ch %d %s (%d) velocity %d, steps %llu-%llu</title></rect>\n",
-                t.track, n.channel, note_name(n.key).c_str(), n.key, n.velocity,
-                static_cast<unsigned long long>(n.start), static_cast<unsigned long long>(n.end));
-  }
+// The notes of one key row of one track whose pixels meet, drawn as one
+// rectangle: however many notes a file holds, a row gets no more rectangles
+// than the roll has pixel columns.
+struct Group {
+  int count = 0;                // notes in it; 0 when there is none
+  int open = 0;                 // of them still sounding
+  uint64_t start = 0, end = 0;  // the first note's start, the last end
+  double right = 0;             // right edge in pixels of the notes so far
+  int channel_low = 0, channel_high = 0;
+  int velocity_low = 0, velocity_high = 0;
+};
+
+std::string range_text(int low, int high) {
+  return low == high ? std::to_string(low) : strf("%d-%d", low, high);
 }
 
-void draw_legend(const Layout& l, const std::vector<TrackNotes>& tracks, std::ostream& out) {
+// The second reading: pairs each note end with a sounding note of its key
+// and channel, gathers the notes of each key row into groups, and draws a
+// group once the next note of its row begins past its last pixel.
+class NoteDrawer : public SmfVisitor {
+ public:
+  NoteDrawer(const Layout& l, std::ostream& out) : l_(l), out_(out) {}
+
+  void chunk_begin(const SmfFile&, const SmfChunk& c) override {
+    for (auto& row : sounding_)
+      row.fill(0);
+    groups_.fill(Group{});
+    colour_ = palette[(c.track - 1) % std::size(palette)];
+  }
+
+  void event(const SmfFile&, const SmfChunk& c, const SmfEvent& e) override {
+    int channel = e.status & 0x0F;
+    if (is_note_start(e)) {
+      begin_note(c.track, e.d1, channel, e.d2, e.step);
+    } else if (is_note_end(e) && sounding_[channel][e.d1] > 0) {
+      --sounding_[channel][e.d1];
+      end_notes(groups_[e.d1], 1, e.step);
+    }
+  }
+
+  // Notes still sounding end with their track.
+  void chunk_end(const SmfFile&, const SmfChunk& c) override {
+    for (int key = 0; key < 128; ++key) {
+      for (auto& row : sounding_)
+        end_notes(groups_[key], std::exchange(row[key], 0), c.end_step);
+      if (groups_[key].count) draw(c.track, key, groups_[key]);
+    }
+  }
+
+  bool stopped() const override { return !out_; }
+
+ private:
+  double x(uint64_t step) const { return step_x(l_, static_cast<double>(step)); }
+
+  void begin_note(int track, int key, int channel, int velocity, uint64_t step) {
+    Group& g = groups_[key];
+    if (g.count && g.open == 0 && std::floor(x(step)) >= std::ceil(g.right)) {
+      draw(track, key, g);
+      g = Group{};
+    }
+    if (!g.count) g = {0, 0, step, step, 0, channel + 1, channel + 1, velocity, velocity};
+    ++g.count;
+    ++g.open;
+    ++sounding_[channel][key];
+    g.right = std::max(g.right, x(step) + 1);
+    g.channel_low = std::min(g.channel_low, channel + 1);
+    g.channel_high = std::max(g.channel_high, channel + 1);
+    g.velocity_low = std::min(g.velocity_low, velocity);
+    g.velocity_high = std::max(g.velocity_high, velocity);
+  }
+
+  void end_notes(Group& g, int n, uint64_t step) {
+    if (n == 0) return;
+    g.open -= n;
+    g.end = std::max(g.end, step);
+    g.right = std::max(g.right, x(step));
+  }
+
+  void draw(int track, int key, const Group& g) const {
+    double left = x(g.start);
+    double width = g.count == 1 ? std::max(1.0, static_cast<double>(g.end - g.start) * l_.scale)
+                                : g.right - left;
+    out_ << strf(
+        "<rect x=\"%.2f\" y=\"%d\" width=\"%.2f\" height=\"%d\" fill=\"%s\" "
+        "stroke=\"#000000\" stroke-width=\"0.3\">",
+        left, key_y(l_, key), width, key_height, colour_);
+    std::string count = g.count == 1 ? "" : strf(" %d notes,", g.count);
+    out_ << strf("<title>track %d ch %s %s (%d)%s velocity %s, steps %llu-%llu</title></rect>\n",
+                 track, range_text(g.channel_low, g.channel_high).c_str(), note_name(key).c_str(),
+                 key, count.c_str(), range_text(g.velocity_low, g.velocity_high).c_str(),
+                 static_cast<unsigned long long>(g.start), static_cast<unsigned long long>(g.end));
+  }
+
+  const Layout& l_;
+  std::ostream& out_;
+  const char* colour_ = palette[0];
+  std::array<std::array<int, 128>, 16> sounding_{};  // notes sounding by channel and key
+  std::array<Group, 128> groups_{};                  // the group open on each key row
+};
+
+void draw_legend(const Layout& l, const std::vector<TrackSummary>& tracks, std::ostream& out) {
   int y = top_margin + l.roll_height + legend_gap;
   for (size_t i = 0; i < tracks.size(); ++i) {
-    const TrackNotes& t = tracks[i];
-    if (t.notes.empty()) continue;
+    const TrackSummary& t = tracks[i];
+    if (!t.has_notes) continue;
     out << strf("<rect x=\"%d\" y=\"%d\" width=\"10\" height=\"8\" fill=\"%s\"/>\n", left_margin,
                 y + 2, palette[i % std::size(palette)])
         << strf("<text x=\"%d\" y=\"%d\">track %d", left_margin + 14, y + 10, t.track)
@@ -216,11 +292,12 @@ void draw_legend(const Layout& l, const std::vector<TrackNotes>& tracks, std::os
 
 }  // namespace
 
-RollSize write_piano_roll(const SmfFile& f, std::ostream& out) {
-  std::vector<TrackNotes> tracks;
-  for (const SmfChunk& c : f.chunks)
-    if (c.track) tracks.push_back(collect_notes(f, c));
-  Layout l = layout(f, tracks);
+SmfFile write_piano_roll(std::span<const uint8_t> bytes, std::ostream& out, RollSize* size) {
+  SummaryCollector summary;
+  SmfFile f = read_smf(bytes, summary);
+  if (!f.error.empty()) return f;
+  Layout l = layout(f, summary);
+  if (size) *size = l.size;
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << strf(
              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
@@ -228,12 +305,12 @@ RollSize write_piano_roll(const SmfFile& f, std::ostream& out) {
              l.size.width, l.size.height, l.size.width, l.size.height)
       << strf("<rect width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", l.size.width, l.size.height);
   draw_keys(l, out);
-  draw_bars(f, l, out);
-  for (size_t i = 0; i < tracks.size(); ++i)
-    draw_notes(l, tracks[i], palette[i % std::size(palette)], out);
-  draw_legend(l, tracks, out);
+  draw_bars(f, summary.signatures, l, out);
+  NoteDrawer notes(l, out);
+  read_smf(bytes, notes);
+  draw_legend(l, summary.tracks, out);
   out << "</svg>\n";
-  return l.size;
+  return f;
 }
 
 }  // namespace kantel::dump

@@ -12,6 +12,8 @@
 //                 top the bar numbers, the lines at the bottom the legend).
 // The length is the last step of any track (its end-of-track event or the
 // end of its last note). In a format 2 file every track is drawn from step 0.
+// The notes of one key row of a track whose pixels meet are drawn as one
+// rectangle, so the picture's size follows its pixels, not its notes.
 #pragma once
 
 #include <ostream>
@@ -25,7 +27,10 @@ struct RollSize {
   int height = 0;  // of the whole picture
 };
 
-/// Draws the notes of a sound file `f`; returns the picture's size.
-RollSize write_piano_roll(const SmfFile& f, std::ostream& out);
+/// Draws the notes of the file in `bytes` when it is a sound file (else
+/// writes nothing); returns the file as read, and the picture's size in
+/// `size`. The file is read twice and no note is kept.
+SmfFile write_piano_roll(std::span<const uint8_t> bytes, std::ostream& out,
+                         RollSize* size = nullptr);
 
 }  // namespace kantel::dump

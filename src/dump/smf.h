@@ -1,7 +1,8 @@
-// The model of a Standard MIDI File as kantel-dump reads it: the header, the
-// chunks in file order and every event of every track with its absolute step.
-// Payloads are not copied: events point into the file's bytes, which must
-// outlive the model.
+// A Standard MIDI File as kantel-dump reads it: the header, then the chunks
+// in file order and every event of every track with its absolute step,
+// handed one after the other to a visitor and not kept, so that reading a
+// file of any size takes memory only for the file's own bytes. Payloads are
+// not copied: events point into those bytes.
 #pragma once
 
 #include <cstddef>
@@ -24,12 +25,11 @@ struct SmfEvent {
 };
 
 struct SmfChunk {
-  size_t offset = 0;    // file offset of the chunk's four-letter id
-  std::string id;       // "MTrk", or the id of a chunk that is skipped
-  uint32_t length = 0;  // the length field as written
-  int track = 0;        // 1-based track number for "MTrk" chunks, 0 for skipped chunks
-  std::vector<SmfEvent> events;
-  uint64_t end_step = 0;  // step of the last event read
+  size_t offset = 0;      // file offset of the chunk's four-letter id
+  std::string id;         // "MTrk", or the id of a chunk that is skipped
+  uint32_t length = 0;    // the length field as written
+  int track = 0;          // 1-based track number for "MTrk" chunks, 0 for skipped chunks
+  uint64_t end_step = 0;  // step of the last event read so far
 };
 
 struct SmfFile {
@@ -37,14 +37,28 @@ struct SmfFile {
   int format = -1;                 // -1 while the header has not been read
   int ntracks = 0;                 // track count of the header
   uint16_t division = 0;           // the header's division word as written
-  std::vector<SmfChunk> chunks;    // in file order, the broken one last
   size_t trailing = 0;             // bytes after the last track that were not read
   std::string error;               // empty for a sound file; else the reason and its byte offset
 };
 
-/// Reads the whole file. Never throws on malformed input: it stops at the
-/// first fault, keeps everything read before it and sets `error`.
-SmfFile read_smf(std::span<const uint8_t> bytes);
+/// What a reader of the file does with its parts, in file order.
+class SmfVisitor {
+ public:
+  virtual ~SmfVisitor() = default;
+  virtual void header(const SmfFile&) {}
+  /// Every chunk, "MTrk" or skipped, the broken one too.
+  virtual void chunk_begin(const SmfFile&, const SmfChunk&) {}
+  virtual void event(const SmfFile&, const SmfChunk&, const SmfEvent&) {}
+  /// After the last event of a track chunk read whole (end_step is final).
+  virtual void chunk_end(const SmfFile&, const SmfChunk&) {}
+  /// True stops the reading before the next event (the output has failed).
+  virtual bool stopped() const { return false; }
+};
+
+/// Reads the whole file, handing every part to `visitor`. Never throws on
+/// malformed input: it stops at the first fault, after handing over
+/// everything read before it, and sets `error`.
+SmfFile read_smf(std::span<const uint8_t> bytes, SmfVisitor& visitor);
 
 /// True when the division counts ticks per quarter note (not SMPTE frames).
 inline bool ticks_per_quarter(const SmfFile& f) {

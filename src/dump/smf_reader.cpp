@@ -1,6 +1,7 @@
 // Reads a Standard MIDI File into the model of smf.h. Every read is checked
 // against the end of the chunk and of the file before it is made, so a
-// length field that lies costs no memory: payloads stay in the file's bytes.
+// length field that lies costs no memory: payloads stay in the file's bytes,
+// and each event goes to the visitor as soon as it is read.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -40,11 +41,13 @@ uint32_t big_endian(std::span<const uint8_t> bytes, size_t at, int n) {
 // end of the file and running out of bytes means the file was cut short.
 class TrackReader {
  public:
-  TrackReader(std::span<const uint8_t> bytes, SmfChunk& chunk, size_t pos, size_t end, bool cut)
-      : bytes_(bytes), chunk_(chunk), pos_(pos), end_(end), cut_(cut) {}
+  TrackReader(const SmfFile& f, SmfVisitor& v, SmfChunk& chunk, size_t pos, size_t end, bool cut)
+      : f_(f), v_(v), bytes_(f.bytes), chunk_(chunk), pos_(pos), end_(end), cut_(cut) {}
 
-  void read_all() {
+  // False when the visitor stopped the reading.
+  bool read_all() {
     for (;;) {
+      if (v_.stopped()) return false;
       if (pos_ == end_) {
         if (cut_) fail(track_text("truncated track %u"), end_);
         fail(track_text("no end-of-track event in track %u"), end_);
@@ -57,6 +60,7 @@ class TrackReader {
       fail(format_text("%u bytes after the end-of-track event in track %u",
                        static_cast<unsigned>(end_ - pos_), chunk_.track),
            pos_);
+    return true;
   }
 
  private:
@@ -120,8 +124,8 @@ class TrackReader {
       if (ev.status == 0xFF) ev.type = next();
       read_payload(ev, ev.status == 0xFF ? "meta event" : "exclusive event");
     }
-    chunk_.events.push_back(ev);
     chunk_.end_step = step_;
+    v_.event(f_, chunk_, ev);
     return ev.status == 0xFF && ev.type == 0x2F;
   }
 
@@ -137,6 +141,8 @@ class TrackReader {
     pos_ += len;
   }
 
+  const SmfFile& f_;
+  SmfVisitor& v_;
   std::span<const uint8_t> bytes_;
   SmfChunk& chunk_;
   size_t pos_;
@@ -169,38 +175,45 @@ bool printable_id(std::span<const uint8_t> b, size_t at) {
   return true;
 }
 
-// Reads the chunk at `pos`; returns the offset after it.
-size_t read_chunk(SmfFile& f, size_t pos, int track) {
+// Reads the chunk at `pos` into `c`; returns the offset after it, or 0 when
+// the visitor stopped the reading.
+size_t read_chunk(const SmfFile& f, SmfVisitor& v, SmfChunk& c, size_t pos, int track) {
   std::span<const uint8_t> b = f.bytes;
   if (pos == b.size())
     fail(format_text("missing track %u (no \"MTrk\")", static_cast<unsigned>(track)), pos);
   if (b.size() - pos < 8) fail(format_text("truncated track %u", track), b.size());
   if (!printable_id(b, pos)) fail(format_text("expected \"MTrk\" for track %u", track), pos);
-  SmfChunk& c = f.chunks.emplace_back();
+  c = SmfChunk{};
   c.offset = pos;
   c.id.assign(b.begin() + pos, b.begin() + pos + 4);
   c.length = big_endian(b, pos + 4, 4);
+  c.track = c.id == "MTrk" ? track : 0;
+  v.chunk_begin(f, c);
   uint64_t end = pos + 8 + uint64_t{c.length};
   bool cut = end > b.size();
-  if (c.id != "MTrk") {
+  if (!c.track) {
     if (cut) fail("truncated chunk \"" + c.id + "\"", b.size());
     return static_cast<size_t>(end);
   }
-  c.track = track;
-  TrackReader(b, c, pos + 8, cut ? b.size() : static_cast<size_t>(end), cut).read_all();
+  TrackReader reader(f, v, c, pos + 8, cut ? b.size() : static_cast<size_t>(end), cut);
+  if (!reader.read_all()) return 0;
+  v.chunk_end(f, c);
   return static_cast<size_t>(end);
 }
 
 }  // namespace
 
-SmfFile read_smf(std::span<const uint8_t> bytes) {
+SmfFile read_smf(std::span<const uint8_t> bytes, SmfVisitor& visitor) {
   SmfFile f;
   f.bytes = bytes;
   try {
     size_t pos = read_header(f);
+    visitor.header(f);
+    SmfChunk c;
     for (int track = 1; track <= f.ntracks;) {
-      pos = read_chunk(f, pos, track);
-      if (f.chunks.back().track) ++track;
+      pos = read_chunk(f, visitor, c, pos, track);
+      if (pos == 0) return f;
+      if (c.track) ++track;
     }
     f.trailing = bytes.size() - pos;
   } catch (const ReadError& e) {

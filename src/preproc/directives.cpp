@@ -61,15 +61,36 @@ void echo(PreprocRun& run, const std::string& line) {
   flush_msg(run.ctx);
 }
 
+// What the console says of an include file that was not read: the text
+// before and after its name.
+struct IncludeRefusal {
+  ReadStatus why;
+  const char* before;
+  const char* after;
+};
+constexpr IncludeRefusal kIncludeRefusals[] = {
+    {ReadStatus::not_regular, "ERROR! include file '", "' is not a regular file"},
+    {ReadStatus::too_large, "ERROR! include file '", "' is too large (input limit 256 MB)"},
+    {ReadStatus::cannot_open, "ERROR! cannot find include file '", "'"},
+};
+
+std::string include_refusal(ReadStatus why, const std::string& name) {
+  const IncludeRefusal* r = &kIncludeRefusals[2];
+  for (const IncludeRefusal& each : kIncludeRefusals)
+    if (each.why == why) r = &each;
+  return r->before + name + r->after;
+}
+
 void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   if (run.depth >= kMaxIncludeDepth) line_error(run.ctx, kNestingTooDeep, rd);
   size_t quote = string_argument(run, rd, arg, false);
   std::string name = rd.buf.substr(arg + 1, quote - arg - 1);  // as written
-  write_marker(run, rd, 1, &name, nullptr);
+  write_marker(run, 1, &name, nullptr);
   if (scan_string(run.ctx, rd, arg + 1, true, false) < 0) line_error(run.ctx, kStringNotClosed, rd);
   std::string converted = rd.buf.c_str() + arg + 1;
-  MFilePtr in = mf_open(*run.ctx.files, converted, "rb");
-  if (!in) line_error(run.ctx, "ERROR! cannot find include file '" + converted + "'", rd);
+  ReadStatus why;
+  MFilePtr in = mf_open(*run.ctx.files, converted, "rb", why);
+  if (!in) line_error(run.ctx, include_refusal(why, converted), rd);
   ++run.depth;
   const int32_t includer = run.file;
   if (run.ctx.source_map) run.file = run.ctx.source_map->file_index(converted);
@@ -78,7 +99,7 @@ void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   --run.depth;
   mf_close(in);
   const std::string* marker = rd.marker_name ? &*rd.marker_name : nullptr;
-  write_marker(run, rd, static_cast<int16_t>(rd.line + 1), marker, rd.file_name);
+  write_marker(run, rd.line + 1, marker, rd.file_name);
   // The marker numbers the line after the directive: the empty lines owed for
   // a continued directive line would count twice.
   rd.pending_empty = 0;
@@ -159,7 +180,9 @@ const Directive* find_directive(const char* word, size_t len) {
 // error names the marker's own line.
 void line_marker(PreprocRun& run, LineReader& rd, size_t digits) {
   size_t p = digits;
-  int32_t number = read_decimal(rd.buf, p);
+  int64_t number = 0;  // kept at the range's end plus one when larger
+  for (; is_digit(byte_at(rd.buf, p)); ++p)
+    number = std::min<int64_t>(number * 10 + (rd.buf[p] - '0'), int64_t{kMaxLineNumber} + 1);
   p = skip_white(rd.buf, p);
   std::optional<std::string> name;
   if (rd.buf[p] == '"') {
@@ -169,11 +192,11 @@ void line_marker(PreprocRun& run, LineReader& rd, size_t digits) {
     illegal(run, rd);
   }
   // Line 0 would read as "no comment open", and larger numbers would wrap.
-  if (number < 1 || number > kMaxNumber) line_error(run.ctx, kLineOutOfRange, rd);
+  if (number < 1 || number > kMaxLineNumber) line_error(run.ctx, kLineOutOfRange, rd);
   rd.marker_name = std::move(name);
-  rd.line = static_cast<int16_t>(number - 1);
+  rd.line = static_cast<int32_t>(number - 1);
   const std::string* marker = rd.marker_name ? &*rd.marker_name : nullptr;
-  write_marker(run, rd, static_cast<int16_t>(number), marker, rd.file_name);
+  write_marker(run, static_cast<int32_t>(number), marker, rd.file_name);
   rd.pending_empty = 0;  // the marker numbers the next physical line itself
 }
 
@@ -193,7 +216,7 @@ void run_directive(PreprocRun& run, LineReader& rd) {
   d->run(run, rd, skip_white(rd.buf, end), *d);
   // An empty line stands for the directive line; an include has written
   // its markers instead.
-  if (d->run != do_include) end_out_line(run, rd);
+  if (d->run != do_include) end_out_line(run);
 }
 
 }  // namespace kantel

@@ -25,22 +25,20 @@ uint8_t byte_at(const std::string& s, size_t pos) {
 }
 
 // Stores one byte of a physical line, growing the buffer by a step when it is
-// full. The capacity is a 16-bit count: a line that would need more cannot
-// be held.
+// full.
 bool store(LineReader& rd, size_t i, char c) {
-  if (i >= static_cast<size_t>(rd.cap)) {
-    if (i + kGrowStep > INT16_MAX) return false;
-    rd.cap = static_cast<int16_t>(i + kGrowStep);
+  if (i >= rd.cap) {
+    rd.cap = i + kGrowStep;
     rd.buf.resize(rd.cap);
   }
   rd.buf[i] = c;
   return true;
 }
 
-// Line numbers are 16-bit: counting past the last one would give later
-// lines wrong numbers, so such a file is refused.
+// A line number past the last one a message can show would give every later
+// line a wrong number, so such a file is refused.
 void count_line(Run& ctx, LineReader& rd) {
-  if (rd.line == INT16_MAX) line_error(ctx, kTooManyLines, rd);
+  if (rd.line == kMaxLineNumber) line_error(ctx, kTooManyLines, rd);
   ++rd.line;
 }
 
@@ -146,17 +144,13 @@ size_t skip_white(const std::string& s, size_t pos) {
   return pos;
 }
 
-// Makes room in rd.buf up to index `last`, growing it by steps as storing
-// byte by byte would; false when the 16-bit capacity cannot hold it.
+// Makes room in rd.buf up to index `last`. A line that grows by joined
+// lines grows the buffer by half again, so a long logical line costs no
+// more than a few copies of itself.
 bool make_room(LineReader& rd, size_t last) {
-  size_t cap = static_cast<size_t>(rd.cap);
-  if (last < cap) return true;
-  while (last >= cap) {
-    if (cap + kGrowStep > INT16_MAX) return false;
-    cap += kGrowStep;
-  }
-  rd.cap = static_cast<int16_t>(cap);
-  rd.buf.resize(cap);
+  if (last < rd.cap) return true;
+  rd.cap = std::max(last + kGrowStep, rd.cap + rd.cap / 2);
+  rd.buf.resize(rd.cap);
   return true;
 }
 

@@ -17,13 +17,13 @@ namespace kantel {
 // The reading state of one file; one per level of include.
 struct LineReader {
   std::string buf;                         // the current line, NUL-terminated inside
-  int16_t cap = 0;                         // bytes of buf in use as line storage
+  size_t cap = 0;                          // bytes of buf in use as line storage
   MFile* stream = nullptr;                 // the file being read
   const std::string* file_name = nullptr;  // include name as written; null for the source
   std::optional<std::string> marker_name;  // name of the last line marker in this file
-  int16_t line = 0;                        // number of the last physical line read
-  int16_t pending_empty = 0;               // empty lines owed for joined lines
-  int16_t comment_line = 0;                // line where the open block comment began; 0 none
+  int32_t line = 0;                        // number of the last physical line read
+  int32_t pending_empty = 0;               // empty lines owed for joined lines
+  int32_t comment_line = 0;                // line where the open block comment began; 0 none
   LinePositions* positions = nullptr;      // where the kept bytes came from; null when not asked
 };
 

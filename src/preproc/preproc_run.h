@@ -18,20 +18,18 @@ struct PreprocRun {
   Run& ctx;               // the compilation
   MFile& out;             // the intermediate text fp1
   int16_t depth = 0;      // include files open below the source
-  int16_t out_lines = 0;  // lines written to out; the track reader counts them in 16 bits
   int32_t file = 0;       // index in the source map of the file being read
 };
 
 /// Preprocesses one file into run.out; `file_name` as for LineReader.
 void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in);
 
-/// Ends one line of the intermediate text, refusing a text whose line count
-/// would not fit in 16 bits.
-void end_out_line(PreprocRun& run, const LineReader& rd);
+/// Ends one line of the intermediate text.
+void end_out_line(PreprocRun& run);
 
 /// Writes the marker line for line n: own_name when given, else name, else
 /// an empty name (the source).
-void write_marker(PreprocRun& run, const LineReader& rd, int16_t n, const std::string* name,
+void write_marker(PreprocRun& run, int32_t n, const std::string* name,
                   const std::string* own_name);
 
 /// Executes the directive or line marker in rd.buf (which begins with "#").

@@ -26,24 +26,22 @@ void write_text_line(PreprocRun& run, const LineReader& rd) {
     map_text_line(run, *rd.positions, static_cast<uint32_t>(mf_pos(run.out)),
                   std::strlen(rd.buf.c_str()));
   write_str(run.out, rd.buf.c_str());
-  end_out_line(run, rd);
+  end_out_line(run);
 }
 
 }  // namespace
 
-void end_out_line(PreprocRun& run, const LineReader& rd) {
-  if (run.out_lines == INT16_MAX) line_error(run.ctx, kTextTooLong, rd);
-  ++run.out_lines;
+void end_out_line(PreprocRun& run) {
   mf_putc('\n', run.out);
 }
 
-void write_marker(PreprocRun& run, const LineReader& rd, int16_t n, const std::string* name,
+void write_marker(PreprocRun& run, int32_t n, const std::string* name,
                   const std::string* own_name) {
   const std::string* shown = own_name ? own_name : name;
   write_str(run.out, "# " + std::to_string(n) + " \"");
   if (shown) write_str(run.out, *shown);
   write_str(run.out, "\"");
-  end_out_line(run, rd);
+  end_out_line(run);
 }
 
 void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {

@@ -39,7 +39,8 @@ int16_t read_count(ReaderRun& ctx) {
 void open_loop(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
   if (rd.loop_depth >= kMaxLoops) diag(ctx, 43);
-  rd.loop_stack[rd.loop_depth++] = {mf_pos(*ctx.fp1), -1, rd.line_no};
+  rd.loop_stack[rd.loop_depth++] = {mf_pos(*ctx.fp1), -1,           rd.line_no,
+                                    rd.marker_line,     rd.marker_at, rd.pass_marker};
 }
 
 // "]": the count given on the loop's first pass decides how often it runs.
@@ -55,7 +56,14 @@ void close_loop(ReaderRun& ctx) {
     return;
   }
   mf_setpos(*ctx.fp1, loop.pos);
+  // Back where the loop began, in the file of that place: a loop over an
+  // include file's lines would otherwise count its first line from the
+  // include file's marker.
   rd.line_no = loop.line;
+  rd.marker_line = loop.marker_line;
+  rd.marker_at = loop.marker_at;
+  rd.pass_marker = loop.marker;
+  rd.marker_file = rd.pass_markers[loop.marker];
   if (++rd.idle_repeats > kMaxIdleRepeats) diag(ctx, err_empty_loop);
 }
 
@@ -99,7 +107,7 @@ void loop_exit(ReaderRun& ctx, int c) {
   if (rd.loop_depth == 0) diag(ctx, 66);
   if (rd.loop_stack[rd.loop_depth - 1].count != 1) return;
   if (c == '/') diag_warn(ctx, -2);
-  int16_t exit_line = rd.line_no;
+  int32_t exit_line = rd.line_no;
   if (!skip_to_loop_end(ctx)) {
     rd.line_no = exit_line;
     diag(ctx, 4);
@@ -193,7 +201,7 @@ struct InStream {
 // Messages from here name the current line: the stream is at work.
 void text_repeated_too_often(ReaderRun& ctx) {
   InStream at_work(ctx.rd);
-  diag(ctx, err_text_repeats);
+  diag(ctx, ctx.rd.delivered > ctx.limits.track_text ? err_text_repeats : err_total_text);
 }
 
 void record_got_line_time(ReaderRun& ctx) {
@@ -253,7 +261,10 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
     rd.reader_state = in_line;  // reading goes on after the call
   }
   rd.idle_repeats = 0;
-  if (mode == nc_get) after_get(ctx);
+  if (mode == nc_get)
+    after_get(ctx);
+  else
+    note_position(rd);
   return static_cast<int16_t>(c);
 }
 

@@ -29,17 +29,20 @@ void record_got_line_time(ReaderRun& ctx);
 /// Where the character just got stands, for a run that keeps positions.
 void record_got_ref(ReaderRun& ctx);
 
+/// Where a character that a command examines (gets or peeks) stands in the
+/// source: the messages of the command name that line.
+inline void note_position(ReaderState& rd) {
+  rd.got_any = true;
+  rd.got_line = rd.marker_file ? rd.line_no + rd.marker_line - rd.marker_at - 1 : rd.line_no;
+  rd.got_marker = rd.pass_marker;
+}
+
 /// After a get: the count of characters delivered, where the character
-/// stands in the source (for the messages of the command that reads it), and
-/// the track's time bookkeeping.
+/// stands, and the track's time bookkeeping.
 inline void after_get(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
-  if (++rd.delivered > ctx.limits.track_text) text_repeated_too_often(ctx);
-  rd.got_any = true;
-  rd.got_line = rd.marker_file
-                    ? static_cast<int16_t>(rd.line_no + rd.marker_line - rd.marker_at - 1)
-                    : rd.line_no;
-  rd.got_marker = rd.pass_marker;
+  if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx);
+  note_position(rd);
   if (rd.track_positions) record_got_ref(ctx);
   if (line_time_pending(ctx)) record_got_line_time(ctx);
 }
@@ -80,6 +83,8 @@ inline int16_t next_char(ReaderRun& ctx, int16_t mode, int16_t raw = 0) {
       if (mode == nc_get) {
         ++f.cur;
         after_get(ctx);
+      } else {
+        note_position(rd);
       }
       return c;
     }

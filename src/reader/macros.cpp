@@ -22,15 +22,15 @@ bool takes_next(ReaderRun& ctx, int c) {
   return c == '\\' || (ctx.opt.opt_kanji && is_lead_byte(c));
 }
 
-// Appends a byte to a text that must stay within its 16-bit length, which
-// counts the terminating NUL.
+// Appends a byte to a macro text, which has a bound of its own: every call
+// of the macro copies it into the track.
 void put_byte(ReaderRun& ctx, std::string& text, int c) {
-  if (static_cast<int32_t>(text.size()) + 1 >= kMaxTextLen) diag(ctx, err_macro_too_long);
+  if (text.size() >= static_cast<size_t>(ctx.limits.macro_text)) diag(ctx, err_macro_too_long);
   text.push_back(static_cast<char>(c));
 }
 
 void put_text(ReaderRun& ctx, std::string& text, const std::string& more) {
-  if (static_cast<int32_t>(text.size() + more.size()) + 1 > kMaxTextLen)
+  if (text.size() + more.size() > static_cast<size_t>(ctx.limits.macro_text))
     diag(ctx, err_macro_too_long);
   text += more;
 }

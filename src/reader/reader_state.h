@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,20 +15,30 @@ namespace kantel {
 
 constexpr int kMacroSlots = 260;        // 26 letters x 10 digits
 constexpr int kMaxLoops = 16;           // open loops at once, in track text and in macros
-constexpr int32_t kMaxTextLen = 32767;  // a macro text with its NUL must fit a 16-bit length
 constexpr int kMasterGrowStep = 1024;   // entries added when the master table is full
 
 constexpr int32_t kStepNotKnown = -2;  // a master_table step not yet known
 
 struct MasterEntry {
   int32_t step;  // where the Master Part line's music begins; -2 not yet known; -1 unrecorded
-  int16_t line;  // line_no of that line
+  int32_t line;  // line_no of that line
+};
+
+// A run of empty lines in fp1, which the line selection passes in one step:
+// a loop over many lines would otherwise read every one of them again on
+// every repeat.
+struct EmptyRun {
+  size_t start;  // offset of the first line feed of the run
+  size_t end;    // offset after its last line feed
 };
 
 struct LoopEntry {
-  int32_t pos;    // offset in fp1 after the "["
-  int16_t count;  // -1 on the first pass, then passes still to run including this one
-  int16_t line;   // line_no at the "["
+  int32_t pos;          // offset in fp1 after the "["
+  int16_t count;        // -1 on the first pass, then passes still to run including this one
+  int32_t line;         // line_no at the "["
+  int32_t marker_line;  // the line marker in force at the "[": its number,
+  int32_t marker_at;    // the line_no at which it was read,
+  int32_t marker;       // and its file, an index into pass_markers
 };
 
 enum ReaderMode : int16_t { need_line = 0, in_line = 1, in_macro = 2 };
@@ -39,32 +50,39 @@ struct ReaderState {
   bool macros_allocated = false;  // the table exists (the exit chain frees it)
 
   // Line selection.
-  int16_t line_no = 0;                     // line of fp1 being read, from 1
-  int16_t marker_line = 0;                 // line number written in the last marker read
-  int16_t marker_at = 0;                   // line_no when that marker was read
+  int32_t line_no = 0;                     // line of fp1 being read, from 1
+  int32_t marker_line = 0;                 // line number written in the last marker read
+  int32_t marker_at = 0;                   // line_no when that marker was read
   std::optional<std::string> marker_file;  // its file name ("" main source); none before a marker
 
-  // Where the last character delivered by a get stood. A command's message
-  // names that line, even when the command's look-ahead ran into later lines
-  // (or files) of the track; the stream's own messages name the current line.
+  // Where the last character a command examined (got or peeked) stood. A
+  // command's message names that line, also when its look-ahead ran into
+  // later lines (or files) of the track; the stream's own messages name the
+  // current line.
   bool in_stream = false;                                // next_char is at work
   bool got_any = false;                                  // a character has been got in this pass
-  int16_t got_line = 0;                                  // its source line
-  int16_t got_marker = 0;                                // its file: an index into pass_markers
+  int32_t got_line = 0;                                  // its source line
+  int32_t got_marker = 0;                                // its file: an index into pass_markers
   std::vector<std::optional<std::string>> pass_markers;  // marker files of this pass; [0] none
-  int16_t pass_marker = 0;                               // index of the marker in force
+  std::map<std::string, int32_t> marker_index;           // index of each file in pass_markers
+  int32_t pass_marker = 0;                               // index of the marker in force
   std::vector<MasterEntry> master_table;  // time positions of the Master Part's lines
-  int16_t master_index = 0;               // digit-0 pass: entries recorded; else current entry
+  int32_t master_index = 0;               // digit-0 pass: entries recorded; else current entry
   int32_t line_step = -1;                 // position the line just found starts at; -1 none
   bool prescan_done = false;              // the letters in use have been marked
+  std::vector<EmptyRun> empty_runs;       // long runs of empty lines in fp1, by offset
+  bool empty_runs_found = false;          // empty_runs has been built for this fp1
 
   // Character stream.
   int16_t reader_state = need_line;               // a ReaderMode
   int16_t macro_slot = 0;                         // slot whose text is being read
-  int16_t macro_pos = 0;                          // index of the next character of that text
+  int32_t macro_pos = 0;                          // index of the next character of that text
   int16_t loop_depth = 0;                         // open loops, 0..16
   std::array<LoopEntry, kMaxLoops> loop_stack{};  // innermost at loop_depth - 1
-  int64_t delivered = 0;                          // characters got in this run
+  int64_t delivered = 0;                          // characters got in this pass
+  int64_t delivered_limit = INT64_MAX;            // delivered past this ends the run
+  int64_t pass_read = 0;                          // text the line selection passed over in this pass
+  int64_t run_read = 0;                           // text read by the earlier passes of the run
   int32_t idle_repeats = 0;                       // loop repeats since the last character delivered
 
   // Positions, kept only by a run that asks for them.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/byte_class.h"
+#include "base/diag_codes.h"
 #include "preproc/escapes.h"
 
 namespace kantel {
@@ -16,12 +17,25 @@ constexpr int32_t kEnd = -1;                    // no further line
 constexpr int32_t kNoPosition = kStepNotKnown;  // the line has no time position of its own
 constexpr int32_t kNoMaster = -3;               // a sub-part line before any Master Part line
 constexpr int32_t kReadOn = -4;                 // internal: go on with the next name
+constexpr size_t kLongEmptyRun = 8;             // empty lines that make a run worth a table entry
 
 bool is_name_letter(int c) {
   return is_upper(c) || c == '?';
 }
 void step_back(MFile& f) {
   mf_seek(f, -1, 1);
+}
+
+// Text that the line selection passes over counts towards the run's bound
+// on reading, as the characters the compiler gets do: one for the line, and
+// one for every eight bytes, which a search passes in about the time the
+// compiler takes for one character.
+void count_read(ReaderRun& ctx, size_t bytes) {
+  ReaderState& rd = ctx.rd;
+  rd.pass_read += 1 + static_cast<int64_t>(bytes >> 3);
+  const int64_t left = ctx.limits.total_text - rd.run_read - rd.pass_read;
+  if (rd.delivered > left) diag(ctx, err_total_text);
+  rd.delivered_limit = std::min(ctx.limits.track_text, left);
 }
 
 // Consumes the rest of the current line with its line feed; false at the end
@@ -32,12 +46,50 @@ bool skip_line(ReaderRun& ctx) {
   if (f.cur >= f.end) return false;
   const void* lf = std::memchr(f.buf.data() + f.cur, '\n', f.end - f.cur);
   if (lf == nullptr) {
+    count_read(ctx, f.end - f.cur);
     f.cur = f.end;
     return false;
   }
-  f.cur = static_cast<size_t>(static_cast<const uint8_t*>(lf) - f.buf.data()) + 1;
+  const size_t next = static_cast<size_t>(static_cast<const uint8_t*>(lf) - f.buf.data()) + 1;
+  count_read(ctx, next - f.cur);
+  f.cur = next;
   ctx.rd.line_no++;
   return true;
+}
+
+// The runs of kLongEmptyRun or more line feeds in fp1, in order.
+void find_empty_runs(ReaderRun& ctx) {
+  ReaderState& rd = ctx.rd;
+  const MFile& f = *ctx.fp1;
+  rd.empty_runs_found = true;
+  const uint8_t* b = f.buf.data();
+  size_t i = 0;
+  while (i < f.end) {
+    const void* lf = std::memchr(b + i, '\n', f.end - i);
+    if (lf == nullptr) break;
+    const size_t start = static_cast<size_t>(static_cast<const uint8_t*>(lf) - b);
+    size_t end = start;
+    while (end < f.end && b[end] == '\n')
+      ++end;
+    if (end - start >= kLongEmptyRun) rd.empty_runs.push_back({start, end});
+    i = end;
+  }
+}
+
+// At the start of a line: when empty lines follow, passes them all at once if
+// they lie in a long run. A loop whose body spans many empty lines then
+// costs no more on each repeat than one with none.
+void pass_empty_lines(ReaderRun& ctx) {
+  MFile& f = *ctx.fp1;
+  ReaderState& rd = ctx.rd;
+  count_read(ctx, 0);
+  if (f.cur >= f.end || f.buf[f.cur] != '\n') return;
+  if (!rd.empty_runs_found) find_empty_runs(ctx);
+  auto run = std::upper_bound(rd.empty_runs.begin(), rd.empty_runs.end(), f.cur,
+                              [](size_t pos, const EmptyRun& r) { return pos < r.start; });
+  if (run == rd.empty_runs.begin() || (--run)->end <= f.cur) return;
+  rd.line_no += static_cast<int32_t>(run->end - f.cur);
+  f.cur = run->end;
 }
 
 // Marks in row 0 of track_used every letter whose Master Part is named on a
@@ -99,9 +151,9 @@ void read_marker(ReaderRun& ctx) {
   if (c == -1) return;
   step_back(f);
   if (!is_digit(c)) return;
-  uint16_t number = 0;  // its low 16 bits
+  uint32_t number = 0;  // its low 32 bits
   while (is_digit(c = mf_getc(f)))
-    number = static_cast<uint16_t>(number * 10 + (c - '0'));
+    number = number * 10 + static_cast<uint32_t>(c - '0');
   if (c == -1) return;
   step_back(f);
   if (!is_blank(c)) return;
@@ -115,17 +167,21 @@ void read_marker(ReaderRun& ctx) {
   }
   std::string name;
   if (!read_marker_name(ctx, name)) return;
-  ctx.rd.marker_line = static_cast<int16_t>(number);
+  ctx.rd.marker_line = static_cast<int32_t>(number);
   ctx.rd.marker_file = std::move(name);
   ctx.rd.marker_at = ctx.rd.line_no;
-  ctx.rd.pass_markers.push_back(ctx.rd.marker_file);
-  ctx.rd.pass_marker = static_cast<int16_t>(ctx.rd.pass_markers.size() - 1);
+  // Loops read the same markers again and again: each file is kept once.
+  auto [it, added] = ctx.rd.marker_index.try_emplace(
+      *ctx.rd.marker_file, static_cast<int32_t>(ctx.rd.pass_markers.size()));
+  if (added) ctx.rd.pass_markers.push_back(ctx.rd.marker_file);
+  ctx.rd.pass_marker = it->second;
 }
 
-// Counts master_index up for one more Master Part line; the index is 16-bit,
-// so a table that would need more entries than it can count is full.
+// Counts master_index up for one more Master Part line. Loops over lines of
+// names alone record entries without delivering any text, so their number
+// has a bound of its own.
 void next_master_index(ReaderRun& ctx) {
-  if (ctx.rd.master_index == std::numeric_limits<int16_t>::max()) diag(ctx, 61);
+  if (ctx.rd.master_index >= ctx.limits.master_lines) diag(ctx, err_master_lines);
   ctx.rd.master_index++;
   grow_master_table(ctx);
 }
@@ -140,7 +196,7 @@ void look_ahead(ReaderState& rd) {
     if (table[i].step < 0 || table[i].line > rd.line_no) break;
     if (table[i].line > table[best].line) best = i;
   }
-  rd.master_index = static_cast<int16_t>(best);
+  rd.master_index = best;
 }
 
 // A name of this letter was read. kReadOn to examine the next name, else the
@@ -186,6 +242,7 @@ int32_t scan_line(ReaderRun& ctx) {
     if (c == '\n') {  // an empty line
       ctx.rd.line_no++;
       name_seen = false;
+      pass_empty_lines(ctx);
       continue;
     }
     if (!name_seen) {
@@ -252,9 +309,15 @@ void begin_reader_pass(ReaderRun& ctx) {
   ctx.rd.line_no = 1;
   ctx.rd.marker_file.reset();
   ctx.rd.pass_markers.assign(1, std::nullopt);
+  ctx.rd.marker_index.clear();
   ctx.rd.pass_marker = 0;
   ctx.rd.got_any = false;
   ctx.rd.loop_depth = 0;
+  ReaderState& rd = ctx.rd;
+  rd.run_read += rd.pass_read + rd.delivered;
+  rd.pass_read = 0;
+  rd.delivered = 0;
+  rd.delivered_limit = std::min(ctx.limits.track_text, ctx.limits.total_text - rd.run_read);
   // A step found by the previous pass but never applied belongs to that track.
   ctx.rd.line_step = -1;
 }
@@ -263,8 +326,7 @@ void grow_master_table(ReaderRun& ctx) {
   auto& table = ctx.rd.master_table;
   size_t needed = static_cast<size_t>(ctx.rd.master_index) + 1;
   if (needed <= table.size()) return;
-  // The capacity is counted in 16 bits like the index: at most 32768 entries.
-  size_t cap = std::min<size_t>(needed - 1 + kMasterGrowStep, 32768);
+  size_t cap = std::max(needed - 1 + kMasterGrowStep, table.size() + table.size() / 2);
   try {
     table.resize(cap, MasterEntry{kEnd, 0});
   } catch (const std::bad_alloc&) {

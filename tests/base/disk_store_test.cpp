@@ -80,9 +80,9 @@ TEST_F(DiskStoreTest, WriteStreamLeavesExactlyItsContentWhateverTheFileHeld) {
     if (c.before != "(missing)") write_file(c.name, c.before);
     MFilePtr f = mf_open(disk, path, "wb");
     ASSERT_TRUE(f) << c.name;
-    EXPECT_NE(read_file(path), "(missing)") << c.name;  // the file exists from the open on
     for (char ch : c.written)
       mf_putc(ch, *f);
+    EXPECT_EQ(read_file(path), c.before) << c.name;  // untouched until the stream is closed
     EXPECT_TRUE(mf_close(f)) << c.name;
     EXPECT_EQ(read_file(path), c.written) << c.name;
   }
@@ -99,6 +99,17 @@ TEST_F(DiskStoreTest, AppendCloseWritesBothStreamsOverTheOldFile) {
     mf_putc(ch, *tail);
   EXPECT_TRUE(mf_append_close(head, *tail));
   EXPECT_EQ(read_file(path), "head+tail");
+}
+
+TEST_F(DiskStoreTest, AFreedWriteStreamLeavesTheOldFileAndNoTemporary) {
+  const std::string path = write_file("kept", "old bytes");
+  MFilePtr f = mf_open(disk, path, "wb");
+  ASSERT_TRUE(f);
+  mf_putc('x', *f);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);  // and a temporary
+  mf_free(f);
+  EXPECT_EQ(read_file(path), "old bytes");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
 TEST_F(DiskStoreTest, MissingFilesAndDirectoriesOpenNothing) {

@@ -83,10 +83,8 @@ TEST(MFile, WriteStreamWritesOnlyAtClose) {
   MemoryStore store;
   auto f = mf_open(store, "out", "wb");
   ASSERT_TRUE(f);
-  EXPECT_TRUE(store.files.count("out"));
-  EXPECT_TRUE(store.files["out"].empty());
   mf_putc('z', *f);
-  EXPECT_TRUE(store.files["out"].empty());
+  EXPECT_FALSE(store.files.count("out"));
   EXPECT_TRUE(mf_close(f));
   EXPECT_EQ(store.files["out"], Bytes{'z'});
 }

@@ -81,6 +81,12 @@ TEST(FileNames, BaseNameSkipsShiftJisSecondBytes) {
   EXPECT_EQ(base_name_offset("a:b\\c"), 3u);
   // 0x95 0x5C is one double-byte character: its second byte is no separator.
   EXPECT_EQ(base_name_offset("d.x\x95\x5Csong"), 0u);
+  // A byte that can never stand second ("/", ":", a control byte) ends no
+  // pair: the lead byte before it is a byte of its own.
+  EXPECT_EQ(base_name_offset("v1.\xE3\x81\x82/song"), 6u);  // UTF-8 "\u3042"
+  EXPECT_EQ(base_name_offset("a\x82:b"), 2u);
+  EXPECT_EQ(base_name_offset("a\x82\x3F\\b"), 3u);
+  EXPECT_EQ(base_name_offset("a\x82\\b"), 0u);
 }
 
 TEST(FileNames, OutputNameIsDerivedFromThePathAsTyped) {
@@ -91,6 +97,7 @@ TEST(FileNames, OutputNameIsDerivedFromThePathAsTyped) {
       {"dir.x\\song", "dir.x\\song.mid"},
       {"dir.x/song", "dir.x/song.mid"},
       {"d.x\x95\x5Csong", "d.mid"},
+      {"v1.\xE3\x81\x82/song", "v1.\xE3\x81\x82/song.mid"},
   };
   for (const auto& [path, out] : cases)
     EXPECT_EQ(derive_output_name(path), out) << path;

@@ -98,8 +98,10 @@ TEST(DumpKantelOutput, DrawsTheNotesOfACompiledScore) {
   std::vector<std::string> notes;
   for (std::sregex_iterator it(r.out.begin(), r.out.end(), note), e; it != e; ++it)
     notes.push_back((*it)[1].str() + " " + (*it)[2].str() + "-" + (*it)[3].str());
-  EXPECT_EQ(notes, (std::vector<std::string>{"c4 0-47", "d4 48-95", "e4 96-143", "f#4 144-191",
-                                             "c4 288-431"}));
+  // A key row's note is drawn once the row's next note begins, or at the
+  // end of the track, rows from the lowest key up.
+  EXPECT_EQ(notes, (std::vector<std::string>{"c4 0-47", "c4 288-431", "d4 48-95", "e4 96-143",
+                                             "f#4 144-191"}));
 }
 
 TEST(DumpKantelOutput, EveryExampleCompilesToASoundFile) {

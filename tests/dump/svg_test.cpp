@@ -73,19 +73,20 @@ TEST(DumpPianoRoll, FollowsTheSizeRule) {
 TEST(DumpPianoRoll, DrawsEachNoteOnceInItsTracksColour) {
   DumpResult r = dump(smf(1, 48,
                           {"00 FF 03 03 61 3C 62 00 90 3C 64 30 80 3C 00 " + end,
-                           // two overlapping notes of one key end first-in first-out;
-                           // a note still sounding ends with its track
+                           // two overlapping notes of one key share their pixels: one
+                           // rectangle; a note still sounding ends with its track
                            "00 91 40 50 0A 40 51 0A 81 40 00 0A 91 40 00 00 43 60 30 " + eot}),
                       true);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(note_titles(r.out), (std::vector<std::string>{
                                     "track 1 ch 1 c4 (60) velocity 100, steps 0-48",
-                                    "track 2 ch 2 e4 (64) velocity 80, steps 0-20",
-                                    "track 2 ch 2 e4 (64) velocity 81, steps 10-30",
+                                    "track 2 ch 2 e4 (64) 2 notes, velocity 80-81, steps 0-30",
                                     "track 2 ch 2 g4 (67) velocity 96, steps 30-78",
                                 }));
   std::vector<std::string> fills = attributes(r.out, "rect[^>]*stroke=\"#000000\"", "fill");
-  EXPECT_EQ(fills, (std::vector<std::string>{"#1f77b4", "#ff7f0e", "#ff7f0e", "#ff7f0e"}));
+  EXPECT_EQ(fills, (std::vector<std::string>{"#1f77b4", "#ff7f0e", "#ff7f0e"}));
+  // The merged rectangle spans both notes: steps 0 to 30 at 96/78 pixels a step.
+  EXPECT_EQ(attributes(r.out, "rect[^>]*fill=\"#ff7f0e\" stroke", "width").at(0), "36.92");
   // The legend names the tracks; the name's "<" is escaped for XML.
   EXPECT_NE(r.out.find(">track 1 a&lt;b</text>"), std::string::npos);
   EXPECT_NE(r.out.find(">track 2</text>"), std::string::npos);
@@ -115,6 +116,42 @@ TEST(DumpPianoRoll, KeepsTheBarLinesOfALongFileBounded) {
   size_t lines = attributes(r.out, "line[^>]*stroke=\"#999999\"", "x1").size();
   EXPECT_GT(lines, 100u);
   EXPECT_LE(lines, 1001u);
+}
+
+// Notes whose pixels meet on one key row are drawn as one rectangle, so the
+// picture of a long file is bounded by its pixels; notes a pixel apart stay
+// apart, and each track keeps its own rectangles.
+TEST(DumpPianoRoll, MergesNotesThatFallOnTheSamePixels) {
+  // 20000 c4 of 24 steps, one every 48 steps; the roll's 4000 pixels hold
+  // 240 steps each.
+  std::string many = "00 90 3C 64 18 3C 00 ";
+  for (int i = 1; i < 20000; ++i)
+    many += "18 3C 64 18 3C 00 ";
+  DumpResult r = dump(smf(1, 48, {many + end, many + end}), true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(svg_size(r.out), "4050x66");
+  EXPECT_EQ(
+      note_titles(r.out),
+      (std::vector<std::string>{"track 1 ch 1 c4 (60) 20000 notes, velocity 100, steps 0-959976",
+                                "track 2 ch 1 c4 (60) 20000 notes, velocity 100, steps 0-959976"}));
+  // The bar lines, one every 4 pixels at most, take most of the picture;
+  // 40000 rectangles would take 5 MB.
+  EXPECT_LT(r.out.size(), 100000u);
+
+  // Two notes of one key in the same pixel column but apart in time, and
+  // two with a pixel column between them (10 steps a pixel).
+  DumpResult near = dump(smf(0, 240,
+                             {"00 90 3C 64 01 3C 00 02 3C 64 01 3C 00 "  // steps 0-1, 3-4
+                              "82 28 3C 64 01 3C 00 "                    // 300-301
+                              "13 3C 64 01 3C 00 8D 0F " +               // 320-321, end 2000
+                              eot}),
+                         true);
+  ASSERT_EQ(near.status, 0) << near.err;
+  EXPECT_EQ(svg_size(near.out), "250x52");
+  EXPECT_EQ(note_titles(near.out),
+            (std::vector<std::string>{"track 1 ch 1 c4 (60) 2 notes, velocity 100, steps 0-4",
+                                      "track 1 ch 1 c4 (60) velocity 100, steps 300-301",
+                                      "track 1 ch 1 c4 (60) velocity 100, steps 320-321"}));
 }
 
 TEST(DumpPianoRoll, RendersAtTheAnnouncedSize) {

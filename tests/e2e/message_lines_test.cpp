@@ -1,5 +1,6 @@
-// A message names the line of the command it is about, even when the
-// command's look-ahead ran on into later lines or files of the track.
+// A command's message names the line (and file) of the last character the
+// command examined, a character it only peeked at included, also when its
+// look-ahead ran on into later lines or files of the track.
 #include <gtest/gtest.h>
 
 #include "support/compile.h"
@@ -15,14 +16,25 @@ struct LineCase {
 
 TEST(MessageLines, CommandsNameTheirOwnLine) {
   const std::vector<LineCase> cases = {
-      {"A c v\n\n\nB c\nA d\n", {}, "trk 0A: ERROR!  volume 'v?' is wrong in line 1."},
-      {"A c4-2\nA d\n", {}, "trk 0A: ERROR!  length parameter is negative in line 1."},
+      {"A c v\n\n\nB c\nA d\n", {}, "trk 0A: ERROR!  volume 'v?' is wrong in line 5."},
+      {"A c v\nA\n", {}, "trk 0A: ERROR!  volume 'v?' is wrong in line 1."},
+      {"A c4-2\n", {}, "trk 0A: ERROR!  length parameter is negative in line 1."},
+      {"A c4-2\nA d\n", {}, "trk 0A: ERROR!  length parameter is negative in line 2."},
       {"#include \"inc.mml\"\nA d\n",
        {{"inc.mml", "B e\nA c v\n"}},
-       "trk 0A: ERROR!  volume 'v?' is wrong in line 2. <inc.mml>"},
+       "trk 0A: ERROR!  volume 'v?' is wrong in line 2."},
+      {"#include \"inc.mml\"\nA d\n",
+       {{"inc.mml", "B e\nA c v\nA\nA d\n"}},
+       "trk 0A: ERROR!  volume 'v?' is wrong in line 4. <inc.mml>"},
       {"A c v\n#include \"inc.mml\"\nA d\n",
        {{"inc.mml", "B e\n"}},
-       "trk 0A: ERROR!  volume 'v?' is wrong in line 1."},
+       "trk 0A: ERROR!  volume 'v?' is wrong in line 3."},
+      // Digits, signs and commas are peeked at before they are taken.
+      {"A BT3,\nA -4\n", {}, "trk 0A: ERROR!  beat 'BT?,?' is wrong in line 2."},
+      {"A c\nA EX 65,\n#include \"i.mml\"\n",
+       {{"i.mml", "B c\nB d\nA 66,-1\n"}},
+       "trk 0A: ERROR!  exclusive 'EX?' is wrong in line 3. <i.mml>"},
+      {"A y7\nA ,\nB c\nA -1\n", {}, "trk 0A: ERROR!  control change 'y?,?' is wrong in line 4."},
       // The stream's own messages name the line where it stands.
       {"A c\nA ]\n", {}, "trk 0A: ERROR!  loop start '[' is missing in line 2."},
       {"A c\nB d\nA $q\n", {}, "trk 0A: ERROR!  no such macro 'q' in line 3."},
@@ -33,6 +45,16 @@ TEST(MessageLines, CommandsNameTheirOwnLine) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(last_line(r), c.message);
   }
+}
+
+TEST(MessageLines, ALoopOverAnIncludeFileRepeatsInTheFileItBeganIn) {
+  RunResult r = compile_source("A [c L\n#include \"inc.mml\"\nA ]2\n", {"-w"},
+                               {{"inc.mml", "B d\nA Y\n"}});
+  EXPECT_EQ(r.status, 0);
+  const std::string l = "Warning: cannot interpret 'L'; ignored in line 1.\n";
+  const std::string m = "Warning: cannot interpret 'Y'; ignored in line 2. <inc.mml>\n";
+  EXPECT_EQ(r.console.substr(r.console.find("trk 0A: ")),
+            "trk 0A: " + l + m + l + m + "     96 steps \"\"\ntrk 0B:      48 steps \"\"\n");
 }
 
 TEST(MessageLines, WarningsNameTheCharactersLine) {

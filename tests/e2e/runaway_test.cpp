@@ -17,6 +17,13 @@ std::string nest16(const std::string& body) {
   return s;
 }
 
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i)
+    out += s;
+  return out;
+}
+
 struct RunawayCase {
   const char* name;
   std::string score;
@@ -68,7 +75,12 @@ const std::vector<RunawayCase> kCases = {
     {"a macro whose loops explode",
      "$a " + nest16("c") + "\nA $a\n",
      {},
-     "ERROR!  macro text too long (in macro) in line 1."},
+     "ERROR!  loop repeats too often (in macro) in line 1."},
+    {"a loop over many lines of another track",
+     "A [c\n" + repeat("B c\n", 32000) + "A ]16000\n",
+     {},
+     "trk 0A: ERROR!  track text read too often (over 64 million characters in all tracks) in line "
+     "670."},
     {"a step past the largest delta",
      "A [r%32767]8193 c\n",
      {},

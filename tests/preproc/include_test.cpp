@@ -119,18 +119,18 @@ TEST(Include, SixteenLevelsNestButNotSeventeen) {
   }
 }
 
-TEST(Include, TheWholeTextMayHoldAtMost32767Lines) {
+TEST(Include, TheWholeTextMayHoldMoreLinesThanSixteenBitsCount) {
   Preproc p;
-  p.add_file("big", std::string(20000, '\n'));
-  // 20002 lines for the first include, then the second one's marker: the
-  // text is full after its 12764th line.
-  EXPECT_EQ(p.error_of("#include \"big\"\n#include \"big\"\n"),
-            "ERROR! source with its include files longer than 32767 lines in line 12765. <big>\n");
-  // Markers that number lines again do not lift the limit.
-  std::string lines = "A\n#1\n" + std::string(32765, '\n');
-  EXPECT_EQ(fp1_of(lines), "A\n# 1 \"\"\n" + std::string(32765, '\n'));
-  EXPECT_EQ(error_of(lines + "\n"),
-            "ERROR! source with its include files longer than 32767 lines in line 32766.\n");
+  p.add_file("big", std::string(40000, '\n') + "\"x\n");
+  // The include's lines keep their numbers past 32767, and so does the
+  // source after it.
+  EXPECT_EQ(p.error_of("#include \"big\"\n"), kNotClosed + " in line 40001. <big>\n");
+  Preproc q;
+  q.add_file("big", std::string(40000, '\n'));
+  std::string fp1 = q.fp1_of("#include \"big\"\n#include \"big\"\n" + std::string(30000, '\n'));
+  const std::string first = "# 1 \"big\"\n" + std::string(40000, '\n') + "# 2 \"\"\n";
+  const std::string second = "# 1 \"big\"\n" + std::string(40000, '\n') + "# 3 \"\"\n";
+  EXPECT_TRUE(fp1 == first + second + std::string(30000, '\n')) << fp1.size();
 }
 
 TEST(LineMarker, SetsTheNumberAndNameOfTheNextLine) {
@@ -139,6 +139,7 @@ TEST(LineMarker, SetsTheNumberAndNameOfTheNextLine) {
       {"# 5\nA c\n", "# 5 \"\"\nA c\n"},
       {"#\t7\"x\\\"y\" \nA c\n", "# 7 \"x\\\"y\"\nA c\n"},
       {"#32767 \"a\"\nA c\n", "# 32767 \"a\"\nA c\n"},
+      {"#2147483647 \"a\"\nA c\n", "# 2147483647 \"a\"\nA c\n"},
       {"#10 \\\n\"f\"\nA c\n", "# 10 \"f\"\nA c\n"},
   };
   for (const auto& [source, fp1] : cases)
@@ -162,9 +163,13 @@ TEST(LineMarker, MessagesFollowTheMarker) {
       {"#12abc\n", {}, "ERROR! illegal #-directive in line 1.\n"},
       {"\n#12 \"a\" x\n", {}, "ERROR! illegal #-directive in line 2.\n"},
       {"#12 \"a\\\n", {}, "ERROR! continued line not exist in line 1.\n"},
-      {"#0\n", {}, "ERROR! line number out of range (1 to 32767) in line 1.\n"},
-      {"\n\n#32768 \"a\"\n", {}, "ERROR! line number out of range (1 to 32767) in line 3.\n"},
-      {"#32767\nA\nB\n", {}, "ERROR! more than 32767 lines in line 32767.\n"},
+      {"#0\n", {}, "ERROR! line number out of range (1 to 2147483647) in line 1.\n"},
+      {"\n\n#2147483648 \"a\"\n", {},
+       "ERROR! line number out of range (1 to 2147483647) in line 3.\n"},
+      {"#99999999999999999999\n", {},
+       "ERROR! line number out of range (1 to 2147483647) in line 1.\n"},
+      {"#32767\nA\n\"x\n", {}, kNotClosed + " in line 32768.\n"},
+      {"#2147483647\nA\nB\n", {}, "ERROR! more than 2147483647 lines in line 2147483647.\n"},
   };
   for (const auto& c : cases) {
     Preproc p;

@@ -96,18 +96,27 @@ TEST(LineReader, ErrorsNameThePhysicalLine) {
   }
 }
 
-TEST(LineReader, LineNumbersEndAt32767) {
-  std::string lines(32766, '\n');
-  EXPECT_EQ(fp1_of(lines + "A c"), lines + "A c\n");
-  EXPECT_EQ(error_of(lines + "\nA c"), "ERROR! more than 32767 lines in line 32767.\n");
+TEST(LineReader, LineNumbersGoOnPast32767) {
+  std::string lines(70000, '\n');
+  // Compared whole: a failing comparison of texts this long is not shown.
+  EXPECT_TRUE(fp1_of(lines + "A c") == lines + "A c\n");
+  EXPECT_EQ(error_of(lines + "A \"c\n"),
+            "ERROR! string not closed or illegal '\\' escape, in line 70001.\n");
 }
 
-TEST(LineReader, ALogicalLineBeyondTheBufferCapacityIsOutOfMemory) {
-  // The line buffer's capacity is a 16-bit count.
-  std::string half(16000, 'a');
-  EXPECT_EQ(fp1_of("A " + half + "\\\n" + half + "\n"), "A " + half + half + "\n\n");
-  EXPECT_EQ(error_of("A " + half + "\\\n" + half + half + "\n"),
-            "ERROR! Cannot allocate memory while reading input lines\n");
+TEST(LineReader, LogicalLinesOfAnyLength) {
+  // Physical lines past the old 16-bit capacity, and one joined from many
+  // continued lines, whose owed empty lines follow it.
+  std::string half(40000, 'a');
+  EXPECT_TRUE(fp1_of("A " + half + "\\\n" + half + half + "\n") == "A " + half + half + half + "\n\n");
+  std::string joined, expected = "A ";
+  for (int i = 0; i < 3000; ++i) {
+    joined += half.substr(0, 30) + "\\\n";
+    expected += half.substr(0, 30);
+  }
+  EXPECT_TRUE(fp1_of("A " + joined + "b\n") == expected + "b\n" + std::string(3000, '\n'));
+  EXPECT_EQ(error_of("A " + joined + "\"x\n"),
+            "ERROR! string not closed or illegal '\\' escape, in line 3001.\n");
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ TEST(TrackLines, MarkersNameTheSourceLineOfMessages) {
       {"number glued to the name", "#10\"a\"\nA $z\n", " in line 2.\n"},
       {"number without a name", "# 10\nA $z\n", " in line 2.\n"},
       {"escaped quote in the name", "# 5 \"a\\\"b\"\nA $z\n", " in line 5. <a\\\"b>\n"},
-      {"number kept in 16 bits", "# 65537 \"w\"\nA $z\n", " in line 1. <w>\n"},
+      {"number past 16 bits", "# 65537 \"w\"\nA $z\n", " in line 65537. <w>\n"},
+      {"number kept in 32 bits", "# 4294967297 \"w\"\nA $z\n", " in line 1. <w>\n"},
   };
   for (const auto& t : cases) {
     ReaderRig rig(t.fp1);
@@ -133,8 +134,8 @@ TEST(TrackLines, SubPartLinesStartAtTheirMasterPartLine) {
        "c@0 d@24 =@48 g@48", "e@0 =@24 g@24"},
       {"= line before any Master Part line has no position", "= c\nA d\n1A e\n", "=@0 c@0 d@24",
        "=@0 c@0 e@24"},
-      {"a line that would go back starts after the last event", "A c\n1A ee\n= g\n",
-       "c@0 =@24 g@24", "e@0 e@24 =@47 g@47"},
+      {"a line that would go back goes on at the sub-part's time", "A c\n1A ee\n= g\n",
+       "c@0 =@24 g@24", "e@0 e@24 =@48 g@48"},
       {"Master Part loop over lines: look ahead to the latest line", "A [c\nA d]2\nA g\n1A e\n",
        "c@0 d@24 c@48 d@72 g@96", "e@96"},
       {"look ahead keeps the first of equal lines", "A [c\n1A e\nA d]2\n1A f\n",
@@ -165,8 +166,9 @@ TEST(TrackLines, AlignmentNeverWritesANegativeDelta) {
   ReaderRig rig("A c\n1A ee\n= g\n");
   rig.play(0, 0);
   rig.play(0, 1);
-  // The second note ends at 47; the "=" line of step 0 continues right there.
-  EXPECT_EQ(rig.track_bytes(), "00 65 17 2E 01 65 17 2E 00 67 17 2E 01");
+  // The second note ends at 47 and its step of rest is kept: the "=" line of
+  // step 0 goes on at 48.
+  EXPECT_EQ(rig.track_bytes(), "00 65 17 2E 01 65 17 2E 01 67 17 2E 01");
 }
 
 TEST(TrackLines, SubPartStartsTheTrackWhenItMovesIt) {
@@ -189,17 +191,25 @@ TEST(TrackLines, PositionLeftUnusedByOnePassIsNotAppliedInTheNext) {
   EXPECT_EQ(rig.play(0, 2), "e@0");
 }
 
-TEST(TrackLines, MasterTableGrowsAndStopsAtItsSixteenBitLimit) {
+TEST(TrackLines, MasterTableGrowsPastSixteenBitsAndStopsAtItsBound) {
   std::string many;
-  for (int i = 0; i < 1500; ++i)
+  for (int i = 0; i < 40000; ++i)
     many += "A c\n";
   ReaderRig grown(many + "1A e\n");
   grown.play(0, 0);
-  EXPECT_EQ(grown.play(0, 1), "e@35976");
+  EXPECT_EQ(grown.play(0, 1), "e@959976");
 
-  ReaderRig full("A [c\nA ]20000\nA [d\nA ]20000\n");
+  ReaderRig loops("A [c\nA ]20000\nA [d\nA ]20000\n1A e\n");
+  // The first pass of each loop records its two lines, every repeat the line
+  // of its "]" again.
+  EXPECT_EQ(loops.drain(0, 0).size(), 40000u);
+  EXPECT_EQ(loops.ctx.rd.master_index, 40002);
+
+  ReaderRig full("A [c\nA ]20000\n");
   full.ctx.rd.prescan_done = true;
-  EXPECT_EQ(full.drain(0, 0), "ERROR!  memory insufficient in line 4.\n");
+  full.ctx.limits.master_lines = 1000;
+  EXPECT_EQ(full.drain(0, 0),
+            "ERROR!  too many Master Part lines (over 4194304 in a track) in line 2.\n");
 }
 
 }  // namespace

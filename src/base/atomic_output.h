@@ -1,0 +1,57 @@
+// An output file that appears whole or not at all. The bytes go into a new
+// temporary file beside the target and are renamed over it only once they
+// have all landed, so a failed, interrupted or concurrent run never leaves a
+// torn or emptied file behind: the name holds its old bytes or the new ones.
+// Outputs that are not regular files (a terminal, a pipe, a device, "-" for
+// standard output) cannot be replaced that way and are written directly.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kantel {
+
+class AtomicOutput {
+ public:
+  AtomicOutput() = default;
+  AtomicOutput(const AtomicOutput&) = delete;
+  AtomicOutput& operator=(const AtomicOutput&) = delete;
+  ~AtomicOutput() { discard(); }
+
+  /// Makes ready to write `name`: "-" is standard output, an existing file
+  /// that is not a regular one is opened as it is, anything else gets its
+  /// temporary file now (beside the target of a symlink). False when the
+  /// output cannot be written: a missing or read-only directory, a read-only
+  /// file, a directory.
+  bool begin(const std::string& name);
+  /// Writes `head` then `tail` and puts the file in place. False when not
+  /// every byte landed; the output's name is then as it was before.
+  bool commit(const uint8_t* head, size_t head_size, const uint8_t* tail, size_t tail_size);
+  /// Drops the temporary file; the output's name stays as it was.
+  void discard();
+
+  /// The file the name will hold once committed (a symlink's final target);
+  /// empty for an output written directly.
+  const std::string& target() const { return target_; }
+
+ private:
+  bool begin_direct(const std::string& name);
+  bool begin_replacement(const std::string& target);
+
+  int fd_ = -1;          // the temporary file, or the output written directly
+  bool direct_ = false;  // fd_ is the output itself
+  std::string target_;   // what the temporary file is renamed to
+  std::string temp_;     // the temporary file's name
+  int slot_ = -1;        // where the signal handlers find temp_
+};
+
+/// Resolves the symlinks of `name`'s last component, one hop after the
+/// other, relative links against the directory of the link; the result may
+/// not exist (a dangling link). Sets `direct` when a hop leads into /proc
+/// (/dev/stdout and its kind name a descriptor, not a place in a directory).
+std::string resolve_output_target(const std::string& name, bool& direct);
+
+}  // namespace kantel

@@ -1,0 +1,56 @@
+// Reading the files of a run safely: only regular files are read (a FIFO
+// would block the run, a device such as /dev/zero never ends), no more than a
+// bound of bytes, and every file read is remembered by its identity, so that
+// no output can be written over it whatever name it is given.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/data_block.h"
+
+namespace kantel {
+
+enum class ReadStatus {
+  ok,
+  cannot_open,  // missing, unreadable, or a directory
+  not_regular,  // a FIFO, a device, a socket
+  too_large,    // beyond the bytes left to the run
+};
+
+/// Bytes all the files of one run may hold together: far above any score,
+/// small enough that a runaway input cannot take the machine's memory.
+constexpr size_t kMaxInputBytes = size_t{256} << 20;
+
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// The identity of the file `name` reaches (through symlinks); false when
+/// there is none.
+bool identify_file(const std::string& name, FileIdentity& id);
+
+/// Reads the whole regular file `name` into `block`, refusing more than
+/// `limit` bytes; `id` receives its identity.
+ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t limit,
+                             FileIdentity& id);
+
+/// The files one run has read, and the bytes they held.
+class InputGuard {
+ public:
+  explicit InputGuard(size_t limit = kMaxInputBytes) : left_(limit) {}
+  ReadStatus read(const std::string& name, DataBlock& block);
+  /// True when `name` reaches a file read so far.
+  bool was_read(const std::string& name) const;
+
+ private:
+  size_t left_;                     // bytes the run may still read
+  std::vector<FileIdentity> read_;  // every file read, in order
+};
+
+}  // namespace kantel

@@ -1,0 +1,33 @@
+// Temporary files that a signal must not leave behind. A run stopped by
+// SIGINT, SIGTERM, SIGHUP or SIGPIPE removes the temporary files registered
+// here and then dies of the signal as it would have anyway. SIGXFSZ is
+// ignored instead, so that a write beyond the file size limit fails and is
+// reported like any other failed write.
+#pragma once
+
+#include <signal.h>
+
+namespace kantel {
+
+/// Holds back the signals above while it lives, so that creating or renaming
+/// a temporary file and telling the handlers about it happen as one step.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+/// Registers a temporary file for removal on a signal; returns its slot, or
+/// -1 when every slot is taken (the file is then only removed by discard).
+/// Installs the handlers the first time; a signal that was ignored when the
+/// program started stays ignored.
+int register_temp_file(const char* path);
+/// The file has been renamed or removed: the signal handlers forget it.
+void release_temp_file(int slot);
+
+}  // namespace kantel

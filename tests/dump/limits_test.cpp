@@ -1,0 +1,137 @@
+// The kantel-dump binary at its limits: inputs that are not regular files or
+// are too large, too little memory, and output that cannot be written. Each
+// ends with a "kantel-dump: <reason>" message and status 1, never a hang, an
+// abort or a success that was not one.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dump_support.h"
+
+namespace dump_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShellResult {
+  int status = -1;
+  std::string err;  // standard error; standard output goes where the command says
+};
+
+class LimitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kantel-dump-limits-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs `command` in the directory with $D naming kantel-dump; standard
+  // error is collected, standard output is for the command to direct.
+  ShellResult shell(const std::string& command) {
+    std::string cmd = "cd '" + dir_.string() + "' && D='" KANTEL_DUMP_BIN "' && { " + command +
+                      " ; } 3>&1 1>/dev/null 2>&3";
+    ShellResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+      r.err.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+  }
+
+  // A sound file of `notes` notes of one key: 6 bytes each.
+  void write_notes(const std::string& name, int notes) {
+    std::string body = "00 90 3C 64 18 3C 00 ";
+    for (int i = 1; i < notes; ++i)
+      body += "18 3C 64 18 3C 00 ";
+    std::vector<uint8_t> file = smf(1, 48, {body + "00 FF 2F 00"});
+    std::ofstream(dir_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(LimitsTest, InputsThatAreNotRegularFilesOrTooLarge) {
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "timeout 10 $D /dev/zero", "kantel-dump: '/dev/zero' is not a regular file\n"},
+      {"a FIFO", "mkfifo f.mid && timeout 10 $D f.mid",
+       "kantel-dump: 'f.mid' is not a regular file\n"},
+      {"a FIFO, drawn", "mkfifo g.mid && timeout 10 $D --svg g.mid",
+       "kantel-dump: 'g.mid' is not a regular file\n"},
+      {"beyond 256 MB (sparse)",
+       "truncate -s 257M big.mid && $D big.mid; s=$?; rm big.mid; exit $s",
+       "kantel-dump: 'big.mid' is too large (limit 256 MB)\n"},
+      {"a directory", "mkdir d && $D d", "kantel-dump: cannot read 'd'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellResult r = shell(c.command);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(LimitsTest, AFailedWriteIsAFailure) {
+  write_notes("song.mid", 20000);  // a listing of about 2 MB, more than a pipe holds
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"listing into /dev/full", "$D song.mid > /dev/full",
+       "kantel-dump: cannot write the output: No space left on device\n"},
+      {"picture into /dev/full", "$D --svg song.mid > /dev/full",
+       "kantel-dump: cannot write the output: No space left on device\n"},
+      {"listing into a pipe closed early",
+       "{ $D song.mid; echo $? > status; } | head -c 10 > /dev/null; exit $(cat status)",
+       "kantel-dump: cannot write the output: Broken pipe\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellResult r = shell(c.command);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// Address-space limits and the sanitizers' shadow memory do not mix.
+#ifndef KANTEL_SANITIZED
+TEST_F(LimitsTest, MemoryStaysWithinAFewTimesTheFileSize) {
+  write_notes("big.mid", 330000);  // 2 MB
+  // 30 MB of address space, the program's own 13 or so included, for a file
+  // of 2 MB: the listing and the picture are written as the file is read.
+  ShellResult listing = shell("ulimit -v 30000 && $D big.mid > listing");
+  EXPECT_EQ(listing.status, 0) << listing.err;
+  EXPECT_GT(fs::file_size(dir_ / "listing"), 660000u * 60);  // a line for every event
+  ShellResult svg = shell("ulimit -v 30000 && $D --svg big.mid > roll.svg");
+  EXPECT_EQ(svg.status, 0) << svg.err;
+  std::ifstream roll(dir_ / "roll.svg");
+  std::string picture(std::istreambuf_iterator<char>(roll), {});
+  EXPECT_NE(picture.find("330000 notes"), std::string::npos);
+  EXPECT_EQ(picture.substr(picture.size() - 7), "</svg>\n");
+  // Too little memory for the file itself (200 MB, sparse): a message, not
+  // an abort.
+  ShellResult r = shell("truncate -s 200M huge.mid && ulimit -v 60000 && $D huge.mid");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kantel-dump: out of memory\n");
+}
+#endif
+
+}  // namespace
+}  // namespace dump_test

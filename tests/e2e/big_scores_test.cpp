@@ -1,0 +1,103 @@
+// Scores far larger than the 16-bit design held: any number of lines, lines
+// of any length, loops over long stretches of empty lines; with the exact
+// line in every message.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "notes_helpers.h"
+
+namespace kantel_test {
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Optimised builds only: sanitized and debug builds are far slower.
+void expect_quick(double seconds, double bound) {
+#if defined(NDEBUG) && !defined(KANTEL_SANITIZED)
+  EXPECT_LT(seconds, bound);
+#else
+  (void)seconds;
+  (void)bound;
+#endif
+}
+
+TEST(BigScores, AMillionLines) {
+  // Two tracks, blank and comment lines between them, an include file in the
+  // middle, and a warning on the last line.
+  std::string score;
+  score.reserve(6 << 20);
+  const int kLines = 1000000;
+  int a_notes = 0, b_notes = 1;  // the include file's note
+  for (int line = 1; line < kLines; ++line) {
+    if (line == 500001) {
+      score += "#include \"mid.mml\"\n";
+    } else if (line % 4 == 0) {
+      score += "A c\n";
+      ++a_notes;
+    } else if (line % 4 == 1) {
+      score += "B d\n";
+      ++b_notes;
+    } else if (line % 4 == 2) {
+      score += "; a comment\n";
+    } else {
+      score += "\n";
+    }
+  }
+  score += "A L\n";
+  auto start = std::chrono::steady_clock::now();
+  RunResult r = compile_source(score, {"-w"}, {{"mid.mml", "\n\nB Ld\n"}});
+  expect_quick(seconds_since(start), 2.0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(console_of(r), "trk 0A: Warning: cannot interpret 'L'; ignored in line 1000000.\n " +
+                               std::to_string(a_notes * 48) +
+                               " steps \"\"\n"
+                               "trk 0B: Warning: cannot interpret 'L'; ignored in line 3. <mid.mml>\n " +
+                               std::to_string(b_notes * 48) + " steps \"\"\n");
+}
+
+TEST(BigScores, ALineOfTenMegabytes) {
+  // A note and commands that write nothing new, so that the output stays small.
+  std::string chunk = "c1";
+  for (int i = 0; i < 12; ++i)
+    chunk += " v100";
+  chunk += " ";
+  std::string line = "A ";
+  line.reserve((10 << 20) + chunk.size());
+  size_t notes = 0;
+  for (; line.size() < (10u << 20); ++notes)
+    line += chunk;
+  auto start = std::chrono::steady_clock::now();
+  RunResult r = compile_source(line + "\nA L\n", {"-w"});
+  expect_quick(seconds_since(start), 2.0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(console_of(r), "trk 0A: Warning: cannot interpret 'L'; ignored in line 2.\n " +
+                               std::to_string(notes * 192) + " steps \"\"\n");
+  ASSERT_EQ(r.midi.tracks.size(), 2u);
+  // The volume once, then each note's two events, then the end of the track.
+  EXPECT_EQ(r.midi.tracks[1].events.size(), 2 * notes + 2);
+}
+
+TEST(BigScores, LoopsOverLongRunsOfEmptyLines) {
+  // Every repeat passes the 32,000 empty lines at once, and the messages of
+  // every repeat name the line after them.
+  std::string score = "ABCDEFGHIJKLMNOPQRSTUVWXYZ [c\n" + std::string(32000, '\n') +
+                      "ABCDEFGHIJKLMNOPQRSTUVWXYZ ]16000\n";
+  auto start = std::chrono::steady_clock::now();
+  RunResult r = compile_source(score);
+  expect_quick(seconds_since(start), 5.0);
+  EXPECT_EQ(r.status, 0);
+  std::string expected;
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    expected += std::string("trk 0") + letter + ":  768000 steps \"\"\n";
+  EXPECT_EQ(console_of(r), expected);
+
+  const std::string warn = "Warning: cannot interpret 'L'; ignored in line 32002.\n";
+  r = compile_source("A [c\n" + std::string(32000, '\n') + "A L]3 c\n", {"-w"});
+  EXPECT_EQ(console_of(r), "trk 0A: " + warn + warn + warn + "    192 steps \"\"\n");
+}
+
+}  // namespace
+}  // namespace kantel_test

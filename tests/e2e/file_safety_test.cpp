@@ -1,0 +1,374 @@
+// No run destroys a file: the real binary in fresh directories, each case a
+// situation before the run, the command, and everything the directory holds
+// afterwards (temporary files would show up there too).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/midi_decoder.h"
+
+namespace kantel_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kGood[] = "A cdef\n";
+const char kBad[] = "A c4-2\n";  // "length parameter is negative"
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/kantel-safety-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  void write(const std::string& name, const std::string& content) const {
+    std::ofstream(path_ / name, std::ios::binary) << content;
+  }
+
+ private:
+  fs::path path_;
+};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// "MIDI" for a file a strict reader accepts whole, else its bytes; a mode
+// other than 644 is added; links show their target, other nodes their kind.
+std::string describe_entry(const fs::directory_entry& e) {
+  struct stat st {};
+  lstat(e.path().c_str(), &st);
+  if (S_ISLNK(st.st_mode)) return "-> " + fs::read_symlink(e.path()).string();
+  if (S_ISFIFO(st.st_mode)) return "fifo";
+  if (S_ISCHR(st.st_mode)) return "char device";
+  if (S_ISDIR(st.st_mode)) return "dir";
+  std::string content = read_file(e.path());
+  std::string text = content;
+  if (content.rfind("MThd", 0) == 0) {
+    DecodedMidi m = decode_midi(std::vector<uint8_t>(content.begin(), content.end()));
+    text = m.error.empty() ? "MIDI" : "broken MIDI: " + m.error;
+  }
+  char mode[16];
+  std::snprintf(mode, sizeof mode, " mode %o", st.st_mode & 0777);
+  return (st.st_mode & 0777) == 0644 ? text : text + mode;
+}
+
+std::map<std::string, std::string> describe(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    out[e.path().lexically_relative(dir).string()] = describe_entry(e);
+  return out;
+}
+
+struct ShellResult {
+  int status = -1;
+  std::string output;  // standard output and standard error together
+};
+
+// Runs `command` in `dir` with $K naming the compiler.
+ShellResult shell(const fs::path& dir, const std::string& command) {
+  std::string cmd = "cd '" + dir.string() +
+                    "' && umask 022 && K='" KANTEL_BIN
+                    "' && export K && unset KANTEL_OPTIONS && { " +
+                    command + " ; } 2>&1";
+  ShellResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+    r.output.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string last_line_of(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
+}
+
+struct FileCase {
+  const char* situation;
+  std::string setup;  // shell commands that make the "before"
+  std::string command;
+  int status;
+  std::string last_line;  // of the console
+  std::map<std::string, std::string> after;
+  bool needs_non_root = false;  // permissions that bind
+};
+
+// "null" and "full" in every directory: devices of their own where the test
+// may make them (as root, where a fault could remove the system's), else
+// symlinks to the system's, which the run cannot remove.
+const char kDevices[] =
+    "if [ \"$(id -u)\" = 0 ]; then mknod null c 1 3 && mknod full c 1 7; "
+    "else ln -s /dev/null null && ln -s /dev/full full; fi";
+
+void run_cases(const std::vector<FileCase>& cases) {
+  const bool root = geteuid() == 0;
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.situation);
+    if (c.needs_non_root && root) continue;
+    TempDir dir;
+    dir.write("good.mml", kGood);
+    dir.write("bad.mml", kBad);
+    dir.write("song.mml", "#include \"inc.mml\"\nA c\n");
+    dir.write("inc.mml", "B d\n");
+    ShellResult setup = shell(dir.path(), kDevices + (c.setup.empty() ? "" : " && " + c.setup));
+    ASSERT_EQ(setup.status, 0) << setup.output;
+    ShellResult r = shell(dir.path(), c.command);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_EQ(last_line_of(r.output), c.last_line) << r.output;
+    std::map<std::string, std::string> expected = {{"good.mml", kGood},
+                                                   {"bad.mml", kBad},
+                                                   {"song.mml", "#include \"inc.mml\"\nA c\n"},
+                                                   {"inc.mml", "B d\n"},
+                                                   {"null", root ? "char device" : "-> /dev/null"},
+                                                   {"full", root ? "char device" : "-> /dev/full"}};
+    for (const auto& [name, what] : c.after)
+      expected[name] = what;
+    EXPECT_EQ(describe(dir.path()), expected);
+  }
+}
+
+const char kGoodLast[] = "trk 0A:     192 steps \"\"";
+const char kNegative[] = "trk 0A: ERROR!  length parameter is negative in line 1.";
+
+TEST(FileSafety, OutputsAfterSuccessAndFailure) {
+  run_cases({
+      {"no old output, failure", "", "$K bad.mml", 1, kNegative, {}},
+      {"old output kept after a failure",
+       "echo old > bad.mid",
+       "$K bad.mml",
+       1,
+       kNegative,
+       {{"bad.mid", "old\n"}}},
+      {"old output replaced after a success",
+       "echo old > good.mid",
+       "$K good.mml",
+       0,
+       kGoodLast,
+       {{"good.mid", "MIDI"}}},
+      {"the old file's permissions carry over",
+       "echo old > good.mid && chmod 600 good.mid",
+       "$K good.mml",
+       0,
+       kGoodLast,
+       {{"good.mid", "MIDI mode 600"}}},
+      {"a read-only old output is not replaced",
+       "echo old > good.mid && chmod 444 good.mid",
+       "$K good.mml",
+       1,
+       "ERROR! Unable to open good.mid",
+       {{"good.mid", "old\n mode 444"}},
+       true},
+      {"a read-only directory fails before compiling",
+       "mkdir ro && chmod 555 ro",
+       "$K bad.mml ro/x.mid",
+       1,
+       "ERROR! Unable to open ro/x.mid",
+       {{"ro", "dir"}},
+       true},
+      {"a directory as output",
+       "mkdir d",
+       "$K good.mml d",
+       1,
+       "ERROR! Unable to open d",
+       {{"d", "dir"}}},
+      {"symlink output: the target is replaced, the link stays",
+       "echo old > real.mid && ln -s real.mid link.mid",
+       "$K good.mml link.mid",
+       0,
+       kGoodLast,
+       {{"real.mid", "MIDI"}, {"link.mid", "-> real.mid"}}},
+      {"symlink output: the target survives a failure",
+       "echo old > real.mid && ln -s real.mid link.mid",
+       "$K bad.mml link.mid",
+       1,
+       kNegative,
+       {{"real.mid", "old\n"}, {"link.mid", "-> real.mid"}}},
+      {"a chain of symlinks into another directory",
+       "mkdir sub && echo old > sub/real.mid && ln -s real.mid sub/l1 && ln -s sub/l1 l2.mid",
+       "$K good.mml l2.mid",
+       0,
+       kGoodLast,
+       {{"sub", "dir"},
+        {"sub/real.mid", "MIDI"},
+        {"sub/l1", "-> real.mid"},
+        {"l2.mid", "-> sub/l1"}}},
+      {"dangling symlink: success creates the target",
+       "ln -s new.mid dangling.mid",
+       "$K good.mml dangling.mid",
+       0,
+       kGoodLast,
+       {{"new.mid", "MIDI"}, {"dangling.mid", "-> new.mid"}}},
+      {"dangling symlink: a failure leaves nothing",
+       "ln -s new.mid dangling.mid",
+       "$K bad.mml dangling.mid",
+       1,
+       kNegative,
+       {{"dangling.mid", "-> new.mid"}}},
+  });
+}
+
+TEST(FileSafety, NothingTheRunReadsIsWritten) {
+  auto refused = [](const std::string& name) {
+    return "ERROR! Output file " + name + " is an include file";
+  };
+  run_cases({
+      {"output = include", "", "$K song.mml inc.mml", 1, refused("inc.mml"), {}},
+      {"output = include, another spelling",
+       "",
+       "$K song.mml ./inc.mml",
+       1,
+       refused("./inc.mml"),
+       {}},
+      {"output = include, through a directory",
+       "mkdir sub",
+       "$K song.mml sub/../inc.mml",
+       1,
+       refused("sub/../inc.mml"),
+       {{"sub", "dir"}}},
+      {"output = include, absolute",
+       "",
+       "$K song.mml \"$PWD/inc.mml\" > log; s=$?; sed \"s|$PWD|DIR|\" log; rm log; exit $s",
+       1,
+       refused("DIR/inc.mml"),
+       {}},
+      {"output = a hard link of the include",
+       "ln inc.mml hard.mid",
+       "$K song.mml hard.mid",
+       1,
+       refused("hard.mid"),
+       {{"hard.mid", "B d\n"}}},
+      {"output = a symlink to the include",
+       "ln -s inc.mml link.mid",
+       "$K song.mml link.mid",
+       1,
+       refused("link.mid"),
+       {{"link.mid", "-> inc.mml"}}},
+      {"output = an include of an include, the include failing later",
+       "printf '#include \"inc2.mml\"\\nB c4-2\\n' > inc.mml && echo 'C e' > inc2.mml",
+       "$K song.mml inc2.mml",
+       1,
+       refused("inc2.mml"),
+       {{"inc.mml", "#include \"inc2.mml\"\nB c4-2\n"}, {"inc2.mml", "C e\n"}}},
+      {"output = the source through a symlink",
+       "ln -s good.mml link.mid",
+       "$K good.mml link.mid",
+       1,
+       "ERROR! Output file link.mid is the source file",
+       {{"link.mid", "-> good.mml"}}},
+  });
+}
+
+TEST(FileSafety, OutputsThatAreNotRegularFiles) {
+  run_cases({
+      {"\"-\": the MIDI file on standard output, the console on standard error",
+       "",
+       "$K good.mml - > out.bin 2> console.txt",
+       0,
+       "",
+       {{"out.bin", "MIDI"},
+        {"console.txt",
+         "Kantel Compiler Ver5.29 (DOS version)\n" + std::string(kGoodLast) + "\n"}}},
+      {"\"-\" after a failure: nothing on standard output",
+       "",
+       "$K bad.mml - > out.bin 2> console.txt",
+       1,
+       "",
+       {{"out.bin", ""},
+        {"console.txt",
+         "Kantel Compiler Ver5.29 (DOS version)\n" + std::string(kNegative) + "\n"}}},
+      {"\"-\" into a pipe",
+       "",
+       "$K good.mml - 2>/dev/null | cat > piped.bin",
+       0,
+       "",
+       {{"piped.bin", "MIDI"}}},
+      {"a FIFO as output is written, not replaced",
+       "mkfifo fifo.mid",
+       "cat fifo.mid > got.bin & $K good.mml fifo.mid; s=$?; wait; exit $s",
+       0,
+       kGoodLast,
+       {{"fifo.mid", "fifo"}, {"got.bin", "MIDI"}}},
+      {"a FIFO as output survives a failure",
+       "mkfifo fifo.mid",
+       "cat fifo.mid > got.bin & $K bad.mml fifo.mid; s=$?; wait; exit $s",
+       1,
+       kNegative,
+       {{"fifo.mid", "fifo"}, {"got.bin", ""}}},
+      {"a null device as output is written", "", "$K good.mml null", 0, kGoodLast, {}},
+      {"a null device as output survives a failure", "", "$K bad.mml null", 1, kNegative, {}},
+      {"a full device as output: the write fails, the device stays",
+       "",
+       "$K good.mml full",
+       1,
+       "ERROR! Unable to write full",
+       {}},
+  });
+}
+
+TEST(FileSafety, InputsThatAreNotRegularFiles) {
+  run_cases({
+      {"a FIFO as source",
+       "mkfifo src.mml",
+       "timeout 10 $K src.mml",
+       1,
+       "ERROR! Source file src.mml is not a regular file",
+       {{"src.mml", "fifo"}}},
+      {"a FIFO as source found by its extension",
+       "mkfifo src.mml",
+       "timeout 10 $K src",
+       1,
+       "ERROR! Source file src.mml is not a regular file",
+       {{"src.mml", "fifo"}}},
+      {"a FIFO as include",
+       "mkfifo f.mml && echo '#include \"f.mml\"' > in.mml",
+       "timeout 10 $K in.mml",
+       1,
+       "ERROR! include file 'f.mml' is not a regular file in line 1.",
+       {{"f.mml", "fifo"}, {"in.mml", "#include \"f.mml\"\n"}}},
+      {"/dev/zero as source",
+       "",
+       "timeout 10 $K /dev/zero",
+       1,
+       "ERROR! Source file /dev/zero is not a regular file",
+       {}},
+      {"/dev/zero as include",
+       "echo '#include \"/dev/zero\"' > in.mml",
+       "timeout 10 $K in.mml",
+       1,
+       "ERROR! include file '/dev/zero' is not a regular file in line 1.",
+       {{"in.mml", "#include \"/dev/zero\"\n"}}},
+      {"a source beyond the input limit (sparse)",
+       "truncate -s 257M big.mml",
+       "$K big.mml; s=$?; rm big.mml; exit $s",
+       1,
+       "ERROR! Source file big.mml is too large (input limit 256 MB)",
+       {}},
+  });
+}
+
+}  // namespace
+}  // namespace kantel_test
