@@ -63,6 +63,7 @@ struct Run {
   MFilePtr fp1;          // the intermediate text (memory only, never on disk)
   MFilePtr fp2;          // every compiled track chunk, one after the other
   MFilePtr fp4;          // the format 0 file while it is built
+  MFilePtr map_fp;       // the source map file ("--map"), written after the output
 
   // Where the intermediate text came from; engaged (before preprocessing)
   // only by a run that asks for positions, so other runs build none of it.

@@ -53,8 +53,8 @@ struct Context final : ReaderRun, MidiFailureSink {
 
   std::optional<std::minstd_rand> rng;  // random velocity spread, seeded on first use
 
-  TextRef cmd_ref;    // first character of the command being dispatched (positions kept only)
-  EventOrigins org;   // which command wrote each event (positions kept only)
+  TextRef cmd_ref;   // first character of the command being dispatched (positions kept only)
+  EventOrigins org;  // which command wrote each event (positions kept only)
 };
 
 /// Switches the origin of what is written now; returns the one it replaces,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "midi/origin_mark.h"
@@ -29,6 +30,7 @@ struct EventOrigins {
   std::vector<OriginMark> conductor_marks;  // over out_fp, the header and the conductor track
   std::vector<MovedEvent> moved;            // where the format 0 merge put each event
   std::vector<EventPlace> placed;           // the result: every event of the file written
+  std::vector<std::string> track_names;     // of each compiled track chunk, in order ("A", "1A")
 };
 
 /// Sets up the table for a run that keeps positions.

@@ -19,6 +19,7 @@ void run_exit_chain(Context& ctx, Stage stage) {
   // Dropped unwritten: the output's name keeps what it held before the run.
   if (stage <= Stage::output) mf_free(ctx.out_fp);
   mf_free(ctx.fp4);
+  mf_free(ctx.map_fp);
 }
 
 // Run state, and room for the tables that live for the whole run, so that
@@ -69,8 +70,16 @@ static void preprocess_source(Context& ctx) {
   ctx.wr.fp = ctx.fp2.get();
 }
 
+// The track's name as the console shows it: "A", or "1A" for a sub-part.
+static std::string track_name(const Context& ctx) {
+  std::string name;
+  if (ctx.cur_digit != 0) name += static_cast<char>('0' + ctx.cur_digit);
+  return name + static_cast<char>('A' + ctx.cur_letter);
+}
+
 static void end_compiled_track(Context& ctx) {
   enter_origin(ctx, kOriginNone);
+  if (ctx.rd.track_positions) ctx.org.track_names.push_back(track_name(ctx));
   end_track(*ctx.fp2, ctx.trk_len_pos);
   ctx.track_start[ctx.ntracks] = ctx.trk_len_pos + 4;
 }

@@ -3,8 +3,10 @@
 #include <new>
 
 #include "compiler/context.h"
+#include "compiler/positions.h"
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
+#include "driver/map_file.h"
 
 namespace kantel {
 
@@ -101,18 +103,65 @@ static bool answer_info_request(Context& ctx, const std::vector<std::string>& ar
   return false;
 }
 
+// "--map" on the command line (before a "--"): taken out of the arguments.
+static bool take_map_option(std::vector<std::string>& args) {
+  bool map = false;
+  for (size_t i = 1; i < args.size() && args[i] != "--";) {
+    if (args[i] == "--map") {
+      map = true;
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  return map;
+}
+
+// The map is made ready with the output, so that a name that cannot be
+// written stops the run before anything is compiled.
+static std::string open_map(Context& ctx, const std::string& source, const std::string& opened) {
+  keep_positions(ctx, opened);
+  std::string name = map_name_for(ctx.out_name, source);
+  if (ctx.files->was_read(name)) {
+    ctx.msg_buf += "ERROR! Map file " + name + " is the source file\n";
+    fatal(ctx, Stage::output);
+  }
+  ctx.map_fp = mf_open(*ctx.files, name, "wb");
+  if (!ctx.map_fp) {
+    ctx.msg_buf += "ERROR! Unable to open " + name + "\n";
+    fatal(ctx, Stage::output);
+  }
+  return name;
+}
+
+// After the output: the map names the events of the file just written.
+static void write_map(Context& ctx, const std::string& name) {
+  if (ctx.files->was_read(name)) {
+    ctx.msg_buf += "ERROR! Map file " + name + " is an include file\n";
+    fatal(ctx, Stage::exit);
+  }
+  write_str(*ctx.map_fp, map_json(ctx));
+  if (!mf_close(ctx.map_fp)) {
+    ctx.msg_buf += "ERROR! Unable to write " + name + "\n";
+    fatal(ctx, Stage::exit);
+  }
+}
+
 static int run(Context& ctx, std::vector<std::string>& args, const char* env_options) {
   ctx.console << kBanner;
   if (answer_info_request(ctx, args)) return 0;
+  const bool map = take_map_option(args);
   merge_env_options(env_options, args);
   std::string source = parse_arguments(ctx, args);
   // "-" as the output puts the MIDI file on standard output: the console
   // text, the banner too, goes to standard error then.
   if (ctx.out_name == "-") ctx.console.use_alternate();
   ctx.console.settle();
-  open_source(ctx, source);
+  const std::string opened = open_source(ctx, source);
   open_output(ctx, source);
+  const std::string map_name = map ? open_map(ctx, source, opened) : std::string();
   compile_all(ctx);
+  if (map) write_map(ctx, map_name);
   flush_msg(ctx);
   ctx.fp1.reset();
   return 0;

@@ -30,9 +30,9 @@ uint32_t origin_at(const std::vector<OriginMark>& marks, uint32_t offset);
 
 /// Where the format 0 merge put an event: the byte it begins with, before and after.
 struct MovedEvent {
-  uint32_t to;     // offset in the merged file
-  int16_t track;   // the track it came from: 0 the conductor track (out_fp), else one in fp2
-  uint32_t from;   // its offset in that stream
+  uint32_t to;    // offset in the merged file
+  int16_t track;  // the track it came from: 0 the conductor track (out_fp), else one in fp2
+  uint32_t from;  // its offset in that stream
 };
 
 }  // namespace kantel
