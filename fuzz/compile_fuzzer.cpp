@@ -41,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args{"kantel"};
   for (int bit = 0; bit < 7; ++bit)
     if (data[0] & (1 << bit)) args.push_back(switches[bit]);
+  // A fixed seed makes the random velocity spread ("kr") the same in both
+  // runs below, so those inputs are compared too.
+  args.push_back("--seed=1");
   args.push_back("song.mml");
 
   std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -64,14 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A failed run must leave no output; a completed one exactly one.
   if ((fast.status == 0) != fast.output.has_value()) __builtin_trap();
   // The shortcut for plain notes must write what the general path writes.
-  // The random velocity spread ("kr") differs from run to run: inputs with a
-  // "k" are left out of the comparison.
-  if (rest.find('k') == std::string::npos) {
-    limits.plain_note_shortcut = false;
-    Run general = compile(args, source, include, limits);
-    if (general.status != fast.status || general.console != fast.console ||
-        general.output != fast.output)
-      __builtin_trap();
-  }
+  limits.plain_note_shortcut = false;
+  Run general = compile(args, source, include, limits);
+  if (general.status != fast.status || general.console != fast.console ||
+      general.output != fast.output)
+    __builtin_trap();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/console_out.h"
 #include "base/fatal.h"
@@ -26,6 +27,10 @@ struct Options {
   int16_t opt_kanji = 1;          // Shift-JIS lead bytes in strings ("-m" turns off)
   int16_t opt_warn_only = 0;      // unknown characters only warn ("-w")
   int16_t opt_classic = 0;        // older handling of comments and macro texts ("-c")
+
+  // Not flags: "-I" adds a directory, "--seed" sets the seed.
+  std::vector<std::string> include_dirs;  // searched for include files, in order
+  std::optional<uint32_t> seed;           // of the random velocity spread; none: the clock
 };
 
 // Settings of the source's directives.
@@ -64,6 +69,10 @@ struct Run {
   MFilePtr fp2;          // every compiled track chunk, one after the other
   MFilePtr fp4;          // the format 0 file while it is built
   MFilePtr map_fp;       // the source map file ("--map"), written after the output
+
+  // Which lines of fp1 came from a file in UTF-8, whose strings hold no
+  // Shift-JIS characters: [n - 1] for line n.
+  std::vector<bool> utf8_lines;
 
   // Where the intermediate text came from; engaged (before preprocessing)
   // only by a run that asks for positions, so other runs build none of it.

@@ -67,7 +67,7 @@ int read_string(Context& ctx, std::string& buf, int max) {
     if (c == -1) return count();
     buf.push_back(static_cast<char>(c));
     // An escaped byte never begins a double-byte character.
-    if (!escaped && ctx.opt.opt_kanji && is_lead_byte(c)) {
+    if (!escaped && kanji_lead_byte(ctx, c)) {
       if (count() == max) return max;
       int trail = raw_get(ctx);  // stored unexamined, even a quote or a backslash
       if (trail == -1) return count();

@@ -22,11 +22,13 @@ int16_t bounce_step(int16_t value, int16_t& step, int16_t bounce) {
   return static_cast<int16_t>(std::clamp(next, 0, 127));
 }
 
-// 0..32767 from a generator seeded once per run from the time of day.
+// 0..32767 from a generator seeded once per run: from "--seed" when given,
+// so that a build can be repeated byte for byte, else from the time of day.
 int random15(Context& ctx) {
   if (!ctx.rng) {
     auto now = std::chrono::system_clock::now().time_since_epoch().count();
-    ctx.rng.emplace(static_cast<std::minstd_rand::result_type>(now));
+    auto seed = ctx.opt.seed ? *ctx.opt.seed : static_cast<uint64_t>(now);
+    ctx.rng.emplace(static_cast<std::minstd_rand::result_type>(seed));
   }
   return static_cast<int>((*ctx.rng)() % 32768);
 }

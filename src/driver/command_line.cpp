@@ -16,7 +16,11 @@ const char* const kUsage =
     "             -v  : Swap ),(\n"
     "             -m  : Not assume MS-kanji code in strings (toggle)\n"
     "             -w  : Only warning on unrecognized symbols\n"
-    "             -c  : Classic undocumented behavior\n";
+    "             -c  : Classic undocumented behavior\n"
+    "             -Idir : Look for include files in dir too\n"
+    "             --seed n : Seed of the random velocity spread\n"
+    "             --  : The names that follow are file names\n"
+    "             --help, --version\n";
 
 static bool separates(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -42,6 +46,16 @@ void merge_env_options(const char* value, std::vector<std::string>& args) {
 void usage(Context& ctx) {
   ctx.msg_buf += kUsage;
   fatal(ctx, Stage::exit);
+}
+
+// The argument of a switch letter: the rest of the group, or when that is
+// empty the whole next argument.
+static std::string switch_argument(Context& ctx, char letter, const std::string& rest,
+                                   const std::vector<std::string>& args, size_t& next) {
+  if (!rest.empty()) return rest;
+  if (next < args.size()) return args[next++];
+  ctx.msg_buf += std::string("ERROR!  switch '") + letter + "' needs an argument\n";
+  usage(ctx);
 }
 
 // -t: a decimal string-to-long conversion whose low 16 bits are kept.
@@ -79,20 +93,61 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         o.opt_classic ^= 1;
         return;
       case 't':
-        if (i + 1 < group.size()) {
-          o.opt_transpose = transpose_value(group.substr(i + 1));
-        } else if (next < args.size()) {
-          o.opt_transpose = transpose_value(args[next++]);
-        } else {
-          ctx.msg_buf += "ERROR!  switch 't' needs an argument\n";
-          usage(ctx);
-        }
+        o.opt_transpose = transpose_value(switch_argument(ctx, c, group.substr(i + 1), args, next));
+        return;
+      case 'I':
+        o.include_dirs.push_back(switch_argument(ctx, c, group.substr(i + 1), args, next));
         return;
       default:
         ctx.msg_buf += std::string("ERROR! unknown switch '") + c + "'\n";
         usage(ctx);
     }
   }
+}
+
+namespace {
+
+// A seed is a decimal number that fits 32 bits, nothing else.
+void set_seed(Context& ctx, const std::string& value) {
+  uint64_t seed = 0;
+  bool ok = !value.empty() && value.size() <= 10;
+  for (char c : value) {
+    ok = ok && c >= '0' && c <= '9';
+    seed = seed * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (!ok || seed > UINT32_MAX) {
+    ctx.msg_buf += "ERROR! --seed takes a number from 0 to 4294967295, not '" + value + "'\n";
+    usage(ctx);
+  }
+  ctx.opt.seed = static_cast<uint32_t>(seed);
+}
+
+struct LongOption {
+  const char* name;                                       // as typed, with its "--"
+  void (*apply)(Context& ctx, const std::string& value);  // takes the option's value
+};
+
+const LongOption long_option_table[] = {
+    {"--seed", set_seed},
+};
+
+}  // namespace
+
+void parse_long_option(Context& ctx, const std::string& arg, const std::vector<std::string>& args,
+                       size_t& next) {
+  size_t eq = arg.find('=');
+  std::string name = arg.substr(0, eq);
+  for (const LongOption& o : long_option_table) {
+    if (name != o.name) continue;
+    if (eq != std::string::npos) return o.apply(ctx, arg.substr(eq + 1));
+    if (next >= args.size()) {
+      ctx.msg_buf += "ERROR!  switch '" + name + "' needs an argument\n";
+      usage(ctx);
+    }
+    return o.apply(ctx, args[next++]);
+  }
+  ctx.msg_buf += "ERROR! unknown switch '" + name + "'\n";
+  usage(ctx);
 }
 
 size_t base_name_offset(const std::string& path) {

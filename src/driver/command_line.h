@@ -21,6 +21,11 @@ void merge_env_options(const char* value, std::vector<std::string>& args);
 void parse_switches(Context& ctx, const std::string& group, const std::vector<std::string>& args,
                     size_t& next);
 
+/// Handles one long option ("--seed n" or "--seed=n"); `next` as for
+/// parse_switches. An unknown name ends the run with the usage text.
+void parse_long_option(Context& ctx, const std::string& arg, const std::vector<std::string>& args,
+                       size_t& next);
+
 /// Prints the usage text and ends the run.
 [[noreturn]] void usage(Context& ctx);
 

@@ -34,27 +34,34 @@ static bool is_switch_group(const std::string& arg) {
   return arg.size() >= 2 && arg[0] == '-';
 }
 
-// Switch groups may stand before the source path, between it and the output
-// name, and after both; returns the source path.
+static bool is_long_option(const std::string& arg) {
+  return arg.size() > 2 && arg[0] == '-' && arg[1] == '-';
+}
+
+// The source path and the optional output name, with the switches before,
+// between and after them; "--" makes every later argument a name. A third
+// name is refused.
 static std::string parse_arguments(Context& ctx, const std::vector<std::string>& args) {
-  size_t i = 1;
-  while (i < args.size() && is_switch_group(args[i])) {
-    const std::string& group = args[i++];
-    parse_switches(ctx, group.substr(1), args, i);
+  std::vector<std::string> names;
+  bool switches = true;
+  for (size_t i = 1; i < args.size();) {
+    const std::string& arg = args[i++];
+    if (switches && arg == "--") {
+      switches = false;
+    } else if (switches && is_long_option(arg)) {
+      parse_long_option(ctx, arg, args, i);
+    } else if (switches && is_switch_group(arg)) {
+      parse_switches(ctx, arg.substr(1), args, i);
+    } else if (names.size() == 2) {
+      ctx.msg_buf += "ERROR! too many file names: '" + arg + "'\n";
+      usage(ctx);
+    } else {
+      names.push_back(arg);
+    }
   }
-  if (i >= args.size()) usage(ctx);
-  std::string source = args[i++];
-  while (i < args.size() && is_switch_group(args[i])) {
-    const std::string& group = args[i++];
-    parse_switches(ctx, group.substr(1), args, i);
-  }
-  if (i < args.size()) ctx.out_name = args[i++];
-  while (i < args.size()) {
-    if (!is_switch_group(args[i])) usage(ctx);
-    const std::string& group = args[i++];
-    parse_switches(ctx, group.substr(1), args, i);
-  }
-  return source;
+  if (names.empty()) usage(ctx);
+  if (names.size() == 2) ctx.out_name = names[1];
+  return names[0];
 }
 
 // Opens the source, trying ".mml" when its base name has no "."; returns the
@@ -91,9 +98,10 @@ static void open_output(Context& ctx, const std::string& source_path) {
   }
 }
 
-// "--help" and "--version" anywhere on the command line answer and end the run.
+// "--help" and "--version" anywhere on the command line before "--" answer
+// and end the run.
 static bool answer_info_request(Context& ctx, const std::vector<std::string>& args) {
-  for (size_t i = 1; i < args.size(); ++i) {
+  for (size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
     if (args[i] == "--help") {
       ctx.console << kUsage;
       return true;

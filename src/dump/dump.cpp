@@ -17,12 +17,20 @@ namespace kantel::dump {
 
 namespace {
 
-constexpr const char* usage = "usage: kantel-dump [--svg] [--map FILE.map.json] FILE.mid\n";
+constexpr const char* usage =
+    "usage: kantel-dump [--svg] [--map FILE.map.json] FILE.mid\n"
+    "  lists a Standard MIDI File as text, one line per event;\n"
+    "  --svg draws its notes as an SVG piano roll on standard output\n"
+    "  --map names, beside each event (or in each note's tooltip), the place in\n"
+    "        the score that wrote it, from the map \"kantel --map\" wrote\n"
+    "  --help, --version: this text, the version\n";
+constexpr const char* version = "kantel-dump 5.29\n";
 
 struct Arguments {
   bool svg = false;
   bool help = false;
   std::string map;  // the source map to read; "" none
+  bool version = false;
   std::vector<std::string> files;
   bool bad = false;  // an unknown option
 };
@@ -37,6 +45,8 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
       a.map = args[++i];
     else if (s == "--help" || s == "-h")
       a.help = true;
+    else if (s == "--version")
+      a.version = true;
     else if (s.size() > 1 && s[0] == '-')
       a.bad = true;
     else
@@ -161,8 +171,8 @@ int dump_file(const Arguments& a, std::ostream& out, std::ostream& err) {
 
 int dump_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Arguments a = parse_arguments(args);
-  if (a.help) {
-    out << usage;
+  if (a.help || a.version) {
+    out << (a.help ? usage : version);
     return 0;
   }
   if (a.bad || a.files.size() != 1) {

@@ -11,8 +11,9 @@ namespace kantel::dump {
 [[gnu::format(printf, 1, 2)]] std::string strf(const char* fmt, ...);
 
 /// The bytes as a quoted text: printable ASCII as it is, '"' and '\\' with a
-/// backslash, tab, line feed and carriage return as \t \n \r, every other
-/// byte (control characters, Shift-JIS or UTF-8 halves) as \xNN.
+/// backslash, tab, line feed and carriage return as \t \n \r; in a text that
+/// is valid UTF-8 throughout its characters from U+00A0 up as they are; every
+/// other byte (control characters, Shift-JIS halves, stray bytes) as \xNN.
 std::string quote_text(std::span<const uint8_t> bytes);
 
 /// "F0 41 10": the bytes in upper-case hex, separated by blanks.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "preproc/include_path.h"
 #include "preproc/messages.h"
 #include "preproc/preproc_run.h"
 
@@ -81,6 +82,27 @@ std::string include_refusal(ReadStatus why, const std::string& name) {
   return r->before + name + r->after;
 }
 
+// The first of the include file's places that holds it. A place that holds
+// something that may not be read (not a regular file, too large) ends the
+// search with its own message; the message of a missing file lists the
+// places tried when there is more than the name itself.
+MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& name) {
+  std::vector<std::string> places =
+      include_candidates(rd.stream->name, name, run.ctx.opt.include_dirs);
+  for (const std::string& place : places) {
+    ReadStatus why;
+    if (MFilePtr in = mf_open(*run.ctx.files, place, "rb", why)) return in;
+    if (why != ReadStatus::cannot_open) line_error(run.ctx, include_refusal(why, place), rd);
+  }
+  std::string tried;
+  if (places.size() > 1) {
+    for (const std::string& place : places)
+      tried += (tried.empty() ? " (tried '" : ", '") + place + "'";
+    tried += ")";
+  }
+  line_error(run.ctx, include_refusal(ReadStatus::cannot_open, name) + tried, rd);
+}
+
 void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   if (run.depth >= kMaxIncludeDepth) line_error(run.ctx, kNestingTooDeep, rd);
   size_t quote = string_argument(run, rd, arg, false);
@@ -88,9 +110,7 @@ void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   write_marker(run, 1, &name, nullptr);
   if (scan_string(run.ctx, rd, arg + 1, true, false) < 0) line_error(run.ctx, kStringNotClosed, rd);
   std::string converted = rd.buf.c_str() + arg + 1;
-  ReadStatus why;
-  MFilePtr in = mf_open(*run.ctx.files, converted, "rb", why);
-  if (!in) line_error(run.ctx, include_refusal(why, converted), rd);
+  MFilePtr in = open_include(run, rd, converted);
   ++run.depth;
   const int32_t includer = run.file;
   if (run.ctx.source_map) run.file = run.ctx.source_map->file_index(converted);

@@ -228,7 +228,7 @@ int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool jo
       continue;
     }
     // The second byte of a double-byte character is never a quote or an escape.
-    size_t width = ctx.opt.opt_kanji && is_lead_byte(c) ? 2 : 1;
+    size_t width = rd.kanji && is_lead_byte(c) ? 2 : 1;
     if (width == 2 && b[p + 1] == 0) return -1;
     for (size_t k = 0; k < width; ++k, ++p, ++w)
       if (convert) b[w] = b[p];

@@ -25,6 +25,7 @@ struct LineReader {
   int32_t pending_empty = 0;               // empty lines owed for joined lines
   int32_t comment_line = 0;                // line where the open block comment began; 0 none
   LinePositions* positions = nullptr;      // where the kept bytes came from; null when not asked
+  bool kanji = true;                       // Shift-JIS lead bytes count in this file
 };
 
 /// The first position at or after `pos` in `s` that is not white space.

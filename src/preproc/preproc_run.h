@@ -15,10 +15,11 @@ namespace kantel {
 constexpr int16_t kMaxIncludeDepth = 16;
 
 struct PreprocRun {
-  Run& ctx;               // the compilation
-  MFile& out;             // the intermediate text fp1
-  int16_t depth = 0;      // include files open below the source
-  int32_t file = 0;       // index in the source map of the file being read
+  Run& ctx;              // the compilation
+  MFile& out;            // the intermediate text fp1
+  int16_t depth = 0;     // include files open below the source
+  bool in_utf8 = false;  // the file being read is in UTF-8 (its lines are marked so)
+  int32_t file = 0;      // index in the source map of the file being read
 };
 
 /// Preprocesses one file into run.out; `file_name` as for LineReader.
@@ -29,8 +30,7 @@ void end_out_line(PreprocRun& run);
 
 /// Writes the marker line for line n: own_name when given, else name, else
 /// an empty name (the source).
-void write_marker(PreprocRun& run, int32_t n, const std::string* name,
-                  const std::string* own_name);
+void write_marker(PreprocRun& run, int32_t n, const std::string* name, const std::string* own_name);
 
 /// Executes the directive or line marker in rd.buf (which begins with "#").
 void run_directive(PreprocRun& run, LineReader& rd);

@@ -6,6 +6,7 @@
 #include "base/mfile.h"
 #include "preproc/messages.h"
 #include "preproc/preproc_run.h"
+#include "preproc/utf8.h"
 
 namespace kantel {
 
@@ -33,6 +34,7 @@ void write_text_line(PreprocRun& run, const LineReader& rd) {
 
 void end_out_line(PreprocRun& run) {
   mf_putc('\n', run.out);
+  run.ctx.utf8_lines.push_back(run.in_utf8);
 }
 
 void write_marker(PreprocRun& run, int32_t n, const std::string* name,
@@ -50,9 +52,14 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   rd.file_name = file_name;
   LinePositions positions;
   if (run.ctx.source_map) rd.positions = &positions;
+  // A file in UTF-8 has no Shift-JIS characters: "-m" for that file alone.
+  bool utf8 = run.ctx.opt.opt_kanji && is_utf8_text(in.buf.data(), in.end);
+  rd.kanji = run.ctx.opt.opt_kanji && !utf8;
+  const bool includer_utf8 = run.in_utf8;
+  run.in_utf8 = utf8;
   for (;;) {
     int r = read_logical_line(run.ctx, rd);
-    if (r == 0) return;
+    if (r == 0) break;
     if (r < 0) no_memory_error(run.ctx);
     // A "#" line that ends inside an open comment is text, not a directive.
     if (rd.comment_line != 0 || rd.buf[0] != '#')
@@ -60,6 +67,7 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
     else
       run_directive(run, rd);
   }
+  run.in_utf8 = includer_utf8;
 }
 
 void preprocess(Run& ctx, const char* file_name, MFile& in, MFile& out) {

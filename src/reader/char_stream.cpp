@@ -84,7 +84,7 @@ bool skip_to_loop_end(ReaderRun& ctx) {
     if (in_string) {
       if (c == '"') {
         in_string = false;
-      } else if (c == '\\' || (ctx.opt.opt_kanji && is_lead_byte(c))) {
+      } else if (c == '\\' || kanji_lead_byte(ctx, c)) {
         // The byte after it is taken along, unless it ends the line.
         int next = mf_getc(f);
         if (next == -1) return false;

@@ -19,7 +19,7 @@ constexpr int32_t kUnrollBudget = 1 << 22;
 
 // A byte that takes the byte after it along inside a string.
 bool takes_next(ReaderRun& ctx, int c) {
-  return c == '\\' || (ctx.opt.opt_kanji && is_lead_byte(c));
+  return c == '\\' || kanji_lead_byte(ctx, c);
 }
 
 // Appends a byte to a macro text, which has a bound of its own: every call

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/byte_class.h"
 #include "base/run.h"
 #include "reader/reader_state.h"
 
@@ -33,6 +34,14 @@ struct ReaderRun : Run {
  protected:
   ~ReaderRun() = default;
 };
+
+/// A Shift-JIS lead byte where the reader stands: "-m" turns them off, and
+/// the lines of a UTF-8 file have none.
+inline bool kanji_lead_byte(const ReaderRun& run, int c) {
+  if (!run.opt.opt_kanji || !is_lead_byte(c)) return false;
+  size_t line = static_cast<size_t>(run.rd.line_no);
+  return line == 0 || line > run.utf8_lines.size() || !run.utf8_lines[line - 1];
+}
 
 /// Error `code`: appends the message and ends the run (stage run).
 [[noreturn]] inline void diag(ReaderRun& run, int code) {

@@ -126,7 +126,7 @@ bool read_marker_name(ReaderRun& ctx, std::string& name) {
   for (;;) {
     int c = mf_getc(f);
     if (c == '"') return true;
-    bool pair = c == '\\' || (ctx.opt.opt_kanji && is_lead_byte(c));
+    bool pair = c == '\\' || kanji_lead_byte(ctx, c);
     if (pair) {
       name += static_cast<char>(c);
       c = mf_getc(f);

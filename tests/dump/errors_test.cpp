@@ -172,10 +172,16 @@ struct CommandLineCase {
 };
 
 TEST(DumpErrors, CommandLine) {
-  const char* usage = "usage: kantel-dump [--svg] FILE.mid\n";
+  const char* usage =
+      "usage: kantel-dump [--svg] FILE.mid\n"
+      "  lists a Standard MIDI File as text, one line per event;\n"
+      "  --svg draws its notes as an SVG piano roll on standard output\n"
+      "  --help, --version: this text, the version\n";
   const CommandLineCase cases[] = {
       {{}, 1, "", usage},
       {{"--help"}, 0, usage, ""},
+      {{"--version"}, 0, "kantel-dump 5.29\n", ""},
+      {{"a.mid", "--version"}, 0, "kantel-dump 5.29\n", ""},
       {{"--frobnicate", "a.mid"}, 1, "", usage},
       {{"a.mid", "b.mid"}, 1, "", usage},
       {{"/nonexistent/none.mid"}, 1, "", "kantel-dump: cannot read '/nonexistent/none.mid'\n"},

@@ -18,12 +18,8 @@ struct FailureCase {
 
 TEST(FailureCleanup, NothingIsLeftButTheUsersFiles) {
   const std::vector<FailureCase> cases = {
-      {"usage", {}, "A c\n", "B c\n", "             -c  : Classic undocumented behavior"},
-      {"unknown switch",
-       {"-Q", "song"},
-       "A c\n",
-       "B c\n",
-       "             -c  : Classic undocumented behavior"},
+      {"usage", {}, "A c\n", "B c\n", "             --help, --version"},
+      {"unknown switch", {"-Q", "song"}, "A c\n", "B c\n", "             --help, --version"},
       {"missing source", {"nosuch"}, "A c\n", "B c\n", "ERROR! Unable to open nosuch"},
       {"output not creatable",
        {"song", "no/dir.mid"},

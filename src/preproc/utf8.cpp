@@ -1,0 +1,41 @@
+#include "preproc/utf8.h"
+
+namespace kantel {
+
+namespace {
+
+// The length of the well-formed sequence that begins at data[i], 0 if none.
+size_t sequence_length(const uint8_t* data, size_t size, size_t i) {
+  uint8_t b = data[i];
+  size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+  if (n == 0 || b > 0xF4 || size - i < n) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((data[i + k] & 0xC0) != 0x80) return 0;
+  uint8_t second = data[i + 1];
+  // The second byte rules out overlong forms, surrogates and code points
+  // above U+10FFFF.
+  if (b == 0xE0 && second < 0xA0) return 0;
+  if (b == 0xED && second > 0x9F) return 0;
+  if (b == 0xF0 && second < 0x90) return 0;
+  if (b == 0xF4 && second > 0x8F) return 0;
+  return n;
+}
+
+}  // namespace
+
+bool is_utf8_text(const uint8_t* data, size_t size) {
+  bool high = false;
+  for (size_t i = 0; i < size;) {
+    if (data[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = sequence_length(data, size, i);
+    if (n == 0) return false;
+    high = true;
+    i += n;
+  }
+  return high;
+}
+
+}  // namespace kantel

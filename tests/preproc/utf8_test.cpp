@@ -1,0 +1,46 @@
+// Which files count as UTF-8: well-formed throughout, with a byte above 0x7F.
+#include "preproc/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kantel {
+namespace {
+
+bool utf8(const std::string& s) {
+  return is_utf8_text(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+TEST(Utf8Text, WellFormedWithHighBytesOnly) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"plain ASCII is read as before", "A cde\n", false},
+      {"nothing at all", "", false},
+      {"two-byte characters", "caf\xC3\xA9", true},
+      {"three-byte characters", "\xE3\x81\x82\xE3\x81\x84", true},
+      {"four-byte characters", "\xF0\x9F\x8E\xB5", true},
+      {"the highest code point", "\xF4\x8F\xBF\xBF", true},
+      {"Shift-JIS hiragana", "\x82\xA0", false},
+      {"Shift-JIS with a 0x5C second byte", "\x83\x5C", false},
+      {"a lone continuation byte", "a\x80", false},
+      {"an overlong two-byte form", "\xC0\xAF", false},
+      {"an overlong three-byte form", "\xE0\x80\xAF", false},
+      {"a surrogate", "\xED\xA0\x80", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"a sequence cut short at the end", "ok\xE3\x81", false},
+      {"a lead byte followed by ASCII",
+       "\xE3"
+       "a",
+       false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(utf8(c.bytes), c.expected) << c.what;
+}
+
+}  // namespace
+}  // namespace kantel
