@@ -77,9 +77,12 @@ void end_element(Context& ctx, const NoteRecord& n, int16_t p, int32_t lag, int3
       note_end(ctx, n.key, n.off_vel);
       put_time(ctx, 0);
     }
+    // Each tied note's end comes from the note it ends.
     for (const TiedEntry& t : tied_offs) {
+      const uint32_t element = enter_origin(ctx, t.origin);
       note_end(ctx, t.key, t.off_vel);
       put_time(ctx, 0);
+      enter_origin(ctx, element);
     }
     tied_offs.clear();
     int32_t withdrawn = withdraw_delta(ctx.wr, *ctx.wr.fp);
