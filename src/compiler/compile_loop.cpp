@@ -92,10 +92,7 @@ int compile_track(Context& ctx) {
   // Everything after a "!" is ignored.
   for (int16_t c = next_char(ctx, nc_get); c != -1 && c != '!'; c = next_char(ctx, nc_get)) {
     check_limits(ctx);
-    if (ctx.rd.track_positions) {
-      ctx.cmd_ref = ctx.rd.got_ref;
-      begin_command_origin(ctx);
-    }
+    command_begins(ctx);
     dispatch(ctx, c);
   }
   next_char(ctx, nc_reset);

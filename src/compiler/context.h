@@ -65,4 +65,11 @@ inline uint32_t enter_origin(Context& ctx, uint32_t origin) {
   return before;
 }
 
+/// The character just got begins a command: what it writes comes from it.
+inline void command_begins(Context& ctx) {
+  if (!ctx.rd.track_positions) return;
+  ctx.cmd_ref = ctx.rd.got_ref;
+  begin_command_origin(ctx);
+}
+
 }  // namespace kantel

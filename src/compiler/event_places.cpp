@@ -83,22 +83,52 @@ SourceRef origin_place(const Context& ctx, uint32_t origin) {
   return resolve(ctx, ctx.org.refs[origin]);
 }
 
+// The origin of events asked for in ascending offsets: the marks are walked
+// once instead of searched for each event.
+class MarkCursor {
+ public:
+  explicit MarkCursor(const std::vector<OriginMark>& marks) : marks_(marks) {}
+  uint32_t at(uint32_t offset) {
+    while (next_ < marks_.size() && marks_[next_].offset <= offset)
+      ++next_;
+    return next_ == 0 ? kOriginNone : marks_[next_ - 1].origin;
+  }
+
+ private:
+  const std::vector<OriginMark>& marks_;
+  size_t next_ = 0;
+};
+
 }  // namespace
+
+PlaceCache::PlaceCache(const Context& ctx)
+    : ctx_(ctx), known_(ctx.org.refs.size(), false), places_(ctx.org.refs.size()) {}
+
+const SourceRef& PlaceCache::operator()(uint32_t origin) {
+  if (origin >= known_.size()) return none_;
+  if (!known_[origin]) {
+    places_[origin] = origin_place(ctx_, origin);
+    known_[origin] = true;
+  }
+  return places_[origin];
+}
 
 std::vector<EventPlace> place_events(const Context& ctx, const std::vector<uint8_t>& midi,
                                      size_t conductor_size) {
   const EventOrigins& org = ctx.org;
   const bool merged = ctx.opt.opt_format1 == 0;
   std::vector<EventPlace> places;
+  places.reserve(midi.size() / 3);  // an event takes at least three bytes with its delta
+  MarkCursor conductor(org.conductor_marks), tracks(org.track_marks);
   FileEvents(midi).each([&](int32_t track, int32_t step, uint32_t at) {
     uint32_t origin;
     if (merged)
       origin = merged_origin(org, at);
     else if (at < conductor_size)
-      origin = origin_at(org.conductor_marks, at);
+      origin = conductor.at(at);
     else
-      origin = origin_at(org.track_marks, at - static_cast<uint32_t>(conductor_size));
-    places.push_back({track, step, at, origin_place(ctx, origin)});
+      origin = tracks.at(at - static_cast<uint32_t>(conductor_size));
+    places.push_back({track, step, at, origin});
   });
   return places;
 }

@@ -16,4 +16,19 @@ namespace kantel {
 std::vector<EventPlace> place_events(const Context& ctx, const std::vector<uint8_t>& midi,
                                      size_t conductor_size);
 
+/// The places of the origins of a run, each worked out once however many
+/// events it wrote.
+class PlaceCache {
+ public:
+  explicit PlaceCache(const Context& ctx);
+  /// The command of `origin`, and the macro call it came through; none for 0.
+  const SourceRef& operator()(uint32_t origin);
+
+ private:
+  const Context& ctx_;
+  std::vector<bool> known_;
+  std::vector<SourceRef> places_;
+  SourceRef none_;
+};
+
 }  // namespace kantel

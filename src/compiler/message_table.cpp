@@ -78,21 +78,21 @@ const std::array<const char*, kErrorCodes> error_table = {
     "command 'T?' is wrong",                      // 68
     "command 'KJ?' or 'KI?' is wrong",            // 69
     // Limits of this compiler that a score can reach.
-    "macro text too long (over 1048576 characters) (in macro)",  // 70
-    "loop count too large",                              // 71
-    "loop count too large (in macro)",                   // 72
-    "loop repeats too often (in macro)",                 // 73
-    "empty loop repeats too often",                      // 74
-    "length parameter is too long",                      // 75
-    "time between two events is too long",               // 76
-    "track is too long",                                 // 77
-    "output too large (over 32 MiB of tracks)",          // 78
-    "track text too long (over 16 million characters)",  // 79
-    "too many pending steps (over 262144)",              // 80
-    "too many tempo and meter events (over 1048576)",    // 81
-    "too many state lines 'S' (over 4096 in a track)",   // 82
-    "too many sweep, envelope and LFO points (over 64 million)",           // 83
-    "too many Master Part lines (over 4194304 in a track)",                // 84
+    "macro text too long (over 1048576 characters) (in macro)",              // 70
+    "loop count too large",                                                  // 71
+    "loop count too large (in macro)",                                       // 72
+    "loop repeats too often (in macro)",                                     // 73
+    "empty loop repeats too often",                                          // 74
+    "length parameter is too long",                                          // 75
+    "time between two events is too long",                                   // 76
+    "track is too long",                                                     // 77
+    "output too large (over 32 MiB of tracks)",                              // 78
+    "track text too long (over 16 million characters)",                      // 79
+    "too many pending steps (over 262144)",                                  // 80
+    "too many tempo and meter events (over 1048576)",                        // 81
+    "too many state lines 'S' (over 4096 in a track)",                       // 82
+    "too many sweep, envelope and LFO points (over 64 million)",             // 83
+    "too many Master Part lines (over 4194304 in a track)",                  // 84
     "track text read too often (over 64 million characters in all tracks)",  // 85
 };
 

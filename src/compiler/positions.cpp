@@ -6,9 +6,6 @@ void keep_positions(Context& ctx, const std::string& main_name) {
   ctx.source_map.emplace();
   ctx.source_map->files.push_back(main_name);
   ctx.rd.track_positions = true;
-  // The shortcut takes a run of notes in one command; each note's own place
-  // is wanted, and the general path writes the same bytes.
-  ctx.limits.plain_note_shortcut = false;
 }
 
 SourceRef command_position(const Context& ctx) {

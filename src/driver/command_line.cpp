@@ -156,7 +156,8 @@ size_t base_name_offset(const std::string& path) {
     unsigned char c = static_cast<unsigned char>(path[i]);
     // A lead byte pairs only with a byte that can follow it: "/" and ":"
     // never do, so a path of UTF-8 folder names keeps its separators.
-    if (is_lead_byte(c) && i + 1 < path.size() && is_trail_byte(static_cast<uint8_t>(path[i + 1]))) {
+    if (is_lead_byte(c) && i + 1 < path.size() &&
+        is_trail_byte(static_cast<uint8_t>(path[i + 1]))) {
       ++i;
     } else if (c == '/' || c == '\\' || c == ':') {
       last = i;

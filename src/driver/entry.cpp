@@ -148,7 +148,7 @@ static void write_map(Context& ctx, const std::string& name) {
     ctx.msg_buf += "ERROR! Map file " + name + " is an include file\n";
     fatal(ctx, Stage::exit);
   }
-  write_str(*ctx.map_fp, map_json(ctx));
+  write_map_json(ctx, *ctx.map_fp);
   if (!mf_close(ctx.map_fp)) {
     ctx.msg_buf += "ERROR! Unable to write " + name + "\n";
     fatal(ctx, Stage::exit);

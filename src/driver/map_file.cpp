@@ -1,8 +1,10 @@
 #include "driver/map_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
+#include "compiler/event_places.h"
 #include "driver/command_line.h"
 
 namespace kantel {
@@ -28,33 +30,39 @@ void put_string(std::string& out, const std::string& s) {
   out += '"';
 }
 
-void put_int(std::string& out, int64_t v) {
-  out += std::to_string(v);
+// Numbers are written straight into a buffer: a map holds millions of them.
+char* put_int(char* p, int64_t v) {
+  return std::to_chars(p, p + 24, v).ptr;
 }
 
-void put_place(std::string& out, const SourcePos& p) {
-  out += ',';
-  put_int(out, p.file);
-  out += ',';
-  put_int(out, p.line);
-  out += ',';
-  put_int(out, p.column);
+char* put_place(char* p, const SourcePos& pos) {
+  *p++ = ',';
+  p = put_int(p, pos.file);
+  *p++ = ',';
+  p = put_int(p, pos.line);
+  *p++ = ',';
+  return put_int(p, pos.column);
 }
 
 // [track, step, offset] and, when a command wrote it, file, line, column,
 // and for an event from a macro the call's file, line and column.
-void put_event(std::string& out, const EventPlace& e) {
-  out += '[';
-  put_int(out, e.track);
-  out += ',';
-  put_int(out, e.step);
-  out += ',';
-  put_int(out, e.offset);
-  if (e.ref.pos.known()) {
-    put_place(out, e.ref.pos);
-    if (e.ref.call.known()) put_place(out, e.ref.call);
+void put_event(MFile& out, const EventPlace& e, const SourceRef& ref, bool first) {
+  char* const start = reinterpret_cast<char*>(mf_reserve(out, 9 * 24));
+  char* p = start;
+  if (!first) *p++ = ',';
+  *p++ = '\n';
+  *p++ = '[';
+  p = put_int(p, e.track);
+  *p++ = ',';
+  p = put_int(p, e.step);
+  *p++ = ',';
+  p = put_int(p, e.offset);
+  if (ref.pos.known()) {
+    p = put_place(p, ref.pos);
+    if (ref.call.known()) p = put_place(p, ref.call);
   }
-  out += ']';
+  *p++ = ']';
+  mf_commit(out, reinterpret_cast<uint8_t*>(p));
 }
 
 void put_tracks(std::string& out, const Context& ctx) {
@@ -74,7 +82,7 @@ void put_tracks(std::string& out, const Context& ctx) {
     out += "{\"name\":";
     put_string(out, name);
     out += ",\"steps\":";
-    put_int(out, steps[static_cast<size_t>(t)]);
+    out += std::to_string(steps[static_cast<size_t>(t)]);
     out += '}';
   }
   out += "],\n";
@@ -90,26 +98,28 @@ std::string map_name_for(const std::string& out_name, const std::string& source_
   return beside.substr(0, dot) + ".map.json";
 }
 
-std::string map_json(const Context& ctx) {
-  std::string out = "{\"format\":\"kantel-source-map\",\"version\":";
-  put_int(out, kMapVersion);
-  out += ",\n\"files\":[";
+void write_map_json(const Context& ctx, MFile& out) {
+  std::string head = "{\"format\":\"kantel-source-map\",\"version\":";
+  head += std::to_string(kMapVersion);
+  head += ",\n\"files\":[";
   const auto& files = ctx.source_map->files;
   for (size_t i = 0; i < files.size(); ++i) {
-    if (i > 0) out += ',';
-    put_string(out, files[i]);
+    if (i > 0) head += ',';
+    put_string(head, files[i]);
   }
-  out += "],\n";
-  put_tracks(out, ctx);
-  out += "\"events\":[";
+  head += "],\n";
+  put_tracks(head, ctx);
+  head += "\"events\":[";
+  // Room for the whole map at once: an event takes about 30 bytes.
+  mf_reserve(out, head.size() + 32 * ctx.org.placed.size() + 16);
+  write_str(out, head);
+  PlaceCache place(ctx);
   bool first = true;
   for (const EventPlace& e : ctx.org.placed) {
-    out += first ? "\n" : ",\n";
+    put_event(out, e, place(e.origin), first);
     first = false;
-    put_event(out, e);
   }
-  out += "]}\n";
-  return out;
+  write_str(out, "]}\n");
 }
 
 }  // namespace kantel

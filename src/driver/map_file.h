@@ -17,7 +17,7 @@ constexpr int kMapVersion = 1;
 /// beside the source for an output on standard output.
 std::string map_name_for(const std::string& out_name, const std::string& source_path);
 
-/// The whole map of a finished run that kept positions.
-std::string map_json(const Context& ctx);
+/// Writes the whole map of a finished run that kept positions into `out`.
+void write_map_json(const Context& ctx, MFile& out);
 
 }  // namespace kantel
