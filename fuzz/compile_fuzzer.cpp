@@ -21,12 +21,12 @@ struct Run {
 };
 
 Run compile(const std::vector<std::string>& args, const std::string& source,
-            const std::string& include, const kantel::Limits& limits) {
+            const std::string& include, const kantel::Tuning& tuning) {
   kantel::MemoryStore store;
   store.files["song.mml"].assign(source.begin(), source.end());
   store.files["inc.mml"].assign(include.begin(), include.end());
   std::ostringstream console;
-  Run run{kantel::kantel_main(args, nullptr, console, store, limits), {}, {}};
+  Run run{kantel::kantel_main(args, nullptr, console, store, tuning), {}, {}};
   run.console = console.str();
   auto it = store.files.find("song.mid");
   if (it != store.files.end()) run.output = it->second;
@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Bounds far below the real ones: a runaway input ends fast under the
   // sanitizers, and the bounds themselves are exercised.
-  kantel::Limits limits;
+  kantel::Tuning tuning;
+  kantel::Limits& limits = tuning.limits;
   limits.track_bytes = 1 << 20;
   limits.track_text = 1 << 18;
   limits.pending_steps = 1 << 12;
@@ -63,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.path_points = 1 << 20;
   limits.state_lines = 64;
   limits.warnings = 32;
-  Run fast = compile(args, source, include, limits);
+  Run fast = compile(args, source, include, tuning);
   // A failed run must leave no output; a completed one exactly one.
   if ((fast.status == 0) != fast.output.has_value()) __builtin_trap();
   // The shortcut for plain notes must write what the general path writes.
-  limits.plain_note_shortcut = false;
-  Run general = compile(args, source, include, limits);
+  tuning.shortcuts = false;
+  Run general = compile(args, source, include, tuning);
   if (general.status != fast.status || general.console != fast.console ||
       general.output != fast.output)
     __builtin_trap();

@@ -32,7 +32,7 @@ std::string melody() {
 
 void BM_compile_track_of_notes(benchmark::State& state) {
   kantel_micro::MicroRig rig(melody());
-  rig.ctx.limits.plain_note_shortcut = state.range(0) != 0;
+  rig.ctx.shortcuts = state.range(0) != 0;
   for (auto _ : state) {
     rig.begin_pass(0);
     rig.ctx.fp2 = kantel::mf_open_mem(size_t{1} << 20);

@@ -70,11 +70,14 @@ std::string resolve_output_target(const std::string& name, bool& direct) {
     }
     path = to[0] == '/' ? to : directory_of(path) + to;
   }
-  return path;  // a loop of links: creating the temporary file's rename fails
+  return "";  // a loop of links, which the system would not open either
 }
 
 bool AtomicOutput::begin(const std::string& name) {
   discard();
+  // Also for an output written directly: a write beyond the file size limit
+  // is then a failed write, not the end of the process.
+  install_cleanup_handlers();
   if (name == "-") {
     fd_ = STDOUT_FILENO;
     direct_ = true;
@@ -88,7 +91,7 @@ bool AtomicOutput::begin(const std::string& name) {
   bool direct = false;
   std::string target = resolve_output_target(name, direct);
   if (direct) return begin_direct(name);
-  return begin_replacement(target);
+  return !target.empty() && begin_replacement(target);
 }
 
 // A terminal, a pipe or a device keeps its name and its node: it is opened

@@ -50,8 +50,9 @@ class AtomicOutput {
 
 /// Resolves the symlinks of `name`'s last component, one hop after the
 /// other, relative links against the directory of the link; the result may
-/// not exist (a dangling link). Sets `direct` when a hop leads into /proc
-/// (/dev/stdout and its kind name a descriptor, not a place in a directory).
+/// not exist (a dangling link), and is empty for a loop of links. Sets
+/// `direct` when a hop leads into /proc (/dev/stdout and its kind name a
+/// descriptor, not a place in a directory).
 std::string resolve_output_target(const std::string& name, bool& direct);
 
 }  // namespace kantel

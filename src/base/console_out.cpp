@@ -5,7 +5,9 @@
 namespace kantel {
 
 ConsoleOut& ConsoleOut::operator<<(std::string_view text) {
-  if (stream_)
+  if (text_)
+    text_->append(text);
+  else if (stream_)
     stream_->write(text.data(), static_cast<std::streamsize>(text.size()));
   else if (holding_)
     held_ += text;
@@ -18,7 +20,7 @@ void ConsoleOut::flush() {
   settle();
   if (stream_)
     stream_->flush();
-  else
+  else if (file_)
     std::fflush(file_);
 }
 

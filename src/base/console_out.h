@@ -20,6 +20,8 @@ class ConsoleOut {
   /// until settle, so that none of it lands in the file given up.
   explicit ConsoleOut(std::FILE* file, std::FILE* alternate = nullptr)
       : file_(file), alternate_(alternate), holding_(alternate != nullptr) {}
+  /// Text is appended to the string (the library's console text).
+  explicit ConsoleOut(std::string* text) : text_(text) {}
 
   ConsoleOut& operator<<(std::string_view text);
   ConsoleOut& operator<<(char c) { return *this << std::string_view(&c, 1); }
@@ -36,6 +38,7 @@ class ConsoleOut {
   std::FILE* alternate_ = nullptr;
   bool holding_ = false;  // text collects in held_ until settle
   std::string held_;
+  std::string* text_ = nullptr;
 };
 
 }  // namespace kantel

@@ -23,6 +23,10 @@ bool DiskStore::was_read(const std::string& name) {
   return inputs_.was_read(name);
 }
 
+bool DiskStore::is_console(const std::string& name) {
+  return name == "-" || is_standard_output(name);
+}
+
 bool DiskStore::begin_output(const std::string& name) {
   auto out = std::make_unique<AtomicOutput>();
   if (!out->begin(name)) return false;

@@ -29,6 +29,9 @@ class FileStore {
   /// True when `name` reaches a file this store has read, whatever its
   /// spelling: such a file is never an output.
   virtual bool was_read(const std::string& name) = 0;
+  /// True when the output `name` is where the console text goes ("-", or
+  /// /dev/stdout and the like): the console text must then go elsewhere.
+  virtual bool is_console(const std::string& name) { return name == "-"; }
 
   /// Makes ready to write the output `name`; false when it cannot be
   /// written. Nothing of what the name holds changes until commit_output.
@@ -50,6 +53,7 @@ class DiskStore : public FileStore {
   std::optional<Bytes> read(const std::string& name) override;
   ReadStatus read_into(const std::string& name, DataBlock& block) override;
   bool was_read(const std::string& name) override;
+  bool is_console(const std::string& name) override;
   bool begin_output(const std::string& name) override;
   bool commit_output(const std::string& name, const uint8_t* head, size_t head_size,
                      const uint8_t* tail, size_t tail_size) override;

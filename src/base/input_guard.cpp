@@ -41,6 +41,13 @@ bool identify_file(const std::string& name, FileIdentity& id) {
   return true;
 }
 
+bool is_standard_output(const std::string& name) {
+  struct stat out {};
+  FileIdentity id;
+  return fstat(STDOUT_FILENO, &out) == 0 && !S_ISCHR(out.st_mode) && identify_file(name, id) &&
+         id == FileIdentity{out.st_dev, out.st_ino};
+}
+
 ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t limit,
                              FileIdentity& id) {
   // Without O_NONBLOCK the open of a FIFO would wait for a writer.

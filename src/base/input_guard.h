@@ -35,6 +35,10 @@ struct FileIdentity {
 /// there is none.
 bool identify_file(const std::string& name, FileIdentity& id);
 
+/// True when `name` reaches the pipe or file that standard output writes to
+/// (a device such as /dev/null or a terminal takes both without harm).
+bool is_standard_output(const std::string& name);
+
 /// Reads the whole regular file `name` into `block`, refusing more than
 /// `limit` bytes; `id` receives its identity.
 ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t limit,

@@ -9,20 +9,18 @@
 namespace kantel {
 
 struct Limits {
-  size_t track_bytes = size_t{32} << 20;    // all compiled track chunks together
-  int64_t track_text = int64_t{16} << 20;   // characters delivered to the compiler in one track
-  int64_t total_text = int64_t{64} << 20;   // characters all passes of a run read, lines passed over included
-  int32_t master_lines = int32_t{1} << 22;  // Master Part lines recorded in one pass, loops' repeats included
+  size_t track_bytes = size_t{32} << 20;   // all compiled track chunks together
+  int64_t track_text = int64_t{16} << 20;  // characters delivered to the compiler in one track
+  int64_t total_text = int64_t{64}
+                       << 20;  // characters all passes of a run read, lines passed over included
+  int32_t master_lines = int32_t{1}
+                         << 22;  // Master Part lines recorded in one pass, loops' repeats included
   int32_t macro_text = int32_t{1} << 20;    // characters of one macro's text
   size_t pending_steps = size_t{1} << 18;   // entries waiting in the event queue of one track
   size_t tempo_events = size_t{1} << 20;    // events in the conductor list
   int64_t path_points = int64_t{64} << 20;  // sweep, envelope and LFO points computed in a run
   int32_t state_lines = 4096;               // "S" state lines in one track
   int32_t warnings = 1000;                  // warnings printed in one run
-  // Not a bound: false sends every note through the general note compiler
-  // instead of the shortcut for plain notes, so that tests and the fuzzer
-  // can show that both give the same bytes.
-  bool plain_note_shortcut = true;
 };
 
 }  // namespace kantel

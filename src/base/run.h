@@ -43,6 +43,15 @@ struct Directives {
   int16_t bc525 = 0;                          // compatibility mode ("#bc525")
 };
 
+// One error or warning as data, beside the console text that words it.
+struct Report {
+  bool warning = false;  // false: an error
+  std::string code;      // its name, such as "loop_end_missing"
+  std::string message;   // the words alone, without "ERROR!" or the line
+  std::string file;      // the file as the score names it; "" none
+  int line = 0;          // 1-based line in that file; 0 none
+};
+
 struct Run {
   Run(ConsoleOut console_out, FileStore& file_store) : console(console_out), files(&file_store) {}
   Run(const Run&) = delete;
@@ -74,10 +83,21 @@ struct Run {
   // Shift-JIS characters: [n - 1] for line n.
   std::vector<bool> utf8_lines;
 
+  // What a caller of the library reads besides the console text.
+  std::string source_name;              // the main source as opened
+  std::vector<std::string> files_read;  // the main source, then each include file opened
+  std::vector<Report> reports;          // every error and warning shown, in order
+
   // Where the intermediate text came from; engaged (before preprocessing)
   // only by a run that asks for positions, so other runs build none of it.
   std::optional<SourceMap> source_map;
 };
+
+/// Records an error or warning as data; the console text is made apart.
+inline void report(Run& run, bool warning, std::string code, std::string message,
+                   std::string file = "", int line = 0) {
+  run.reports.push_back({warning, std::move(code), std::move(message), std::move(file), line});
+}
 
 /// Moves the pending console text into the exception and unwinds to the
 /// entry point, which runs the exit chain from `stage`.

@@ -39,7 +39,9 @@ extern "C" void remove_temps_and_die(int sig) {
   errno = saved_errno;
 }
 
-void install_handlers() {
+}  // namespace
+
+void install_cleanup_handlers() {
   if (handlers_installed.exchange(true)) return;
   struct sigaction sa {};
   sa.sa_handler = remove_temps_and_die;
@@ -55,8 +57,6 @@ void install_handlers() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-}  // namespace
-
 SignalsHeld::SignalsHeld() {
   sigset_t held;
   sigemptyset(&held);
@@ -70,7 +70,7 @@ SignalsHeld::~SignalsHeld() {
 }
 
 int register_temp_file(const char* path) {
-  install_handlers();
+  install_cleanup_handlers();
   if (std::strlen(path) >= PATH_MAX) return -1;
   for (int i = 0; i < kSlots; ++i) {
     int expected = free_slot;

@@ -22,10 +22,11 @@ class SignalsHeld {
   sigset_t old_;
 };
 
+/// Installs the handlers, once; a signal that was ignored when the program
+/// started stays ignored.
+void install_cleanup_handlers();
 /// Registers a temporary file for removal on a signal; returns its slot, or
 /// -1 when every slot is taken (the file is then only removed by discard).
-/// Installs the handlers the first time; a signal that was ignored when the
-/// program started stays ignored.
 int register_temp_file(const char* path);
 /// The file has been renamed or removed: the signal handlers forget it.
 void release_temp_file(int slot);

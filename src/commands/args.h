@@ -31,19 +31,19 @@ inline bool skip_if(Context& ctx, int c) {
 }
 
 /// The next character must be ","; anything else raises `error`.
-inline void expect_comma(Context& ctx, int error) {
+inline void expect_comma(Context& ctx, ErrorCode error) {
   if (get_char(ctx) != ',') diag(ctx, error);
 }
 
 /// A number in any form; a missing one raises `error`.
-inline int16_t read_given(Context& ctx, int16_t& form, int error) {
+inline int16_t read_given(Context& ctx, int16_t& form, ErrorCode error) {
   int16_t value = read_number(ctx, form);
   if (form == form_omitted) diag(ctx, error);
   return value;
 }
 
 /// A number written without a sign; a sign or no number raises `error`.
-inline int16_t read_plain(Context& ctx, int error) {
+inline int16_t read_plain(Context& ctx, ErrorCode error) {
   int16_t form;
   int16_t value = read_number(ctx, form);
   if (form != form_plain) diag(ctx, error);

@@ -15,10 +15,10 @@ static int16_t bend_set(Context& ctx, int16_t bend) {
   int16_t form;
   int16_t hi = static_cast<int16_t>(bend / 128);
   int16_t lo = static_cast<int16_t>(bend % 128);
-  int16_t n = read_given(ctx, form, 17);
+  int16_t n = read_given(ctx, form, err_bend_set_wrong);
   hi = form == form_plain ? n : static_cast<int16_t>(hi + n);
   if (skip_if(ctx, ',')) {
-    int16_t m = read_given(ctx, form, 17);
+    int16_t m = read_given(ctx, form, err_bend_set_wrong);
     lo = form == form_plain ? m : static_cast<int16_t>(lo + m);
   } else {
     lo = 0;
@@ -36,10 +36,10 @@ static void bend_command(Context& ctx, int letter) {
   if (letter == 'S') {
     moved = bend_set(ctx, bend);
   } else if (letter == 'W') {
-    int16_t n = read_given(ctx, form, 34);
+    int16_t n = read_given(ctx, form, err_command_bw_wrong);
     moved = form == form_plain ? n : static_cast<int16_t>(bend + n);
   } else {  // "BB": semitone-sized steps whatever the sign
-    int16_t n = read_given(ctx, form, 18);
+    int16_t n = read_given(ctx, form, err_relative_bend_set_wrong);
     moved = static_cast<int16_t>(bend + n * 128);
   }
   bend = clamp16(moved, 0, 16383);
@@ -49,7 +49,7 @@ static void bend_command(Context& ctx, int letter) {
 }
 
 static void bend_range(Context& ctx) {
-  put_rpn(ctx.wr, 0, 0, read_plain(ctx, 11));
+  put_rpn(ctx.wr, 0, 0, read_plain(ctx, err_bend_range_wrong));
 }
 
 void cmd_bend_family(Context& ctx) {
@@ -64,7 +64,7 @@ void cmd_bend_family(Context& ctx) {
     case 'T':
       return cmd_beat(ctx);
     default:
-      diag(ctx, 13);
+      diag(ctx, err_no_command_b);
   }
 }
 
@@ -74,17 +74,17 @@ void cmd_bend_tilde(Context& ctx) {
 
 void cmd_detune(Context& ctx) {
   int16_t form;
-  int16_t n = read_given(ctx, form, 31);
+  int16_t n = read_given(ctx, form, err_detune_wrong);
   put_rpn(ctx.wr, 0, 1, clamp16(static_cast<int16_t>(n + 64), 0, 127));
 }
 
 void cmd_nrpn(Context& ctx) {
-  int16_t msb = read_plain(ctx, 32);
-  expect_comma(ctx, 32);
-  int16_t lsb = read_plain(ctx, 32);
-  expect_comma(ctx, 32);
-  int16_t data = read_plain(ctx, 32);
-  if (peek_char(ctx) == ',') diag(ctx, 33);
+  int16_t msb = read_plain(ctx, err_nrpn_wrong);
+  expect_comma(ctx, err_nrpn_wrong);
+  int16_t lsb = read_plain(ctx, err_nrpn_wrong);
+  expect_comma(ctx, err_nrpn_wrong);
+  int16_t data = read_plain(ctx, err_nrpn_wrong);
+  if (peek_char(ctx) == ',') diag(ctx, err_nrpn_too_many_parameters);
   put_nrpn(ctx.wr, msb, lsb, data);
 }
 

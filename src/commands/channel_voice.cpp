@@ -24,7 +24,7 @@ void cmd_channel(Context& ctx) {
 void cmd_program(Context& ctx) {
   TrackState& ts = ctx.track_state;
   int16_t form;
-  int16_t n = read_given(ctx, form, 23);
+  int16_t n = read_given(ctx, form, err_program_change_wrong);
   if (form != form_plain) {
     ts.program_offset = n;
     return;
@@ -37,9 +37,9 @@ void cmd_program(Context& ctx) {
 
 void cmd_bank(Context& ctx) {
   TrackState& ts = ctx.track_state;
-  ts.bank_msb = read_plain(ctx, 22);
-  expect_comma(ctx, 22);
-  ts.bank_lsb = read_plain(ctx, 22);
+  ts.bank_msb = read_plain(ctx, err_bank_select_wrong);
+  expect_comma(ctx, err_bank_select_wrong);
+  ts.bank_lsb = read_plain(ctx, err_bank_select_wrong);
   if (ctx.wr.mute) return;
   cc_raw(ctx.wr, 0, ts.bank_msb);
   put_delta(ctx.wr, *ctx.wr.fp, 0);
@@ -48,9 +48,9 @@ void cmd_bank(Context& ctx) {
 }
 
 void cmd_control(Context& ctx) {
-  int16_t controller = read_plain(ctx, 9);
-  expect_comma(ctx, 9);
-  int16_t value = read_plain(ctx, 9);
+  int16_t controller = read_plain(ctx, err_control_change_wrong);
+  expect_comma(ctx, err_control_change_wrong);
+  int16_t value = read_plain(ctx, err_control_change_wrong);
   put_cc(ctx.wr, controller, value);
 }
 
@@ -68,7 +68,7 @@ void cmd_resend(Context& ctx) {
 
 void cmd_keyoff_velocity(Context& ctx) {
   int16_t form;
-  int16_t n = read_given(ctx, form, 37);
+  int16_t n = read_given(ctx, form, err_key_off_velocity_wrong);
   int16_t& vel = ctx.track_state.keyoff_velocity;
   vel = form == form_plain ? n : static_cast<int16_t>(vel + n);
 }

@@ -14,7 +14,7 @@ int16_t read_level(Context& ctx, int16_t current);
 int16_t read_level_keep(Context& ctx, int16_t current);
 /// The level command of kind k ("v", "E", "p", "G", "TC", "TR"); `error` is
 /// raised when the number is missing (0: none, as for pan).
-void level_command(Context& ctx, int kind, int error);
+void level_command(Context& ctx, int kind, ErrorCode error);
 
 void cmd_channel(Context& ctx);          // "C"
 void cmd_volume(Context& ctx);           // "v"

@@ -29,8 +29,8 @@ void not_a_command(Context& ctx, int ch) {
   char text[8];
   std::snprintf(text, sizeof text, "%c", ch);
   ctx.msg_line = text;
-  if (!ctx.opt.opt_warn_only) diag(ctx, 64);
-  diag_warn(ctx, -1);
+  if (!ctx.opt.opt_warn_only) diag(ctx, err_cannot_interpret);
+  diag_warn(ctx, warn_cannot_interpret);
 }
 
 void german_b(Context& ctx, int ch) {
@@ -41,7 +41,7 @@ void german_b(Context& ctx, int ch) {
 }
 
 void obsolete_rest(Context& ctx, int) {
-  diag_warn(ctx, -3);
+  diag_warn(ctx, warn_caret_rest);
   play_note(ctx, 'r');
 }
 

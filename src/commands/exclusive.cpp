@@ -23,7 +23,7 @@ struct Exclusive {
 };
 
 static void append(Context& ctx, Exclusive& sx, int value) {
-  if (sx.sx_data.size() >= kExclusiveMax) diag(ctx, 19);
+  if (sx.sx_data.size() >= kExclusiveMax) diag(ctx, err_exclusive_wrong);
   sx.sx_data.push_back(static_cast<uint8_t>(value));
 }
 
@@ -35,7 +35,7 @@ static int16_t count(const Exclusive& sx) {
 // bits; each full byte becomes an entry.
 static void pack_bits(Context& ctx, Exclusive& sx, int16_t value) {
   int width = sx.sx_width;
-  if (value < -(1 << (width - 1)) || value > (1 << width) - 1) diag(ctx, 19);
+  if (value < -(1 << (width - 1)) || value > (1 << width) - 1) diag(ctx, err_exclusive_wrong);
   unsigned bits = static_cast<unsigned>(value) & ((1u << width) - 1);
   sx.sx_acc = static_cast<uint16_t>(sx.sx_acc | bits << (16 - sx.sx_pending - width));
   sx.sx_pending = static_cast<int16_t>(sx.sx_pending + width);
@@ -115,44 +115,44 @@ static void close_block(Context& ctx, Exclusive& sx) {
 static void open_block(Context& ctx, Exclusive& sx) {
   int c = peek_char(ctx);
   if (c == 'T' || c == 't' || c == 'N' || c == 'n') {
-    if (sx.sx_enc_start != -1) diag(ctx, 19);
+    if (sx.sx_enc_start != -1) diag(ctx, err_exclusive_wrong);
     skip_char(ctx);
     sx.sx_enc_start = count(sx);
     sx.sx_enc_mode = c == 'T' || c == 't' ? enc_seven_bit : enc_nibbles;
     return;
   }
-  if (sx.sx_sum_start != -1) diag(ctx, 19);
-  if (sx.sx_enc_start != -1 && count(sx) > sx.sx_enc_start) diag(ctx, 19);
+  if (sx.sx_sum_start != -1) diag(ctx, err_exclusive_wrong);
+  if (sx.sx_enc_start != -1 && count(sx) > sx.sx_enc_start) diag(ctx, err_exclusive_wrong);
   sx.sx_sum_start = count(sx);
 }
 
 // "B" w "_": the width in bits of the next number, only in an encoding block.
 static void read_width(Context& ctx, Exclusive& sx) {
-  if (sx.sx_enc_start == -1) diag(ctx, 19);
+  if (sx.sx_enc_start == -1) diag(ctx, err_exclusive_wrong);
   skip_char(ctx);
   int digit = get_char(ctx);
-  if (digit < '1' || digit > '8') diag(ctx, 19);
-  if (get_char(ctx) != '_') diag(ctx, 19);
+  if (digit < '1' || digit > '8') diag(ctx, err_exclusive_wrong);
+  if (get_char(ctx) != '_') diag(ctx, err_exclusive_wrong);
   sx.sx_width = static_cast<int16_t>(digit - '0');
 }
 
 // A number; a sign is allowed only in an encoding block.
 static void read_value(Context& ctx, Exclusive& sx) {
   int16_t form;
-  int16_t value = read_given(ctx, form, 19);
-  if (form != form_plain && sx.sx_enc_start == -1) diag(ctx, 19);
+  int16_t value = read_given(ctx, form, err_exclusive_wrong);
+  if (form != form_plain && sx.sx_enc_start == -1) diag(ctx, err_exclusive_wrong);
   store_number(ctx, sx, value);
 }
 
 static void read_string_item(Context& ctx, Exclusive& sx) {
   std::string sx_string;
-  if (read_string(ctx, sx_string, kExclusiveMax) == kExclusiveMax) diag(ctx, 19);
+  if (read_string(ctx, sx_string, kExclusiveMax) == kExclusiveMax) diag(ctx, err_exclusive_wrong);
   for (char c : sx_string)
     append(ctx, sx, static_cast<uint8_t>(c));
 }
 
 static void write_message(Context& ctx, Exclusive& sx, bool with_header) {
-  if (sx.sx_sum_start != -1 || sx.sx_enc_start != -1) diag(ctx, 19);
+  if (sx.sx_sum_start != -1 || sx.sx_enc_start != -1) diag(ctx, err_exclusive_wrong);
   flush_bits(ctx, sx);
   MFile& f = *ctx.wr.fp;
   if (with_header) {

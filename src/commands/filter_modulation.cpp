@@ -11,11 +11,11 @@ namespace kantel {
 void cmd_filter(Context& ctx) {
   switch (get_char(ctx)) {
     case 'C':
-      return level_command(ctx, kind_cutoff, 54);
+      return level_command(ctx, kind_cutoff, err_command_tc_wrong);
     case 'R':
-      return level_command(ctx, kind_resonance, 55);
+      return level_command(ctx, kind_resonance, err_command_tr_wrong);
     default:
-      diag(ctx, 68);
+      diag(ctx, err_command_t_wrong);
   }
 }
 
@@ -28,13 +28,13 @@ static void modulation_on_off(Context& ctx) {
   skip_char(ctx);
   switch (get_char(ctx)) {
     case 'N':
-      level = read_plain(ctx, 26);
+      level = read_plain(ctx, err_modulation_on_wrong);
       break;  // not clamped
     case 'F':
       level = 0;
       break;
     default:
-      diag(ctx, 27);
+      diag(ctx, err_no_command_mo);
   }
   int16_t& swept = ctx.sw.sweep_value[kind_modulation];
   swept = static_cast<int16_t>(swept + level - old);
@@ -46,9 +46,9 @@ void cmd_modulation(Context& ctx) {
   if (peek_char(ctx) == 'O') return modulation_on_off(ctx);
   TrackState& ts = ctx.track_state;
   ts.kind_value[kind_modulation] = 0;
-  ts.mod_delay = read_plain(ctx, 28);
-  expect_comma(ctx, 28);
-  ts.mod_depth = read_plain(ctx, 28);
+  ts.mod_delay = read_plain(ctx, err_modulation_wrong);
+  expect_comma(ctx, err_modulation_wrong);
+  ts.mod_depth = read_plain(ctx, err_modulation_wrong);
   ts.mod_origin = ctx.org.now;
 }
 

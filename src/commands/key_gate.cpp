@@ -20,7 +20,7 @@ void skip(Context& ctx) {
 }
 
 // The number of a command that cannot do without one.
-int16_t required_number(Context& ctx, int error, int16_t& form) {
+int16_t required_number(Context& ctx, ErrorCode error, int16_t& form) {
   int16_t value = read_number(ctx, form);
   if (form == form_omitted) diag(ctx, error);
   return value;
@@ -36,7 +36,7 @@ int16_t fifths_of(int letter) {
 
 void cmd_octave(Context& ctx) {
   int16_t form;
-  int16_t n = required_number(ctx, 7, form);
+  int16_t n = required_number(ctx, err_octave_wrong, form);
   TrackState& ts = ctx.track_state;
   ts.octave = form == form_plain ? n : static_cast<int16_t>(ts.octave + n);
 }
@@ -48,12 +48,12 @@ void cmd_transpose(Context& ctx) {
     return;
   }
   int16_t form;
-  ctx.track_state.transpose = required_number(ctx, 21, form);
+  ctx.track_state.transpose = required_number(ctx, err_transfer_wrong, form);
 }
 
 void cmd_rel_transpose(Context& ctx) {
   int16_t form;
-  int16_t n = required_number(ctx, 20, form);
+  int16_t n = required_number(ctx, err_relative_transfer_wrong, form);
   ctx.track_state.transpose = static_cast<int16_t>(ctx.track_state.transpose + n);
 }
 
@@ -61,9 +61,9 @@ void cmd_key_signature(Context& ctx) {
   int mode = next_char(ctx, nc_get);
   int16_t k = mode == 'I' ? -3 : 0;  // a minor key shares the signature a third above
   int letter = next_char(ctx, nc_get);
-  if (letter < 'a' || letter > 'h') diag(ctx, 69);
+  if (letter < 'a' || letter > 'h') diag(ctx, err_command_kj_ki_wrong);
   bool german = ctx.dir.german != 0;
-  if (letter == 'h' && !german) diag(ctx, 69);
+  if (letter == 'h' && !german) diag(ctx, err_command_kj_ki_wrong);
   bool flat_b = german && letter == 'b';  // German "b" is B flat: no accidental follows
   if (letter == 'h') letter = 'b';
   k = static_cast<int16_t>(k + fifths_of(letter) - (flat_b ? 7 : 0));
@@ -83,14 +83,14 @@ void cmd_key_signature(Context& ctx) {
 void cmd_fixed_key(Context& ctx) {
   int16_t form;
   int16_t n = read_number(ctx, form);
-  if (n < 0) diag(ctx, 42);
+  if (n < 0) diag(ctx, err_command_j_wrong);
   if (form != form_omitted) ctx.track_state.fixed_key = n;
 }
 
 void cmd_gate_ratio(Context& ctx) {
   int16_t form;
   int16_t n = read_number(ctx, form);
-  if (n < 0 || n > 8) diag(ctx, 41);
+  if (n < 0 || n > 8) diag(ctx, err_command_q_wrong);
   if (form != form_omitted) ctx.track_state.gate_ratio = n;
 }
 
@@ -106,27 +106,27 @@ void cmd_gate_cut(Context& ctx) {
 }
 
 void cmd_rhythm(Context& ctx) {
-  if (next_char(ctx, nc_get) != 'T') diag(ctx, 24);
+  if (next_char(ctx, nc_get) != 'T') diag(ctx, err_no_command_r);
   ctx.track_state.gate_min = -1;
 }
 
 void cmd_variables(Context& ctx) {
-  if (peek(ctx) != '{') diag(ctx, 50);
+  if (peek(ctx) != '{') diag(ctx, err_command_z_wrong);
   skip(ctx);
   for (;;) {
     if (peek(ctx) == '}') {
       skip(ctx);
       return;
     }
-    if (peek(ctx) != 'z') diag(ctx, 50);
+    if (peek(ctx) != 'z') diag(ctx, err_command_z_wrong);
     skip(ctx);
     int32_t n = 0;
     for (int c = peek(ctx); c >= '0' && c <= '9'; c = peek(ctx)) {
       skip(ctx);
       n = std::min(n * 10 + (c - '0'), int32_t{256});  // anything above 255 is refused
     }
-    if (n > 255) diag(ctx, 50);
-    if (peek(ctx) != '=') diag(ctx, 50);
+    if (n > 255) diag(ctx, err_command_z_wrong);
+    if (peek(ctx) != '=') diag(ctx, err_command_z_wrong);
     skip(ctx);
     int16_t form;
     ctx.track_state.zvar[n] = read_number(ctx, form);
@@ -135,7 +135,7 @@ void cmd_variables(Context& ctx) {
       skip(ctx);
       return;
     }
-    if (c != ',') diag(ctx, 50);
+    if (c != ',') diag(ctx, err_command_z_wrong);
     skip(ctx);
   }
 }

@@ -22,13 +22,13 @@ int16_t read_level_keep(Context& ctx, int16_t current) {
   return level == -1 ? current : level;
 }
 
-void level_command(Context& ctx, int kind, int error) {
+void level_command(Context& ctx, int kind, ErrorCode error) {
   int16_t& level = ctx.track_state.kind_value[kind];
   if (level == -1) level = kind_default[kind];
   int16_t old = level;
   level = read_level(ctx, old);
   if (level == -1) {
-    if (error != 0) diag(ctx, error);
+    if (error != err_none) diag(ctx, error);
     level = 2;  // a pan without a number
   }
   // A sweep of this kind in progress continues from the moved level.
@@ -43,17 +43,17 @@ void level_command(Context& ctx, int kind, int error) {
 }
 
 void cmd_volume(Context& ctx) {
-  level_command(ctx, kind_volume, 15);
+  level_command(ctx, kind_volume, err_volume_wrong);
 }
 
 void cmd_expression(Context& ctx) {
   if (skip_if(ctx, 'E')) return cmd_exclusive(ctx, false);
   if (skip_if(ctx, 'X')) return cmd_exclusive(ctx, true);
-  level_command(ctx, kind_expression, 16);
+  level_command(ctx, kind_expression, err_expression_wrong);
 }
 
 void cmd_pan(Context& ctx) {
-  level_command(ctx, kind_pan, 0);
+  level_command(ctx, kind_pan, err_none);
   TrackState& ts = ctx.track_state;
   if (!skip_if(ctx, ',')) {
     ts.pan_step = 0;
@@ -65,7 +65,7 @@ void cmd_pan(Context& ctx) {
 }
 
 void cmd_pressure(Context& ctx) {
-  level_command(ctx, kind_pressure, 40);
+  level_command(ctx, kind_pressure, err_channel_press_wrong);
 }
 
 }  // namespace kantel

@@ -32,7 +32,7 @@ void cmd_mute(Context& ctx) {
   if (form == form_omitted) {
     n = static_cast<int16_t>(ctx.wr.mute ^ 1);
   } else if (n != 0 && n != 1) {
-    diag(ctx, 35);
+    diag(ctx, err_command_equals_wrong);
   }
   ctx.wr.mute = n;
   if (n == 1) {

@@ -39,29 +39,29 @@ constexpr std::array<KindLetter, 10> kind_letters = {{
 
 // Error codes of the two path commands: a wrong kind letter, a wrong argument.
 struct PathErrors {
-  int letter;
-  int arg;
+  ErrorCode letter;
+  ErrorCode arg;
 };
-constexpr PathErrors sweep_errors{52, 53};
-constexpr PathErrors envelope_errors{29, 25};
-constexpr int lfo_wrong = 30;
-constexpr int lfo_range = 59;
+constexpr PathErrors sweep_errors{err_command_u_wrong, err_command_u_argument_wrong};
+constexpr PathErrors envelope_errors{err_command_f_wrong, err_filter_argument_wrong};
+constexpr ErrorCode lfo_wrong = err_command_i_wrong;
+constexpr ErrorCode lfo_range = err_command_i_argument_wrong;
 
-const KindLetter& read_kind(Context& ctx, int code) {
+const KindLetter& read_kind(Context& ctx, ErrorCode code) {
   const int16_t ch = next_char(ctx, nc_get);
   for (const KindLetter& kl : kind_letters)
     if (kl.letter == ch) return kl;
   diag(ctx, code);
 }
 
-int16_t read_required(Context& ctx, int code) {
+int16_t read_required(Context& ctx, ErrorCode code) {
   int16_t form = 0;
   const int16_t value = read_number(ctx, form);
   if (form == form_omitted) diag(ctx, code);
   return value;
 }
 
-void expect_comma(Context& ctx, int code) {
+void expect_comma(Context& ctx, ErrorCode code) {
   if (next_char(ctx, nc_get) != ',') diag(ctx, code);
 }
 
@@ -71,7 +71,7 @@ int16_t scaled(int16_t value, int16_t multiplier) {
 
 // "," start "," len1 "," chg1 ["," len2 "," chg2 ...] after the interval.
 // Returns the total of the stage lengths.
-int32_t read_path(Context& ctx, PathTable& path, int16_t multiplier, int code) {
+int32_t read_path(Context& ctx, PathTable& path, int16_t multiplier, ErrorCode code) {
   expect_comma(ctx, code);
   path[path_start] = scaled(read_required(ctx, code), multiplier);
   expect_comma(ctx, code);

@@ -9,9 +9,6 @@ namespace kantel {
 
 namespace {
 
-constexpr int kTempoWrong = 10;  // "tempo 't?' is wrong"
-constexpr int kBeatWrong = 8;    // "beat 'BT?,?' is wrong"
-
 // Consumes `c` when it comes next.
 bool take(Context& ctx, int c) {
   if (next_char(ctx, nc_peek) != c) return false;
@@ -22,7 +19,7 @@ bool take(Context& ctx, int c) {
 int16_t read_beat_number(Context& ctx) {
   int16_t form;
   int16_t n = read_number(ctx, form);
-  if (form != form_plain) diag(ctx, kBeatWrong);
+  if (form != form_plain) diag(ctx, err_beat_wrong);
   return n;
 }
 
@@ -42,8 +39,8 @@ void cmd_tempo(Context& ctx) {
     int16_t form;
     value = read_number(ctx, form);
     if (push) kind = cond_push;
-    if (form == form_omitted && !push) diag(ctx, kTempoWrong);
-    if (form == form_plain && value == 0) diag(ctx, kTempoWrong);
+    if (form == form_omitted && !push) diag(ctx, err_tempo_wrong);
+    if (form == form_plain && value == 0) diag(ctx, err_tempo_wrong);
     if (form != form_plain) kind |= cond_bit_relative;
   }
   cond_append(ctx.cond, kind, value, ctx.wr.cur_step);
@@ -52,7 +49,7 @@ void cmd_tempo(Context& ctx) {
 // "BT" n "," d: a time signature of n beats of 1/d notes.
 void cmd_beat(Context& ctx) {
   int16_t numerator = read_beat_number(ctx);
-  if (!take(ctx, ',')) diag(ctx, kBeatWrong);
+  if (!take(ctx, ',')) diag(ctx, err_beat_wrong);
   int16_t denominator = read_beat_number(ctx);
   // Both share one 16-bit value; what does not fit wraps.
   auto packed = static_cast<int16_t>(numerator * 100 + denominator);

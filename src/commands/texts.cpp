@@ -59,7 +59,7 @@ int read_string(Context& ctx, std::string& buf, int max) {
     if (c == '"') {
       // "ab" + "cd" reads on in the same buffer.
       if (!skip_if(ctx, '+')) return count();
-      if (get_char(ctx) != '"') diag(ctx, 49);
+      if (get_char(ctx) != '"') diag(ctx, err_string_concatenation_illegal);
       continue;
     }
     bool escaped = c == '\\';
@@ -93,7 +93,7 @@ void read_title(Context& ctx) {
   std::string title;
   int n = read_string(ctx, title, 257);
   if (n == -1) return;  // no title: the old one stays
-  if (n == 257) diag(ctx, 56);
+  if (n == 257) diag(ctx, err_track_name_too_long);
   title.resize(std::min(title.find('\0'), title.size()));
   ctx.track_state.track_title = title;
   write_text_meta(ctx, 3, title);
@@ -117,11 +117,11 @@ void cmd_text(Context& ctx) {
   int type = -1;
   for (const TextType& t : kTextTypes)
     if (t.letter == letter) type = t.type;
-  if (type == -1) diag(ctx, 58);
+  if (type == -1) diag(ctx, err_command_w_wrong);
   std::string text;
   int n = read_string(ctx, text, 257);
-  if (n == -1) diag(ctx, 58);
-  if (n == 257) diag(ctx, 57);
+  if (n == -1) diag(ctx, err_command_w_wrong);
+  if (n == 257) diag(ctx, err_text_too_long);
   write_text_meta(ctx, type, text);
 }
 

@@ -17,7 +17,7 @@ void cmd_velocity(Context& ctx) {
   if (skip_if(ctx, 'r')) return random_velocity(ctx);
   TrackState& ts = ctx.track_state;
   ts.velocity = read_level(ctx, ts.velocity);
-  if (ts.velocity == -1) diag(ctx, 14);
+  if (ts.velocity == -1) diag(ctx, err_velocity_wrong);
   if (!skip_if(ctx, ',')) {
     ts.vel_step = 0;
     return;

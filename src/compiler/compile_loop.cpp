@@ -72,6 +72,7 @@ void end_of_track_line(Context& ctx) {
   std::snprintf(line, sizeof line, " %6" PRId32 " step%c \"%s\"\n", step, step > 1 ? 's' : ' ',
                 ctx.track_state.track_title.c_str());
   ctx.msg_line = line;
+  ctx.track_lines.push_back({ctx.cur_digit, ctx.cur_letter, step, ctx.track_state.track_title});
   append_msg(ctx, ctx.msg_line);
   flush_msg(ctx);
 }
@@ -97,8 +98,8 @@ int compile_track(Context& ctx) {
   }
   next_char(ctx, nc_reset);
   end_of_track_line(ctx);
+  if (ctx.rd.loop_depth != 0) diag(ctx, err_loop_end_missing);
   // What the track's end releases keeps the origin of the note it ends.
-  if (ctx.rd.loop_depth != 0) diag(ctx, 1);
   release_held(ctx);
   release_queued(ctx);
   // A note tied to nothing would otherwise never end in the file.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "compiler/event_origins.h"
 #include "compiler/event_queue_state.h"
@@ -19,6 +20,21 @@
 
 namespace kantel {
 
+// How often the plain-note shortcuts were taken in a run: what shows that a
+// score's notes went past the general note compiler.
+struct ShortcutCounts {
+  int64_t run_elements = 0;  // notes and rests read and written by a run of plain elements
+  int64_t one_store = 0;     // notes the general reader handed to write_plain_note
+};
+
+// The line a compiled track printed, as data.
+struct TrackLine {
+  int16_t digit;      // 0 the Master Part, 1..9 a sub-part
+  int16_t letter;     // 0..25
+  int32_t steps;      // the track's length
+  std::string title;  // "" none
+};
+
 // The whole compilation: the run and the reader's state below it, and the
 // compiler's own state. It words what the reader and the MIDI layer report.
 struct Context final : ReaderRun, MidiFailureSink {
@@ -27,8 +43,8 @@ struct Context final : ReaderRun, MidiFailureSink {
     wr.failures = this;
   }
 
-  [[noreturn]] void report_error(int code) override;
-  void report_warning(int code) override;
+  [[noreturn]] void report_error(ErrorCode code) override;
+  void report_warning(WarningCode code) override;
   void line_time() override;
 
  private:
@@ -52,6 +68,12 @@ struct Context final : ReaderRun, MidiFailureSink {
   ConductorList cond;      // tempo and meter events of all tracks
 
   std::optional<std::minstd_rand> rng;  // random velocity spread, seeded on first use
+
+  // Not a bound: false sends every element through the general note compiler,
+  // so that tests and the fuzzer can show that the shortcuts write its bytes.
+  bool shortcuts = true;
+  ShortcutCounts shortcut_counts;      // how often the shortcuts were taken
+  std::vector<TrackLine> track_lines;  // one per track line printed, in order
 
   TextRef cmd_ref;   // first character of the command being dispatched (positions kept only)
   EventOrigins org;  // which command wrote each event (positions kept only)

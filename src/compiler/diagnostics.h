@@ -2,12 +2,21 @@
 // source line and file; and the start of a track.
 #pragma once
 
+#include <string>
+
 #include "compiler/context.h"
 
 namespace kantel {
 
 // diag and diag_warn, which every layer from the reader up calls, come here
 // through Context::report_error and Context::report_warning.
+
+/// The words of error `code` alone, as the console shows them after
+/// "ERROR!  ": the bound in force for a limit, the quoted piece for the codes
+/// that quote one.
+std::string error_text(const Context& ctx, ErrorCode code);
+/// The same for a warning, as shown after "Warning: ".
+std::string warning_text(const Context& ctx, WarningCode code);
 /// Header "trk %d%c: " into msg_buf, counts the track, begins its chunk in fp2.
 void start_track(Context& ctx);
 

@@ -23,7 +23,7 @@ void append(Context& ctx, std::vector<Entry>& table, const Entry& entry) {
   try {
     table.push_back(entry);
   } catch (const std::bad_alloc&) {
-    diag(ctx, 61);
+    diag(ctx, err_memory_insufficient);
   }
 }
 

@@ -1,16 +1,29 @@
+// The words of every error and warning, indexed by its code.
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "base/diag_codes.h"
 
 namespace kantel {
 
-constexpr int kErrorCodes = 86;  // codes 0..85
+// What a message quotes after its text: the piece held in msg_line.
+enum class Quote : int8_t {
+  none,
+  piece,          // the piece and a closing "'"
+  piece_ignored,  // the piece and "'; ignored"
+};
 
-// Error texts by code 1..85 (entry 0 is empty).
-extern const std::array<const char*, kErrorCodes> error_table;
-// Warning texts by negated code 1..3 (entry 0 is empty).
-extern const std::array<const char*, 4> warning_table;
+struct MessageText {
+  int16_t code;      // the ErrorCode or WarningCode at this index
+  const char* text;  // the message; "{limit}" stands for the bound in force
+  Quote quote = Quote::none;
+};
+
+// Error texts by ErrorCode (entry 0 is empty).
+extern const std::array<MessageText, kErrorCodes> error_table;
+// Warning texts by WarningCode (entry 0 is empty).
+extern const std::array<MessageText, kWarningCodes> warning_table;
 
 }  // namespace kantel

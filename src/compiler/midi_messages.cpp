@@ -24,23 +24,37 @@ std::string merge_detail(MidiFailure failure, int32_t value) {
   }
 }
 
+// The words without the line feed, for the record.
+std::string without_line_feed(const std::string& text) {
+  return text.substr(0, text.find_last_not_of('\n') + 1);
+}
+
 }  // namespace
 
 void Context::midi_failed(MidiFailure failure, int32_t value) {
   switch (failure) {
-    case MidiFailure::delta_out_of_range:
-      throw Fatal{Stage::run,
-                  "ERROR! Delta time out of range (" + std::to_string(value) + " steps)\n"};
+    case MidiFailure::delta_out_of_range: {
+      const std::string text = "Delta time out of range (" + std::to_string(value) + " steps)";
+      report(*this, false, "delta_out_of_range", text);
+      throw Fatal{Stage::run, "ERROR! " + text + "\n"};
+    }
     case MidiFailure::tempo_pop_without_push:
+      report(*this, false, "tempo_pop_without_push", "'t)' without 't('");
       throw Fatal{Stage::run, "ERROR!  't)' without 't('\n"};
-    default:
-      throw Fatal{Stage::fp2, kMergeFailed + merge_detail(failure, value)};
+    default: {
+      const std::string detail = merge_detail(failure, value);
+      report(*this, false, "format0_merge_failed",
+             without_line_feed(std::string(kMergeFailed)) + " " + without_line_feed(detail));
+      throw Fatal{Stage::fp2, kMergeFailed + detail};
+    }
   }
 }
 
 void write_conductor_events(Context& ctx) {
-  if (cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo))
+  if (cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo)) {
+    report(ctx, true, "tempo_push_not_closed", "'t(' not closed by 't)'");
     ctx.console << "Warning: 't(' not closed by 't)'\n";
+  }
 }
 
 }  // namespace kantel

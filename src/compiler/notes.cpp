@@ -42,20 +42,20 @@ constexpr std::array<int8_t, 128> kPrefixOf = [] {
 int read_prefix(Context& ctx, int ch, NoteRecord& n) {
   const int prefix = ch >= 0 && ch < 128 ? kPrefixOf[ch] : -1;
   if (prefix == prefix_note) {
-    if (ch == 'h' && !ctx.dir.german) diag(ctx, 38);
+    if (ch == 'h' && !ctx.dir.german) diag(ctx, err_command_k_wrong);
     return ch;
   }
   if (prefix == prefix_note_on || prefix == prefix_key_press) {
     n.prefix = static_cast<int16_t>(prefix);
     ch = next_char(ctx, nc_get);
-    if (!is_note_letter(ctx, ch)) diag(ctx, 38);
+    if (!is_note_letter(ctx, ch)) diag(ctx, err_command_k_wrong);
     return ch;
   }
   if (prefix == prefix_rest || prefix == prefix_continuation) {
     n.prefix = static_cast<int16_t>(prefix);
     return 0;
   }
-  if (!is_note_letter(ctx, ch)) diag(ctx, 38);
+  if (!is_note_letter(ctx, ch)) diag(ctx, err_command_k_wrong);
   return ch;
 }
 
@@ -114,10 +114,11 @@ int16_t plain_gate(const Context& ctx, int16_t length) {
 // events, or a note that would not end within its own length.
 bool start_plain_run(Context& ctx, PlainRun& run) {
   const TrackState& ts = ctx.track_state;
-  if (ctx.dir.german || ctx.dir.bc525 || !ctx.limits.plain_note_shortcut) return false;
-  if (ts.tied || ts.pan_step != 0 || ts.vel_step != 0 || ts.vel_rand_range != 0) return false;
-  if (ctx.wr.mute || ts.mod_delay != -1 || ctx.sw.generator_set || !queue_empty(ctx)) return false;
-  if (!ctx.q.hold_table.empty() || !ctx.q.tied_offs.empty()) return false;
+  if (!plain_note_allowed(ctx)) return false;
+  // A run reads its notes itself: it knows neither German note names nor the
+  // compatibility mode's, and steps no pan or velocity from note to note.
+  if (ctx.dir.german || ctx.dir.bc525) return false;
+  if (ts.pan_step != 0 || ts.vel_step != 0 || ts.vel_rand_range != 0) return false;
   if (ts.def_length <= 0) return false;
   run.gate = plain_gate(ctx, ts.def_length);
   if (run.gate < 0) return false;
@@ -198,11 +199,13 @@ int play_plain_element(Context& ctx, const PlainRun& run, int ch) {
     withdraw_delta(ctx.wr, *ctx.wr.fp);
     put_delta(ctx.wr, *ctx.wr.fp, pending);
     f.cur = at;
+    ++ctx.shortcut_counts.run_elements;
     return next;
   }
   const int32_t key = note_key_parts::semitone_of(ctx, ch) + alteration + run.base;
   write_note_pair(ctx.wr, file_key(run.fixed_key, key), run.vel, gate, run.off_vel, length - gate);
   f.cur = at;  // the accidentals, digits and separators are taken
+  ++ctx.shortcut_counts.run_elements;
   return next;
 }
 

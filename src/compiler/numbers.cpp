@@ -52,7 +52,7 @@ int32_t read_decimal_capped(Context& ctx, int16_t& c) {
 
 int hex_digit(Context& ctx) {
   int v = hex_value(next_char(ctx, nc_get));
-  if (v < 0) diag(ctx, 12);
+  if (v < 0) diag(ctx, err_parameter_wrong);
   return v;
 }
 
@@ -63,7 +63,7 @@ int16_t read_hex(Context& ctx) {
     skip(ctx);
     for (int c = next_char(ctx, nc_get); c != '}'; c = next_char(ctx, nc_get)) {
       int v = hex_value(c);
-      if (v < 0) diag(ctx, 12);
+      if (v < 0) diag(ctx, err_parameter_wrong);
       value = static_cast<int16_t>(value * 16 + v);
     }
     return value;
@@ -75,7 +75,7 @@ int16_t read_hex(Context& ctx) {
 int16_t read_variable(Context& ctx) {
   int16_t c = peek(ctx);
   int32_t n = read_decimal_capped(ctx, c);
-  if (n > 255) diag(ctx, 51);
+  if (n > 255) diag(ctx, err_variable_z_wrong);
   return ctx.track_state.zvar[n];
 }
 
@@ -190,7 +190,7 @@ int16_t read_written_length(Context& ctx, int16_t first, int16_t& peeked) {
     int16_t rest = read_length(ctx, peeked);
     length = c == '^' ? length + rest : length - rest;
   }
-  if (length < 0) diag(ctx, 2);
+  if (length < 0) diag(ctx, err_length_negative);
   // A length is kept in 16 bits; a longer one would turn into another length.
   if (length > INT16_MAX) diag(ctx, err_length_too_long);
   return static_cast<int16_t>(length);

@@ -30,22 +30,32 @@ inline int16_t sounding_length(const Context& ctx, const NoteRecord& n, int16_t 
   return std::min(n.length, ts.gate_min);
 }
 
-/// A plain note, not tied to the next element, with nothing waiting in the
-/// queue, the hold table or the tied list and no generator on: its events
-/// written in one store. `p` and `gate` are what gate_parameter and
-/// sounding_length give the note. False, with nothing written, for any other
-/// element; the caller must have checked that the element before was not
-/// tied and that the track is not muted.
+/// Whether the track's state lets a plain note be written in one store: the
+/// shortcuts on, the track not muted, no tie open, and no modulation delay,
+/// generator, queued step, held note or tied note end whose events would go
+/// around the note's. Every shortcut asks this one question; a command that
+/// leaves state of its own behind for the next note must answer it here.
+inline bool plain_note_allowed(const Context& ctx) {
+  const TrackState& ts = ctx.track_state;
+  if (!ctx.shortcuts || ctx.wr.mute || ts.tied) return false;
+  if (ts.mod_delay != -1 || ctx.sw.generator_set || !queue_empty(ctx)) return false;
+  return ctx.q.hold_table.empty() && ctx.q.tied_offs.empty();
+}
+
+/// A plain note, not tied to the next element, where plain_note_allowed:
+/// its events written in one store. `p` and `gate` are what gate_parameter
+/// and sounding_length give the note. False, with nothing written, for any
+/// other element; the caller must have checked that the element before was
+/// not tied.
 [[gnu::always_inline]] inline bool write_plain_note(Context& ctx, const NoteRecord& n, int16_t p,
                                                     int16_t gate) {
-  const TrackState& ts = ctx.track_state;
-  if (n.prefix != prefix_note || ts.tied || n.length == 0 || p < 0 || gate < 0) return false;
-  if (ts.mod_delay != -1 || ctx.sw.generator_set || !queue_empty(ctx)) return false;
-  if (!ctx.q.hold_table.empty() || !ctx.q.tied_offs.empty()) return false;
+  if (n.prefix != prefix_note || n.length == 0 || p < 0 || gate < 0) return false;
+  if (!plain_note_allowed(ctx)) return false;
   // Both deltas lie within the note's length; only the track's end can overflow.
   if (ctx.wr.cur_step > std::numeric_limits<int32_t>::max() - n.length) return false;
   const int off_vel = std::clamp<int>(n.off_vel, 0, 127);
   write_note_pair(ctx.wr, n.key, n.vel, gate, off_vel, n.length - gate);
+  ++ctx.shortcut_counts.one_store;
   return true;
 }
 

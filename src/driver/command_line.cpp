@@ -87,6 +87,7 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         break;
       case 'n':
       case 'o':
+        report(ctx, true, "obsolete_switch", std::string("option switch '") + c + "' is obsolete");
         ctx.console << "option switch '" << c << "' is obsolete. Ignored.\n";
         break;
       case 'c':
@@ -99,6 +100,7 @@ void parse_switches(Context& ctx, const std::string& group, const std::vector<st
         o.include_dirs.push_back(switch_argument(ctx, c, group.substr(i + 1), args, next));
         return;
       default:
+        report(ctx, false, "unknown_switch", std::string("unknown switch '") + c + "'");
         ctx.msg_buf += std::string("ERROR! unknown switch '") + c + "'\n";
         usage(ctx);
     }

@@ -122,6 +122,7 @@ static void finish_conductor(Context& ctx) {
   mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
   ctx.ntracks++;
   if (ctx.ntracks >= 64) {
+    report(ctx, false, "too_many_tracks", "Too many tracks");
     ctx.msg_buf += "ERROR! Too many tracks\n";
     fatal(ctx, Stage::run);
   }

@@ -7,28 +7,9 @@
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
 #include "driver/map_file.h"
+#include "driver/source_file.h"
 
 namespace kantel {
-
-// What the console says of a source that was not read: the text before and
-// after its name.
-struct SourceRefusal {
-  ReadStatus why;
-  const char* before;
-  const char* after;
-};
-constexpr SourceRefusal kSourceRefusals[] = {
-    {ReadStatus::not_regular, "ERROR! Source file ", " is not a regular file\n"},
-    {ReadStatus::too_large, "ERROR! Source file ", " is too large (input limit 256 MB)\n"},
-    {ReadStatus::cannot_open, "ERROR! Unable to open ", "\n"},
-};
-
-static std::string source_refusal(ReadStatus why, const std::string& path) {
-  const SourceRefusal* r = &kSourceRefusals[2];
-  for (const SourceRefusal& each : kSourceRefusals)
-    if (each.why == why) r = &each;
-  return r->before + path + r->after;
-}
 
 static bool is_switch_group(const std::string& arg) {
   return arg.size() >= 2 && arg[0] == '-';
@@ -62,24 +43,6 @@ static std::string parse_arguments(Context& ctx, const std::vector<std::string>&
   if (names.empty()) usage(ctx);
   if (names.size() == 2) ctx.out_name = names[1];
   return names[0];
-}
-
-// Opens the source, trying ".mml" when its base name has no "."; returns the
-// name that was opened.
-static std::string open_source(Context& ctx, const std::string& path) {
-  ReadStatus why;
-  ctx.in_fp = mf_open(*ctx.files, path, "rb", why);
-  if (ctx.in_fp) return path;
-  std::string refused = path;
-  if (why == ReadStatus::cannot_open &&
-      path.find('.', base_name_offset(path)) == std::string::npos) {
-    std::string with_ext = path + ".mml";
-    ctx.in_fp = mf_open(*ctx.files, with_ext, "rb", why);
-    if (ctx.in_fp) return with_ext;
-    if (why != ReadStatus::cannot_open) refused = with_ext;
-  }
-  ctx.msg_buf += source_refusal(why, refused);
-  fatal(ctx, Stage::exit);
 }
 
 static void open_output(Context& ctx, const std::string& source_path) {
@@ -161,11 +124,12 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
   const bool map = take_map_option(args);
   merge_env_options(env_options, args);
   std::string source = parse_arguments(ctx, args);
-  // "-" as the output puts the MIDI file on standard output: the console
-  // text, the banner too, goes to standard error then.
-  if (ctx.out_name == "-") ctx.console.use_alternate();
+  // "-" (or /dev/stdout) as the output puts the MIDI file on standard
+  // output: the console text, the banner too, goes to standard error then.
+  if (ctx.files->is_console(ctx.out_name)) ctx.console.use_alternate();
   ctx.console.settle();
-  const std::string opened = open_source(ctx, source);
+  ctx.source_name = open_source(ctx, source);
+  const std::string& opened = ctx.source_name;
   open_output(ctx, source);
   const std::string map_name = map ? open_map(ctx, source, opened) : std::string();
   compile_all(ctx);
@@ -177,13 +141,22 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files) {
-  return kantel_main(std::move(args), env_options, console, files, Limits{});
+  return kantel_main(std::move(args), env_options, console, files, Tuning{});
 }
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
-                FileStore& files, const Limits& limits) {
+                FileStore& files, const Tuning& tuning) {
   Context ctx(console, files);
-  ctx.limits = limits;
+  ctx.limits = tuning.limits;
+  ctx.shortcuts = tuning.shortcuts;
+  // The counts are handed on however the run ends.
+  struct CountsOut {
+    const Context& ctx;
+    ShortcutCounts* out;
+    ~CountsOut() {
+      if (out) *out = ctx.shortcut_counts;
+    }
+  } counts_out{ctx, tuning.counts};
   try {
     int status = run(ctx, args, env_options);
     ctx.console.flush();

@@ -7,7 +7,7 @@
 
 #include "base/console_out.h"
 #include "base/file_store.h"
-#include "base/limits.h"
+#include "driver/tuning.h"
 
 namespace kantel {
 
@@ -15,8 +15,8 @@ namespace kantel {
 /// null. Returns the exit status: 0 after a completed run, 1 after any error.
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 FileStore& files);
-/// The same under other bounds against runaway scores (the fuzz target's).
+/// The same, tuned (the tests', the fuzz target's, the benchmarks').
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
-                FileStore& files, const Limits& limits);
+                FileStore& files, const Tuning& tuning);
 
 }  // namespace kantel

@@ -165,14 +165,17 @@ std::string meta_text(const SmfFile& f, const SmfEvent& e) {
   std::string label = name ? name : strf("meta 0x%02X", e.type);
   if (meta_is_text(e.type)) return label + " " + quote_text(d);
   if (auto known = known_meta_text(e, d)) return *known;
-  return label + strf(" (length %zu)", d.size()) + (d.empty() ? "" : " " + hex_bytes(d));
+  std::string text = label + strf(" (length %zu)", d.size());
+  if (!d.empty()) text.append(" ").append(hex_bytes(d));
+  return text;
 }
 
 std::string exclusive_text(const SmfFile& f, const SmfEvent& e) {
   std::span<const uint8_t> d = payload(f, e);
   std::string bytes = hex_bytes(d);
   if (e.status == 0xF0)
-    return "exclusive F0" + (d.empty() ? "" : " " + bytes) + strf(" (length %zu)", d.size());
+    return std::string("exclusive F0").append(d.empty() ? "" : " ").append(bytes) +
+           strf(" (length %zu)", d.size());
   return "exclusive escape " + bytes + strf(" (length %zu)", d.size());
 }
 

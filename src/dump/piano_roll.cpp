@@ -301,7 +301,7 @@ void draw_legend(const Layout& l, const std::vector<TrackSummary>& tracks, std::
     out << strf("<rect x=\"%d\" y=\"%d\" width=\"10\" height=\"8\" fill=\"%s\"/>\n", left_margin,
                 y + 2, palette[i % std::size(palette)])
         << strf("<text x=\"%d\" y=\"%d\">track %d", left_margin + 14, y + 10, t.track)
-        << (t.name.empty() ? "" : " " + xml_text(t.name)) << "</text>\n";
+        << (t.name.empty() ? "" : " ") << xml_text(t.name) << "</text>\n";
     y += legend_line;
   }
 }

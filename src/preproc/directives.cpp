@@ -92,7 +92,8 @@ MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& 
   for (const std::string& place : places) {
     ReadStatus why;
     if (MFilePtr in = mf_open(*run.ctx.files, place, "rb", why)) return in;
-    if (why != ReadStatus::cannot_open) line_error(run.ctx, include_refusal(why, place), rd);
+    if (why != ReadStatus::cannot_open)
+      line_error(run.ctx, kIncludeRefused, include_refusal(why, place), rd);
   }
   std::string tried;
   if (places.size() > 1) {
@@ -100,7 +101,7 @@ MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& 
       tried += (tried.empty() ? " (tried '" : ", '") + place + "'";
     tried += ")";
   }
-  line_error(run.ctx, include_refusal(ReadStatus::cannot_open, name) + tried, rd);
+  line_error(run.ctx, kIncludeRefused, include_refusal(ReadStatus::cannot_open, name) + tried, rd);
 }
 
 void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
@@ -111,6 +112,7 @@ void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   if (scan_string(run.ctx, rd, arg + 1, true, false) < 0) line_error(run.ctx, kStringNotClosed, rd);
   std::string converted = rd.buf.c_str() + arg + 1;
   MFilePtr in = open_include(run, rd, converted);
+  run.ctx.files_read.push_back(in->name);
   ++run.depth;
   const int32_t includer = run.file;
   if (run.ctx.source_map) run.file = run.ctx.source_map->file_index(converted);
@@ -129,7 +131,7 @@ void do_text(PreprocRun& run, LineReader& rd, size_t arg, const Directive& d) {
   string_argument(run, rd, arg, true);
   std::string text = rd.buf.c_str() + arg + 1;
   if (text.size() > kMaxTextLength)
-    line_error(run.ctx, std::string("ERROR! ") + d.name + " too long", rd);
+    line_error(run.ctx, kDirectiveTooLong, std::string("ERROR! ") + d.name + " too long", rd);
   echo(run, std::string(d.name) + ": \"" + text + "\"\n");
   run.ctx.dir.*d.text = std::move(text);
   if (rd.positions && !rd.positions->kept.empty()) {
@@ -145,7 +147,8 @@ void do_number(PreprocRun& run, LineReader& rd, size_t arg, const Directive& d) 
   // Zero steps per quarter note or a zero tempo scale cannot be compiled, and
   // larger numbers would turn negative in 16 bits.
   if (value == 0 || value > kMaxNumber)
-    line_error(run.ctx, std::string("ERROR! ") + d.name + " out of range (1 to 32767)", rd);
+    line_error(run.ctx, kDirectiveOutOfRange,
+               std::string("ERROR! ") + d.name + " out of range (1 to 32767)", rd);
   echo(run, std::string(d.name) + ": " + std::to_string(value) + "\n");
   run.ctx.dir.*d.number = static_cast<int16_t>(value);
 }

@@ -235,8 +235,12 @@ int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool jo
   }
 }
 
-void line_error(Run& ctx, const std::string& message, const LineReader& rd) {
+void line_error(Run& ctx, const char* code, const std::string& message, const LineReader& rd) {
   const std::string* name = rd.marker_name ? &*rd.marker_name : rd.file_name;
+  const std::string prefix = "ERROR! ";
+  report(ctx, false, code,
+         message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message,
+         name && !name->empty() ? *name : ctx.source_name, rd.line);
   ctx.msg_buf += message;
   ctx.msg_buf += " in line " + std::to_string(rd.line) + ".";
   if (name) ctx.msg_buf += " <" + *name + ">";
@@ -245,7 +249,8 @@ void line_error(Run& ctx, const std::string& message, const LineReader& rd) {
 }
 
 void no_memory_error(Run& ctx) {
-  ctx.msg_buf += kNoMemory;
+  report(ctx, false, kNoMemory.code, "Cannot allocate memory while reading input lines");
+  ctx.msg_buf += kNoMemory.text;
   fatal(ctx, Stage::fp1);
 }
 

@@ -11,6 +11,7 @@
 #include "base/byte_class.h"
 #include "base/run.h"
 #include "preproc/line_positions.h"
+#include "preproc/messages.h"
 
 namespace kantel {
 
@@ -46,9 +47,14 @@ int read_logical_line(Run& ctx, LineReader& rd);
 /// backslash at the end of the line continue the string on the next line.
 int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool join_lines);
 
-/// Appends `message` and the line suffix of rd to the pending console text
-/// and ends the run.
-[[noreturn]] void line_error(Run& ctx, const std::string& message, const LineReader& rd);
+/// Appends `message` and the line suffix of rd to the pending console text,
+/// records it as error `code`, and ends the run.
+[[noreturn]] void line_error(Run& ctx, const char* code, const std::string& message,
+                             const LineReader& rd);
+/// The same for a message of the table.
+[[noreturn]] inline void line_error(Run& ctx, const PreprocMessage& m, const LineReader& rd) {
+  line_error(ctx, m.code, m.text, rd);
+}
 
 /// Ends the run with the preprocessor's out-of-memory message.
 [[noreturn]] void no_memory_error(Run& ctx);

@@ -1,4 +1,5 @@
-// The preprocessor's messages; those that name a line get the line suffix.
+// The preprocessor's messages, each with its name; those that name a line
+// get the line suffix.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,27 @@ namespace kantel {
 // The last line number a message names, and the highest a line marker sets.
 constexpr int32_t kMaxLineNumber = INT32_MAX;
 
-constexpr char kIllegal[] = "ERROR! illegal #-directive";
-constexpr char kStringNotClosed[] = "ERROR! string not closed or illegal '\\' escape,";
-constexpr char kNestingTooDeep[] = "ERROR! include nesting too deep";
-constexpr char kLineOutOfRange[] = "ERROR! line number out of range (1 to 2147483647)";
-constexpr char kCommentNotClosed[] = "ERROR! comment not closed";
-constexpr char kNoContinuedLine[] = "ERROR! continued line not exist";
-constexpr char kTooManyLines[] = "ERROR! more than 2147483647 lines";
-constexpr char kNoMemory[] = "ERROR! Cannot allocate memory while reading input lines\n";
+struct PreprocMessage {
+  const char* code;  // the name of the error
+  const char* text;  // its console text
+};
+
+constexpr PreprocMessage kIllegal{"illegal_directive", "ERROR! illegal #-directive"};
+constexpr PreprocMessage kStringNotClosed{"string_not_closed",
+                                          "ERROR! string not closed or illegal '\\' escape,"};
+constexpr PreprocMessage kNestingTooDeep{"include_nesting_too_deep",
+                                         "ERROR! include nesting too deep"};
+constexpr PreprocMessage kLineOutOfRange{"line_number_out_of_range",
+                                         "ERROR! line number out of range (1 to 2147483647)"};
+constexpr PreprocMessage kCommentNotClosed{"comment_not_closed", "ERROR! comment not closed"};
+constexpr PreprocMessage kNoContinuedLine{"continued_line_missing",
+                                          "ERROR! continued line not exist"};
+constexpr PreprocMessage kTooManyLines{"too_many_lines", "ERROR! more than 2147483647 lines"};
+constexpr PreprocMessage kNoMemory{"insufficient_memory",
+                                   "ERROR! Cannot allocate memory while reading input lines\n"};
+// Names of the messages whose text is made where they are raised.
+constexpr char kIncludeRefused[] = "include_refused";
+constexpr char kDirectiveTooLong[] = "directive_text_too_long";
+constexpr char kDirectiveOutOfRange[] = "directive_number_out_of_range";
 
 }  // namespace kantel

@@ -38,15 +38,15 @@ int16_t read_count(ReaderRun& ctx) {
 
 void open_loop(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
-  if (rd.loop_depth >= kMaxLoops) diag(ctx, 43);
+  if (rd.loop_depth >= kMaxLoops) diag(ctx, err_loop_nest_too_deep);
   rd.loop_stack[rd.loop_depth++] = {mf_pos(*ctx.fp1), -1,           rd.line_no,
-                                    rd.marker_line,     rd.marker_at, rd.pass_marker};
+                                    rd.marker_line,   rd.marker_at, rd.pass_marker};
 }
 
 // "]": the count given on the loop's first pass decides how often it runs.
 void close_loop(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
-  if (rd.loop_depth == 0) diag(ctx, 3);
+  if (rd.loop_depth == 0) diag(ctx, err_loop_start_missing);
   int16_t n = read_count(ctx);
   if (n == 0) n = 2;
   LoopEntry& loop = rd.loop_stack[rd.loop_depth - 1];
@@ -104,13 +104,13 @@ bool skip_to_loop_end(ReaderRun& ctx) {
 // ":" (or the obsolete "/") leaves the innermost loop on its last pass.
 void loop_exit(ReaderRun& ctx, int c) {
   ReaderState& rd = ctx.rd;
-  if (rd.loop_depth == 0) diag(ctx, 66);
+  if (rd.loop_depth == 0) diag(ctx, err_loop_exit_outside_loop);
   if (rd.loop_stack[rd.loop_depth - 1].count != 1) return;
-  if (c == '/') diag_warn(ctx, -2);
+  if (c == '/') diag_warn(ctx, warn_slash_loop_exit);
   int32_t exit_line = rd.line_no;
   if (!skip_to_loop_end(ctx)) {
     rd.line_no = exit_line;
-    diag(ctx, 4);
+    diag(ctx, err_loop_exit_wrong);
   }
   rd.loop_depth--;
 }
@@ -125,13 +125,13 @@ void start_macro(ReaderRun& ctx) {
     digit = c - '0';
     c = mf_getc(f);
   }
-  if (c < 'a' || c > 'z') diag(ctx, 6);
+  if (c < 'a' || c > 'z') diag(ctx, err_macro_call_wrong);
   ctx.rd.macro_slot = static_cast<int16_t>(26 * digit + (c - 'a'));
   ctx.rd.macro_pos = 0;
   if (!ctx.rd.macro_table[ctx.rd.macro_slot]) {
     ctx.msg_line = digit != 0 ? std::string(1, static_cast<char>('0' + digit)) : std::string();
     ctx.msg_line += static_cast<char>(c);
-    diag(ctx, 65);
+    diag(ctx, err_no_such_macro);
   }
 }
 

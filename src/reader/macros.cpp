@@ -62,7 +62,7 @@ std::string read_raw_body(ReaderRun& ctx, Origins* origin) {
       in_string = !in_string;
     } else if (in_string && takes_next(ctx, c)) {
       int next = mf_getc(f);
-      if (next == -1 || next == '\n') diag(ctx, 62);
+      if (next == -1 || next == '\n') diag(ctx, err_string_end_missing_in_macro);
       put_byte(ctx, body, next);
       put_origin(origin, static_cast<uint32_t>(mf_pos(f) - 1));
     }
@@ -81,7 +81,7 @@ class Unroller {
     for (;;) {
       int c = next();
       if (c == 0) {
-        if (depth_ > 0) diag(ctx_, 48);
+        if (depth_ > 0) diag(ctx_, err_loop_end_missing_in_macro);
         return out_;
       }
       if (in_string_) {
@@ -94,7 +94,7 @@ class Unroller {
           put(c);
           break;
         case '[':
-          if (depth_ == kMaxLoops) diag(ctx_, 46);
+          if (depth_ == kMaxLoops) diag(ctx_, err_loop_nest_too_deep_in_macro);
           loops_[depth_++] = {pos_, -1};
           break;
         case ']':
@@ -148,7 +148,7 @@ class Unroller {
   }
 
   void close_loop() {
-    if (depth_ == 0) diag(ctx_, 47);
+    if (depth_ == 0) diag(ctx_, err_loop_start_missing_in_macro);
     int16_t n = read_count();
     if (n == 0) n = 2;
     Loop& loop = loops_[depth_ - 1];
@@ -161,19 +161,19 @@ class Unroller {
 
   // On the last pass ":" skips to the end of the loop.
   void loop_exit(int c) {
-    if (depth_ == 0) diag(ctx_, 66);
+    if (depth_ == 0) diag(ctx_, err_loop_exit_outside_loop);
     if (loops_[depth_ - 1].count != 1) return;
-    if (c == '/') diag_warn(ctx_, -2);
+    if (c == '/') diag_warn(ctx_, warn_slash_loop_exit);
     int nest = 0;
     bool in_string = false;
     for (;;) {
       int b = next();
-      if (b == 0) diag(ctx_, 48);
+      if (b == 0) diag(ctx_, err_loop_end_missing_in_macro);
       if (in_string) {
         if (b == '"') {
           in_string = false;
         } else if (takes_next(ctx_, b)) {
-          if (next() == 0) diag(ctx_, 48);
+          if (next() == 0) diag(ctx_, err_loop_end_missing_in_macro);
         }
       } else if (b == '"') {
         in_string = true;
@@ -210,10 +210,10 @@ void insert_call(ReaderRun& ctx, const std::string& body, size_t& i, int slot, s
     base = 26 * (c - '0');
     c = at(i++);
   }
-  if (!is_lower(c)) diag(ctx, 44);
+  if (!is_lower(c)) diag(ctx, err_macro_call_wrong_in_macro);
   int called = base + (c - 'a');
-  if (!ctx.rd.macro_table[called]) diag(ctx, 45);
-  if (called == slot) diag(ctx, 63);
+  if (!ctx.rd.macro_table[called]) diag(ctx, err_undefined_macro_in_macro);
+  if (called == slot) diag(ctx, err_recursive_macro_call);
   put_text(ctx, out, *ctx.rd.macro_table[called]);
   if (origin) {
     const Origins& inserted = ctx.rd.macro_origin[called];
@@ -272,7 +272,7 @@ void define_macro(ReaderRun& ctx) {
     slot = 26 * (c - '0');
     c = mf_getc(f);
   }
-  if (!is_lower(c)) diag(ctx, 5);
+  if (!is_lower(c)) diag(ctx, err_macro_name_wrong);
   slot += c - 'a';
   try {
     Origins raw_origin, unrolled_origin;
@@ -282,7 +282,7 @@ void define_macro(ReaderRun& ctx) {
         Unroller(ctx, raw, keep ? &raw_origin : nullptr, keep ? &unrolled_origin : nullptr).run();
     store_final_text(ctx, slot, unrolled, keep ? &unrolled_origin : nullptr);
   } catch (const std::bad_alloc&) {
-    diag(ctx, 61);
+    diag(ctx, err_memory_insufficient);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "base/byte_class.h"
+#include "base/diag_codes.h"
 #include "base/run.h"
 #include "reader/reader_state.h"
 
@@ -24,9 +25,9 @@ struct ReaderRun : Run {
 
   /// Words error `code` with the line it names and ends the run; never
   /// returns.
-  virtual void report_error(int code) = 0;
-  /// Words warning `code` (a negative code) with its line and goes on.
-  virtual void report_warning(int code) = 0;
+  virtual void report_error(ErrorCode code) = 0;
+  /// Words warning `code` with its line and goes on.
+  virtual void report_warning(WarningCode code) = 0;
   /// A character was got where line_time_pending: the compiler records where
   /// a Master Part line begins or moves a sub-part to its line's step.
   virtual void line_time() = 0;
@@ -44,12 +45,12 @@ inline bool kanji_lead_byte(const ReaderRun& run, int c) {
 }
 
 /// Error `code`: appends the message and ends the run (stage run).
-[[noreturn]] inline void diag(ReaderRun& run, int code) {
+[[noreturn]] inline void diag(ReaderRun& run, ErrorCode code) {
   run.report_error(code);
   std::abort();  // not reached: report_error throws
 }
-/// Warning `code` (negative): prints the message and returns.
-inline void diag_warn(ReaderRun& run, int code) {
+/// Warning `code`: prints the message and returns.
+inline void diag_warn(ReaderRun& run, WarningCode code) {
   run.report_warning(code);
 }
 

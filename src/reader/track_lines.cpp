@@ -258,9 +258,9 @@ int32_t scan_line(ReaderRun& ctx) {
     if (is_digit(c)) {
       digit = c - '0';
       c = mf_getc(f);
-      if (!is_name_letter(c)) diag(ctx, 67);
+      if (!is_name_letter(c)) diag(ctx, err_track_name_illegal);
     } else if (!is_name_letter(c)) {
-      if (!name_seen) diag(ctx, 67);
+      if (!name_seen) diag(ctx, err_track_name_illegal);
       return kReadOn;  // the names end without naming this track
     }
     name_seen = true;
@@ -299,7 +299,7 @@ int16_t skip_names(ReaderRun& ctx) {
       return -1;
     }
     if (is_blank(c) || c == '|') return 0;
-    if (!is_name_letter(c) && !is_digit(c)) diag(ctx, 67);
+    if (!is_name_letter(c) && !is_digit(c)) diag(ctx, err_track_name_illegal);
   }
 }
 
@@ -330,7 +330,7 @@ void grow_master_table(ReaderRun& ctx) {
   try {
     table.resize(cap, MasterEntry{kEnd, 0});
   } catch (const std::bad_alloc&) {
-    diag(ctx, 61);
+    diag(ctx, err_memory_insufficient);
   }
 }
 
@@ -338,7 +338,7 @@ int16_t start_next_line(ReaderRun& ctx) {
   for (;;) {
     int32_t r = find_track_line(ctx);
     if (r == kEnd) return -1;
-    if (r == kNoMaster) diag(ctx, 36);
+    if (r == kNoMaster) diag(ctx, err_master_part_not_found);
     if (r != kNoPosition) ctx.rd.line_step = r;
     if (skip_names(ctx) == 0) return 0;
   }

@@ -112,6 +112,41 @@ TEST_F(DiskStoreTest, AFreedWriteStreamLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
+// The bound holds for all the files of a run together, and a file read
+// stays known as read under every name that reaches it.
+TEST_F(DiskStoreTest, FilesReadCountAgainstOneBoundAndStayKnown) {
+  DiskStore small(100);
+  const std::string a = write_file("a", std::string(60, 'a'));
+  const std::string b = write_file("b", std::string(60, 'b'));
+  const std::string c = write_file("c", std::string(40, 'c'));
+  DataBlock block;
+  EXPECT_EQ(small.read_into(a, block), ReadStatus::ok);
+  EXPECT_EQ(small.read_into(b, block), ReadStatus::too_large);
+  EXPECT_EQ(small.read_into(c, block), ReadStatus::ok);  // 100 bytes: just within
+  EXPECT_EQ(small.read_into(c, block), ReadStatus::too_large);
+  std::filesystem::create_hard_link(a, dir / "a-link");
+  std::filesystem::create_symlink("c", dir / "c-link");
+  EXPECT_TRUE(small.was_read(a));
+  EXPECT_TRUE(small.was_read((dir / "a-link").string()));
+  EXPECT_TRUE(small.was_read((dir / "." / "c-link").string()));
+  EXPECT_FALSE(small.was_read(b));  // refused, so never read
+  EXPECT_FALSE(small.was_read((dir / "missing").string()));
+}
+
+// A file the store has read is never replaced, even should the driver not
+// have refused it as an output.
+TEST_F(DiskStoreTest, AFileReadIsNeverCommittedOver) {
+  const std::string path = write_file("score", "the score");
+  MFilePtr in = mf_open(disk, path, "rb");
+  ASSERT_TRUE(in);
+  MFilePtr out = mf_open(disk, path, "wb");
+  ASSERT_TRUE(out);
+  mf_putc('x', *out);
+  EXPECT_FALSE(mf_close(out));
+  EXPECT_EQ(read_file(path), "the score");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
 TEST_F(DiskStoreTest, MissingFilesAndDirectoriesOpenNothing) {
   EXPECT_EQ(mf_open(disk, (dir / "no-such-dir" / "out.mid").string(), "wb"), nullptr);
   EXPECT_EQ(mf_open(disk, (dir / "missing").string(), "rb"), nullptr);

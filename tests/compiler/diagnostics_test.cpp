@@ -16,7 +16,7 @@ struct DiagRig {
     ctx.fp2 = mf_open_mem();
     ctx.wr.fp = ctx.fp2.get();
   }
-  std::string error_text(int code) {
+  std::string error_text(ErrorCode code) {
     try {
       diag(ctx, code);
     } catch (Fatal& e) {
@@ -51,7 +51,8 @@ TEST(Diagnostics, LineNumberFollowsTheLastMarker) {
     rig.ctx.rd.marker_line = t.marker_line;
     rig.ctx.rd.marker_at = t.marker_at;
     rig.ctx.msg_line = "L";
-    EXPECT_EQ(rig.error_text(64), "ERROR!  cannot interpret 'L'" + t.suffix) << t.name;
+    EXPECT_EQ(rig.error_text(err_cannot_interpret), "ERROR!  cannot interpret 'L'" + t.suffix)
+        << t.name;
   }
 }
 
@@ -61,7 +62,7 @@ TEST(Diagnostics, ErrorFollowsTheTrackHeaderOnItsLine) {
   start_track(rig.ctx);
   rig.ctx.rd.line_no = 7;
   rig.ctx.msg_line = "3b";
-  EXPECT_EQ(rig.error_text(65), "trk 1A: ERROR!  no such macro '3b' in line 7.\n");
+  EXPECT_EQ(rig.error_text(err_no_such_macro), "trk 1A: ERROR!  no such macro '3b' in line 7.\n");
   EXPECT_EQ(rig.console.str(), "");
 }
 
@@ -71,8 +72,8 @@ TEST(Diagnostics, WarningsPrintAtOnceAndCompilationGoesOn) {
   start_track(rig.ctx);
   rig.ctx.rd.line_no = 3;
   rig.ctx.msg_line = "L";
-  diag_warn(rig.ctx, -1);
-  diag_warn(rig.ctx, -3);
+  diag_warn(rig.ctx, warn_cannot_interpret);
+  diag_warn(rig.ctx, warn_caret_rest);
   EXPECT_EQ(rig.console.str(),
             "trk 1A: Warning: cannot interpret 'L'; ignored in line 3.\n"
             "Warning: using '^' instead of 'r' is obsolete (use 'r') in line 3.\n");
@@ -107,12 +108,55 @@ TEST(Diagnostics, SixtyFourthTrackIsTooMany) {
   }
 }
 
+// A limit's message names the bound in force: the program's defaults give
+// the texts users know, the lower bounds of the fuzz target their own values.
+TEST(Diagnostics, LimitMessagesNameTheBoundInForce) {
+  struct Case {
+    ErrorCode code;
+    void (*set)(Limits&);
+    std::string text;
+  } cases[] = {
+      {err_output_too_large, [](Limits&) {}, "output too large (over 32 MiB of tracks)"},
+      {err_output_too_large, [](Limits& l) { l.track_bytes = 1 << 20; },
+       "output too large (over 1 MiB of tracks)"},
+      {err_output_too_large, [](Limits& l) { l.track_bytes = 100; },
+       "output too large (over 100 bytes of tracks)"},
+      {err_text_repeats, [](Limits&) {}, "track text too long (over 16 million characters)"},
+      {err_text_repeats, [](Limits& l) { l.track_text = 1 << 18; },
+       "track text too long (over 262144 characters)"},
+      {err_queue_full, [](Limits&) {}, "too many pending steps (over 262144)"},
+      {err_queue_full, [](Limits& l) { l.pending_steps = 4096; },
+       "too many pending steps (over 4096)"},
+      {err_tempo_events, [](Limits&) {}, "too many tempo and meter events (over 1048576)"},
+      {err_state_lines, [](Limits&) {}, "too many state lines 'S' (over 4096 in a track)"},
+      {err_state_lines, [](Limits& l) { l.state_lines = 64; },
+       "too many state lines 'S' (over 64 in a track)"},
+      {err_path_points, [](Limits&) {},
+       "too many sweep, envelope and LFO points (over 64 million)"},
+      {err_path_points, [](Limits& l) { l.path_points = 1 << 20; },
+       "too many sweep, envelope and LFO points (over 1 million)"},
+  };
+  for (const Case& c : cases) {
+    DiagRig rig;
+    c.set(rig.ctx.limits);
+    EXPECT_EQ(error_text(rig.ctx, c.code), c.text);
+  }
+}
+
+TEST(Diagnostics, EveryCodeHasItsName) {
+  EXPECT_STREQ(error_name(err_loop_end_missing), "loop_end_missing");
+  EXPECT_STREQ(error_name(err_path_points), "path_points");
+  EXPECT_STREQ(warning_name(warn_cannot_interpret), "cannot_interpret");
+  EXPECT_STREQ(warning_name(warn_caret_rest), "caret_rest");
+}
+
 TEST(Diagnostics, TextsWithQuotesAndQuestionMarksAreExact) {
-  EXPECT_STREQ(error_table[12], "parameter 'x?\x3f' or '0x?\x3f' is wrong");
-  EXPECT_STREQ(error_table[58], "command W?\"....\" is wrong");
-  EXPECT_STREQ(error_table[62], "string end '\"' is missing (in macro)");
+  EXPECT_STREQ(error_table[err_parameter_wrong].text, "parameter 'x?\x3f' or '0x?\x3f' is wrong");
+  EXPECT_STREQ(error_table[err_command_w_wrong].text, "command W?\"....\" is wrong");
+  EXPECT_STREQ(error_table[err_string_end_missing_in_macro].text,
+               "string end '\"' is missing (in macro)");
   for (int code = 1; code < kErrorCodes; ++code)
-    EXPECT_NE(error_table[code], nullptr) << code;
+    EXPECT_NE(error_table[code].text, nullptr) << error_name(static_cast<ErrorCode>(code));
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ namespace kantel_test {
 namespace {
 
 RunResult general_path(const std::string& score, const std::vector<std::string>& switches = {}) {
-  kantel::Limits limits;
-  limits.plain_note_shortcut = false;
-  return compile_source_limited(limits, score, switches);
+  kantel::Tuning general;
+  general.shortcuts = false;
+  return compile_source_tuned(general, score, switches);
 }
 
 void expect_same_as_general(const std::string& score,
@@ -180,11 +180,11 @@ TEST(PlainNotes, ExamplesGiveTheGeneralPathsBytes) {
     files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
   }
   ASSERT_GE(files.size(), 5u);
-  kantel::Limits general;
-  general.plain_note_shortcut = false;
+  kantel::Tuning general;
+  general.shortcuts = false;
   for (const auto& [name, text] : files) {
     RunResult fast = compile_source(text, {}, files);
-    RunResult slow = compile_source_limited(general, text, {}, files);
+    RunResult slow = compile_source_tuned(general, text, {}, files);
     EXPECT_EQ(fast.status, 0) << name << "\n" << fast.console;
     EXPECT_EQ(fast.console, slow.console) << name;
     EXPECT_EQ(fast.output, slow.output) << name;
@@ -198,12 +198,12 @@ TEST(PlainNotes, BoundsHoldInsideARunOfNotes) {
   for (int i = 0; i < 40; ++i)
     score += "cdefgab";
   score += "\n";
-  kantel::Limits fast_limits;
-  fast_limits.track_bytes = 100;
-  kantel::Limits general = fast_limits;
-  general.plain_note_shortcut = false;
-  RunResult fast = compile_source_limited(fast_limits, score);
-  RunResult slow = compile_source_limited(general, score);
+  kantel::Tuning fast_tuning;
+  fast_tuning.limits.track_bytes = 100;
+  kantel::Tuning general = fast_tuning;
+  general.shortcuts = false;
+  RunResult fast = compile_source_tuned(fast_tuning, score);
+  RunResult slow = compile_source_tuned(general, score);
   EXPECT_EQ(fast.status, 1);
   EXPECT_NE(last_line(fast).find("output too large"), std::string::npos) << fast.console;
   EXPECT_EQ(fast.console, slow.console);
@@ -245,6 +245,47 @@ TEST(PlainNotes, AdjacentNotesGiveTheirEvents) {
       "60: 90 40 64", "156: 90 40 00", "204: FF 2F 00",
   };
   EXPECT_EQ(track_events(r, 1), with_lengths);
+}
+
+}  // namespace
+}  // namespace kantel_test
+
+namespace kantel_test {
+namespace {
+
+// The shortcut is taken where it should be: a plain run is read and written
+// by the run, a plain note the general reader took goes into the track in
+// one store, and with the shortcuts off neither happens, for the same bytes.
+TEST(PlainNotes, ShortcutsAreTakenForPlainNotesOnly) {
+  struct Case {
+    const char* score;
+    int64_t run_elements;  // notes and rests taken by a run
+    int64_t one_store;     // notes the general reader wrote in one store
+  } cases[] = {
+      {"A cdefgab r\n", 7, 0},  // the rest before the line end is the general path's
+      {"A c d e f g\n", 4, 1},
+      {"A c4d8r8e16 f\n", 4, 1},
+      {"A c,90 d,90 e\n", 0, 3},  // parameters: the general reader, then one store each
+      {"A c&d e\n", 0, 1},        // a tie: neither for c and d
+      {"A [cde]2\n", 4, 2},       // the note before "]" is left to the general reader
+      {"#german\nA cdefgah\n", 0, 7},
+  };
+  for (const Case& c : cases) {
+    kantel::ShortcutCounts counts;
+    kantel::Tuning tuning;
+    tuning.counts = &counts;
+    RunResult fast = compile_source_tuned(tuning, c.score);
+    ASSERT_EQ(fast.status, 0) << c.score << fast.console;
+    EXPECT_EQ(counts.run_elements, c.run_elements) << c.score;
+    EXPECT_EQ(counts.one_store, c.one_store) << c.score;
+
+    kantel::ShortcutCounts none;
+    tuning.counts = &none;
+    tuning.shortcuts = false;
+    RunResult slow = compile_source_tuned(tuning, c.score);
+    EXPECT_EQ(none.run_elements + none.one_store, 0) << c.score;
+    EXPECT_EQ(slow.output, fast.output) << c.score;
+  }
 }
 
 }  // namespace

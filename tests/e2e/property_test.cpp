@@ -244,15 +244,15 @@ TEST(Properties, PlainNoteShortcutWritesWhatTheGeneralPathWrites) {
   const uint32_t seed = property_seed(20261221);
   ScoreGenerator gen(seed);
   std::mt19937 rng(seed);
-  kantel::Limits general;
-  general.plain_note_shortcut = false;
+  kantel::Tuning general;
+  general.shortcuts = false;
   const std::vector<std::vector<std::string>> switch_sets = {{}, {"-t3"}, {"-w"}};
   for (int i = 0; i < 150; ++i) {
     std::string score = i % 2 ? packed(gen.score(), rng) : gen.score();
     const auto& switches = switch_sets[static_cast<size_t>(i) % switch_sets.size()];
     SCOPED_TRACE("seed " + std::to_string(seed) + " score " + std::to_string(i) + ":\n" + score);
     RunResult fast = compile_source(score, switches);
-    RunResult slow = compile_source_limited(general, score, switches);
+    RunResult slow = compile_source_tuned(general, score, switches);
     EXPECT_EQ(fast.status, slow.status);
     EXPECT_EQ(fast.console, slow.console);
     EXPECT_EQ(fast.output, slow.output);

@@ -334,3 +334,56 @@ TEST(EventWriter, TempoKindGoesToTheConductorList) {
 
 }  // namespace
 }  // namespace kantel
+
+namespace kantel {
+namespace {
+
+// write_note_pair is the shortcut's whole note in one store: its bytes and the
+// writer's state after it must be those of the events written one by one,
+// whatever the running status, the lengths of both deltas and the kind of end.
+TEST(NotePair, WritesWhatTheEventsOneByOneWrite) {
+  struct Case {
+    int16_t running_status;  // before the note
+    int16_t channel;
+    int key, vel;
+    int32_t gate;
+    int off_vel;  // 0: the end is a note-on of velocity 0
+    int32_t tail;
+  } cases[] = {
+      {0, 0, 60, 100, 24, 0, 24},           // the first event of a track
+      {9, 0, 60, 100, 24, 0, 24},           // running status carries the note-on
+      {8, 3, 61, 1, 47, 64, 1},             // after a note-off: the status again
+      {9, 15, 127, 127, 0, 0, 0},           // no gate, no tail
+      {9, 2, 0, 64, 127, 9, 128},           // a one-byte gate, a two-byte tail
+      {0, 9, 36, 90, 128, 0, 16383},        // two-byte deltas
+      {9, 1, 72, 80, 16384, 127, 2097152},  // three and four bytes
+      {8, 4, 50, 70, 268435455, 1, 268435455},
+  };
+  for (const Case& c : cases) {
+    WriterFixture one, split;
+    for (WriterFixture* f : {&one, &split}) {
+      f->w.channel = c.channel;
+      f->w.cur_step = 1000;
+      put_delta(f->w, *f->fp, 5);  // the pending delta the note follows
+      f->w.running_status = c.running_status;
+    }
+    write_note_pair(one.w, c.key, c.vel, c.gate, c.off_vel, c.tail);
+    note_on(split.w, c.key, c.vel);
+    put_delta(split.w, *split.fp, c.gate);
+    if (c.off_vel != 0)
+      note_off(split.w, c.key, c.off_vel);
+    else
+      note_on(split.w, c.key, 0);
+    put_delta(split.w, *split.fp, c.tail);
+    const std::string what = "key " + std::to_string(c.key) + " gate " + std::to_string(c.gate);
+    EXPECT_EQ(one.bytes(), split.bytes()) << what;
+    EXPECT_EQ(one.w.cur_step, split.w.cur_step) << what;
+    EXPECT_EQ(one.w.running_status, split.w.running_status) << what;
+    EXPECT_EQ(one.w.last_delta, split.w.last_delta) << what;
+    EXPECT_EQ(one.w.last_delta_pos, split.w.last_delta_pos) << what;
+    EXPECT_EQ(one.fp->end, split.fp->end) << what;
+  }
+}
+
+}  // namespace
+}  // namespace kantel

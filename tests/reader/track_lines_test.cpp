@@ -207,9 +207,9 @@ TEST(TrackLines, MasterTableGrowsPastSixteenBitsAndStopsAtItsBound) {
 
   ReaderRig full("A [c\nA ]20000\n");
   full.ctx.rd.prescan_done = true;
-  full.ctx.limits.master_lines = 1000;
+  full.ctx.limits.master_lines = 1000;  // the message names the bound in force
   EXPECT_EQ(full.drain(0, 0),
-            "ERROR!  too many Master Part lines (over 4194304 in a track) in line 2.\n");
+            "ERROR!  too many Master Part lines (over 1000 in a track) in line 2.\n");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ static std::vector<uint8_t> bytes_of(const std::string& s) {
 static RunResult compile_in_memory(const std::string& source,
                                    const std::vector<std::string>& switches,
                                    const std::map<std::string, std::string>& extra_files,
-                                   const char* env_options, const kantel::Limits& limits) {
+                                   const char* env_options, const kantel::Tuning& tuning) {
   kantel::MemoryStore store;
   store.files["song.mml"] = bytes_of(source);
   for (const auto& [name, content] : extra_files)
@@ -35,7 +35,7 @@ static RunResult compile_in_memory(const std::string& source,
   args.push_back("song.mml");
   std::ostringstream console;
   RunResult r;
-  r.status = kantel::kantel_main(args, env_options, console, store, limits);
+  r.status = kantel::kantel_main(args, env_options, console, store, tuning);
   r.console = console.str();
   for (const auto& [name, content] : store.files)
     r.files[name] = std::string(content.begin(), content.end());
@@ -50,13 +50,13 @@ static RunResult compile_in_memory(const std::string& source,
 RunResult compile_source(const std::string& source, const std::vector<std::string>& switches,
                          const std::map<std::string, std::string>& extra_files,
                          const char* env_options) {
-  return compile_in_memory(source, switches, extra_files, env_options, kantel::Limits{});
+  return compile_in_memory(source, switches, extra_files, env_options, kantel::Tuning{});
 }
 
-RunResult compile_source_limited(const kantel::Limits& limits, const std::string& source,
-                                 const std::vector<std::string>& switches,
-                                 const std::map<std::string, std::string>& extra_files) {
-  return compile_in_memory(source, switches, extra_files, nullptr, limits);
+RunResult compile_source_tuned(const kantel::Tuning& tuning, const std::string& source,
+                               const std::vector<std::string>& switches,
+                               const std::map<std::string, std::string>& extra_files) {
+  return compile_in_memory(source, switches, extra_files, nullptr, tuning);
 }
 
 static std::string read_file(const fs::path& p) {

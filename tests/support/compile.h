@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/limits.h"
+#include "driver/entry.h"
 #include "support/midi_decoder.h"
 
 namespace kantel_test {
@@ -26,10 +26,10 @@ RunResult compile_source(const std::string& source, const std::vector<std::strin
                          const std::map<std::string, std::string>& extra_files = {},
                          const char* env_options = nullptr);
 
-/// As compile_source, under other bounds (or with the plain note shortcut off).
-RunResult compile_source_limited(const kantel::Limits& limits, const std::string& source,
-                                 const std::vector<std::string>& switches = {},
-                                 const std::map<std::string, std::string>& extra_files = {});
+/// As compile_source, under other bounds, with the shortcuts off, or counting them.
+RunResult compile_source_tuned(const kantel::Tuning& tuning, const std::string& source,
+                               const std::vector<std::string>& switches = {},
+                               const std::map<std::string, std::string>& extra_files = {});
 
 /// Runs the kantel binary with `args` in a fresh temporary directory holding
 /// `files`; collects the console, the exit status and every file left.

@@ -1,0 +1,60 @@
+// kantel as a library: compiles a score given as named files in memory (or
+// found on disk) into a Standard MIDI File, and returns the bytes, the
+// console text and the errors, warnings and tracks as data. Standard library
+// only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kantel {
+
+/// One file of a compilation, named as the score (or the caller) names it.
+struct SourceFile {
+  std::string name;   // "song.mml", "drums.mml"
+  std::string bytes;  // its whole content
+};
+
+struct CompileOptions {
+  std::vector<std::string> switches;      // command-line switches as typed: "-f", "-t2", "-m";
+                                          // "-t" may take the next entry as its value
+  std::vector<std::string> include_dirs;  // searched for include files, in order (after any -I)
+  std::optional<uint32_t> seed;           // seed of the random velocity spread; none: the clock
+  bool read_disk = false;                 // files not given in memory are read from disk
+};
+
+enum class Severity { error, warning };
+
+struct Diagnostic {
+  Severity severity;
+  std::string code;     // the named code as text, e.g. "loop_end_missing"
+  std::string message;  // the message text alone, e.g. "loop end ']' is missing"
+  std::string file;     // the file as named, the main source's name too; "" when no file
+  int line = 0;         // 1-based physical line; 0 when the message names none
+  int column = 0;       // 1-based byte column; 0 when not known
+};
+
+struct TrackSummary {
+  std::string name;   // "A", "1A" as the console prints it
+  int32_t steps = 0;  // the track's length in steps
+  std::string title;  // its title ("" none)
+};
+
+struct CompileResult {
+  int status = 1;                       // 0 completed, 1 failed (the program's exit status)
+  std::vector<uint8_t> midi;            // the Standard MIDI File; empty after a failure
+  std::string console;                  // console text as the program prints it, without banner
+  std::vector<Diagnostic> diagnostics;  // every error and warning shown, in order
+  std::vector<TrackSummary> tracks;     // one per compiled track, in order
+  std::vector<std::string> files;       // files read: [0] the main source, then each include
+};
+
+/// Compiles `main_name` (looked up in `files`, or on disk when read_disk). No process state is
+/// touched: nothing printed, no environment read, no file written, no working directory used
+/// unless read_disk. Safe to call from several threads at once.
+CompileResult compile(const std::string& main_name, const std::vector<SourceFile>& files,
+                      const CompileOptions& options = {});
+
+}  // namespace kantel

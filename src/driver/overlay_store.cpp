@@ -1,0 +1,51 @@
+#include "driver/overlay_store.h"
+
+namespace kantel {
+
+const SourceFile* OverlayStore::find(const std::string& name) const {
+  for (const SourceFile& f : given_)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+std::optional<Bytes> OverlayStore::read(const std::string& name) {
+  if (const SourceFile* f = find(name)) {
+    read_.insert(name);
+    return Bytes(f->bytes.begin(), f->bytes.end());
+  }
+  if (fallback_) return fallback_->read(name);
+  return std::nullopt;
+}
+
+ReadStatus OverlayStore::read_into(const std::string& name, DataBlock& block) {
+  if (const SourceFile* f = find(name)) {
+    read_.insert(name);
+    block.assign(f->bytes.begin(), f->bytes.end());
+    return ReadStatus::ok;
+  }
+  return fallback_ ? fallback_->read_into(name, block) : ReadStatus::cannot_open;
+}
+
+bool OverlayStore::was_read(const std::string& name) {
+  return read_.count(name) != 0 || (fallback_ && fallback_->was_read(name));
+}
+
+bool OverlayStore::begin_output(const std::string& name) {
+  written.erase(name);
+  return true;
+}
+
+bool OverlayStore::commit_output(const std::string& name, const uint8_t* head, size_t head_size,
+                                 const uint8_t* tail, size_t tail_size) {
+  Bytes& out = written[name];
+  out.reserve(head_size + tail_size);
+  out.assign(head, head + head_size);
+  out.insert(out.end(), tail, tail + tail_size);
+  return true;
+}
+
+void OverlayStore::discard_output(const std::string& name) {
+  written.erase(name);
+}
+
+}  // namespace kantel

@@ -1,0 +1,52 @@
+#include "driver/source_file.h"
+
+#include "driver/command_line.h"
+
+namespace kantel {
+
+namespace {
+
+// What the console says of a source that was not read: its name, the text
+// before and after its name.
+struct SourceRefusal {
+  ReadStatus why;
+  const char* code;
+  const char* before;
+  const char* after;
+};
+constexpr SourceRefusal kSourceRefusals[] = {
+    {ReadStatus::not_regular, "source_not_regular", "ERROR! Source file ",
+     " is not a regular file\n"},
+    {ReadStatus::too_large, "source_too_large", "ERROR! Source file ",
+     " is too large (input limit 256 MB)\n"},
+    {ReadStatus::cannot_open, "source_not_found", "ERROR! Unable to open ", "\n"},
+};
+
+[[noreturn]] void refuse_source(Context& ctx, ReadStatus why, const std::string& path) {
+  const SourceRefusal* r = &kSourceRefusals[2];
+  for (const SourceRefusal& each : kSourceRefusals)
+    if (each.why == why) r = &each;
+  const std::string text = r->before + path + r->after;
+  report(ctx, false, r->code, text.substr(7, text.size() - 8));  // without "ERROR! " and "\n"
+  ctx.msg_buf += text;
+  fatal(ctx, Stage::exit);
+}
+
+}  // namespace
+
+std::string open_source(Context& ctx, const std::string& path) {
+  ReadStatus why;
+  ctx.in_fp = mf_open(*ctx.files, path, "rb", why);
+  if (ctx.in_fp) return path;
+  std::string refused = path;
+  if (why == ReadStatus::cannot_open &&
+      path.find('.', base_name_offset(path)) == std::string::npos) {
+    std::string with_ext = path + ".mml";
+    ctx.in_fp = mf_open(*ctx.files, with_ext, "rb", why);
+    if (ctx.in_fp) return with_ext;
+    if (why != ReadStatus::cannot_open) refused = with_ext;
+  }
+  refuse_source(ctx, why, refused);
+}
+
+}  // namespace kantel

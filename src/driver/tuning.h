@@ -1,0 +1,16 @@
+// How tests, the fuzz target and the benchmarks run the compiler; the
+// program and the library run with the defaults.
+#pragma once
+
+#include "base/limits.h"
+#include "compiler/context.h"
+
+namespace kantel {
+
+struct Tuning {
+  Limits limits;                     // bounds against runaway scores
+  bool shortcuts = true;             // false: every element through the general note compiler
+  ShortcutCounts* counts = nullptr;  // when given: how often the shortcuts were taken
+};
+
+}  // namespace kantel

@@ -1,0 +1,207 @@
+// The library API: a score compiled from files in memory gives the program's
+// bytes and console text, its errors and warnings as data with their files
+// and lines, its tracks, and nothing of the process touched; two
+// compilations at once share nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "driver/command_line.h"
+#include "kantel/compile.h"
+#include "support/compile.h"
+
+namespace kantel_test {
+namespace {
+
+using kantel::CompileOptions;
+using kantel::CompileResult;
+using kantel::Diagnostic;
+using kantel::Severity;
+using kantel::SourceFile;
+
+TEST(CompileApi, GivesTheProgramsBytesAndConsoleWithoutTheBanner) {
+  const std::string song = "#title \"Two\"\n#include \"drums.mml\"\nA l8 cdef\n1A r g\n";
+  const std::string drums = "B v90 c4 d4\n";
+  for (const std::vector<std::string>& switches :
+       std::vector<std::vector<std::string>>{{}, {"-f"}, {"-t", "2"}, {"-x", "-v"}}) {
+    CompileOptions options;
+    options.switches = switches;
+    CompileResult r =
+        kantel::compile("song.mml", {{"song.mml", song}, {"drums.mml", drums}}, options);
+    RunResult program = compile_source(song, switches, {{"drums.mml", drums}});
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.midi, program.output);
+    EXPECT_EQ(std::string(kantel::kBanner) + r.console, program.console);
+    EXPECT_TRUE(r.diagnostics.empty());
+    EXPECT_EQ(r.files, (std::vector<std::string>{"song.mml", "drums.mml"}));
+  }
+}
+
+TEST(CompileApi, SummarizesEachTrack) {
+  CompileResult r =
+      kantel::compile("song.mml", {{"song.mml", "A C1\"lead\" c d\n1A r c\nB c1\n"}}, {});
+  ASSERT_EQ(r.status, 0) << r.console;
+  ASSERT_EQ(r.tracks.size(), 3u) << r.console;
+  EXPECT_EQ(r.tracks[0].name, "A");
+  EXPECT_EQ(r.tracks[0].steps, 96);
+  EXPECT_EQ(r.tracks[0].title, "lead");
+  EXPECT_EQ(r.tracks[1].name, "1A");
+  EXPECT_EQ(r.tracks[1].steps, 96);
+  EXPECT_EQ(r.tracks[2].name, "B");
+  EXPECT_EQ(r.tracks[2].steps, 192);
+}
+
+TEST(CompileApi, ReportsErrorsAndWarningsWithTheirFileAndLine) {
+  struct Case {
+    const char* what;
+    std::vector<SourceFile> files;
+    std::vector<std::string> switches;
+    int status;
+    Diagnostic expected;
+  } cases[] = {
+      {"loop in the main source",
+       {{"song.mml", "A c\nA [d e\n"}},
+       {},
+       1,
+       {Severity::error, "loop_end_missing", "loop end ']' is missing", "song.mml", 2}},
+      {"loop in an include file",
+       {{"song.mml", "#include \"inc.mml\"\nA c\n"}, {"inc.mml", "\nB c ]\n"}},
+       {},
+       1,
+       {Severity::error, "loop_start_missing", "loop start '[' is missing", "inc.mml", 2}},
+      {"macro in an include file",
+       {{"song.mml", "A c\n#include \"inc.mml\"\n"}, {"inc.mml", "A $z\n"}},
+       {},
+       1,
+       {Severity::error, "no_such_macro", "no such macro 'z'", "inc.mml", 1}},
+      {"include file missing",
+       {{"song.mml", "A c\n#include \"gone.mml\"\n"}},
+       {},
+       1,
+       {Severity::error, "include_refused", "cannot find include file 'gone.mml'", "song.mml", 2}},
+      {"directive in an include file",
+       {{"song.mml", "#include \"inc.mml\"\n"}, {"inc.mml", "A c\n#bogus\n"}},
+       {},
+       1,
+       {Severity::error, "illegal_directive", "illegal #-directive", "inc.mml", 2}},
+      {"unknown character as a warning",
+       {{"song.mml", "A c Y d\n"}},
+       {"-w"},
+       0,
+       {Severity::warning, "cannot_interpret", "cannot interpret 'Y'; ignored", "song.mml", 1}},
+      {"source missing",
+       {},
+       {},
+       1,
+       {Severity::error, "source_not_found", "Unable to open song.mml", "", 0}},
+      {"unknown switch",
+       {{"song.mml", "A c\n"}},
+       {"-q"},
+       1,
+       {Severity::error, "unknown_switch", "unknown switch 'q'", "", 0}},
+  };
+  for (const Case& c : cases) {
+    CompileOptions options;
+    options.switches = c.switches;
+    CompileResult r = kantel::compile("song.mml", c.files, options);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.console;
+    EXPECT_EQ(r.midi.empty(), c.status != 0) << c.what;
+    ASSERT_EQ(r.diagnostics.size(), 1u) << c.what << "\n" << r.console;
+    const Diagnostic& d = r.diagnostics[0];
+    EXPECT_EQ(d.severity, c.expected.severity) << c.what;
+    EXPECT_EQ(d.code, c.expected.code) << c.what;
+    EXPECT_EQ(d.message, c.expected.message) << c.what;
+    EXPECT_EQ(d.file, c.expected.file) << c.what;
+    EXPECT_EQ(d.line, c.expected.line) << c.what;
+    // The console words the same message.
+    EXPECT_NE(r.console.find(c.expected.message.substr(0, 12)), std::string::npos) << c.what << "\n"
+                                                                                   << r.console;
+  }
+}
+
+// The include search path and the seed of the velocity spread, as options.
+TEST(CompileApi, IncludeDirectoriesAndSeedAreOptions) {
+  const std::vector<SourceFile> files = {{"song.mml", "#include \"drums.mml\"\nA kr20 [c]16\n"},
+                                         {"lib/drums.mml", "B c d\n"}};
+  CompileResult without = kantel::compile("song.mml", files, {});
+  EXPECT_EQ(without.status, 1);
+  CompileOptions options;
+  options.include_dirs = {"lib"};
+  options.seed = 5;
+  CompileResult first = kantel::compile("song.mml", files, options);
+  CompileResult again = kantel::compile("song.mml", files, options);
+  ASSERT_EQ(first.status, 0) << first.console;
+  EXPECT_EQ(first.files, (std::vector<std::string>{"song.mml", "lib/drums.mml"}));
+  EXPECT_EQ(first.midi, again.midi);
+  // The same seed given as a switch gives the same spread; another seed another.
+  CompileOptions as_switch;
+  as_switch.include_dirs = {"lib"};
+  as_switch.switches = {"--seed=5"};
+  EXPECT_EQ(kantel::compile("song.mml", files, as_switch).midi, first.midi);
+  options.seed = 6;
+  EXPECT_NE(kantel::compile("song.mml", files, options).midi, first.midi);
+}
+
+// Files on disk are read only when asked for, and nothing is printed.
+TEST(CompileApi, ReadsTheDiskOnlyWhenAsked) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kantel-api-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "disk.mml").string();
+  std::ofstream(path) << "A c d\n";
+  testing::internal::CaptureStdout();
+  CompileResult memory_only = kantel::compile(path, {}, {});
+  CompileOptions from_disk;
+  from_disk.read_disk = true;
+  CompileResult disk = kantel::compile(path, {}, from_disk);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(memory_only.status, 1);
+  ASSERT_FALSE(memory_only.diagnostics.empty());
+  EXPECT_EQ(memory_only.diagnostics[0].code, "source_not_found");
+  EXPECT_EQ(disk.status, 0) << disk.console;
+  EXPECT_FALSE(disk.midi.empty());
+  // The library writes no file: only the score is in the directory.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
+}
+
+// Compilations on several threads at once, each of another score, give what
+// each gives alone, round after round.
+TEST(CompileApi, ParallelCompilationsShareNothing) {
+  std::vector<std::vector<SourceFile>> scores;
+  for (int i = 0; i < 6; ++i) {
+    std::string text = "#timebase " + std::to_string(48 * (i + 1)) + "\nA t" +
+                       std::to_string(100 + i) + " l8 [cdef" + "gab"[i % 3] + "]4 r\n";
+    text += "B FV" + std::to_string(i + 1) + ",0,%8,-16 c4&c4 E100 d\n";
+    text += i % 2 ? "C y7,100 e r Y\n" : "C $q\n";  // a warning or an error
+    scores.push_back({{"song.mml", text}});
+  }
+  std::vector<CompileResult> alone;
+  for (const auto& files : scores)
+    alone.push_back(kantel::compile("song.mml", files, {{"-w"}, {}, {}, false}));
+  for (int round = 0; round < 20; ++round) {
+    std::vector<CompileResult> together(scores.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < scores.size(); ++i)
+      threads.emplace_back([&, i] {
+        together[i] = kantel::compile("song.mml", scores[i], {{"-w"}, {}, {}, false});
+      });
+    for (std::thread& t : threads)
+      t.join();
+    for (size_t i = 0; i < scores.size(); ++i) {
+      EXPECT_EQ(together[i].status, alone[i].status) << i;
+      EXPECT_EQ(together[i].midi, alone[i].midi) << i;
+      EXPECT_EQ(together[i].console, alone[i].console) << i;
+      EXPECT_EQ(together[i].diagnostics.size(), alone[i].diagnostics.size()) << i;
+    }
+  }
+  // The scores differ from one another, so equal results are no accident.
+  EXPECT_NE(alone[1].midi, alone[3].midi);
+  EXPECT_EQ(alone[0].status, 1);
+  EXPECT_EQ(alone[1].status, 0);
+}
+
+}  // namespace
+}  // namespace kantel_test
