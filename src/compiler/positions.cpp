@@ -4,7 +4,7 @@ namespace kantel {
 
 void keep_positions(Context& ctx, const std::string& main_name) {
   ctx.source_map.emplace();
-  ctx.source_map->files.push_back(main_name);
+  ctx.source_map->file_index(main_name, main_name, 0);
   ctx.rd.track_positions = true;
 }
 

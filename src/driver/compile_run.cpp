@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "compiler/event_places.h"
+#include "compiler/positions.h"
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
 #include "driver/overlay_store.h"
@@ -59,6 +61,7 @@ void run(Context& ctx, const std::string& main_name, const CompileOptions& optio
   }
   ctx.source_name = open_source(ctx, main_name);
   ctx.files_read.push_back(ctx.source_name);
+  if (options.positions) keep_positions(ctx, ctx.source_name);
   open_output(ctx);
   compile_all(ctx);
   flush_msg(ctx);
@@ -78,6 +81,23 @@ void collect(const Context& ctx, CompileResult& r) {
   for (const TrackLine& t : ctx.track_lines)
     r.tracks.push_back({track_name(t), t.steps, t.title});
   r.files = ctx.files_read;
+}
+
+SourcePosition api_position(const Context& ctx, const SourcePos& p) {
+  if (!p.known()) return {};
+  return {ctx.source_map->read_index[static_cast<size_t>(p.file)], p.line, p.column};
+}
+
+// Every event of the file written, with its place; nothing after a failure.
+void collect_events(const Context& ctx, CompileResult& r) {
+  if (!ctx.source_map || r.midi.empty()) return;
+  PlaceCache place(ctx);
+  r.events.reserve(ctx.org.placed.size());
+  for (const EventPlace& e : ctx.org.placed) {
+    const SourceRef& ref = place(e.origin);
+    r.events.push_back(
+        {e.track, e.step, e.offset, api_position(ctx, ref.pos), api_position(ctx, ref.call)});
+  }
 }
 
 }  // namespace
@@ -105,6 +125,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
   }
   if (tuning.counts) *tuning.counts = ctx.shortcut_counts;
   collect(ctx, r);
+  collect_events(ctx, r);
   return r;
 }
 

@@ -25,7 +25,7 @@ std::string places(const std::string& source,
     store.files[name] = kantel::Bytes(text.begin(), text.end());
   kantel::Context pre(console, store);
   pre.source_map.emplace();
-  pre.source_map->files.push_back("song.mml");
+  pre.source_map->file_index("song.mml", "song.mml", 0);
   kantel::MFilePtr in = kantel::mf_open_mem();
   kantel::write_str(*in, source);
   kantel::mf_seek(*in, 0, 0);
