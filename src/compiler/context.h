@@ -67,7 +67,7 @@ struct Context final : ReaderRun, MidiFailureSink {
   EventWriter wr;          // channel, cur_step, mute, running status, caches
   ConductorList cond;      // tempo and meter events of all tracks
 
-  std::optional<std::minstd_rand> rng;  // random velocity spread, seeded on first use
+  std::optional<std::mt19937> rng;  // random velocity spread, seeded on first use
 
   // Not a bound: false sends every element through the general note compiler,
   // so that tests and the fuzzer can show that the shortcuts write its bytes.

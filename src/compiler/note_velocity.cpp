@@ -24,11 +24,13 @@ int16_t bounce_step(int16_t value, int16_t& step, int16_t bounce) {
 
 // 0..32767 from a generator seeded once per run: from "--seed" when given,
 // so that a build can be repeated byte for byte, else from the time of day.
+// The generator's sequence is fixed by the language standard, so a seed gives
+// the same bytes everywhere, and every 32-bit seed gives a sequence of its own.
 int random15(Context& ctx) {
   if (!ctx.rng) {
     auto now = std::chrono::system_clock::now().time_since_epoch().count();
-    auto seed = ctx.opt.seed ? *ctx.opt.seed : static_cast<uint64_t>(now);
-    ctx.rng.emplace(static_cast<std::minstd_rand::result_type>(seed));
+    auto seed = ctx.opt.seed ? *ctx.opt.seed : static_cast<uint32_t>(now);
+    ctx.rng.emplace(static_cast<std::mt19937::result_type>(seed));
   }
   return static_cast<int>((*ctx.rng)() % 32768);
 }

@@ -33,6 +33,16 @@ TEST(Seed, TheSameSeedGivesTheSameBytes) {
   EXPECT_GT(note_on_velocities(first).size(), 4u);
 }
 
+TEST(Seed, NeighbouringSeedsDiffer) {
+  RunResult zero = compile_source(kSpread, {"--seed", "0"});
+  RunResult one = compile_source(kSpread, {"--seed", "1"});
+  RunResult top = compile_source(kSpread, {"--seed", "4294967295"});
+  ASSERT_EQ(zero.status, 0) << zero.console;
+  ASSERT_EQ(top.status, 0) << top.console;
+  EXPECT_NE(zero.output, one.output);
+  EXPECT_NE(zero.output, top.output);
+}
+
 TEST(Seed, TheLastSeedGivenWins) {
   RunResult last = compile_source(kSpread, {"--seed", "6"}, {}, "--seed 5");
   RunResult six = compile_source(kSpread, {"--seed", "6"});
