@@ -13,9 +13,9 @@
 
 namespace kantel {
 
-constexpr int kMacroSlots = 260;        // 26 letters x 10 digits
-constexpr int kMaxLoops = 16;           // open loops at once, in track text and in macros
-constexpr int kMasterGrowStep = 1024;   // entries added when the master table is full
+constexpr int kMacroSlots = 260;       // 26 letters x 10 digits
+constexpr int kMaxLoops = 16;          // open loops at once, in track text and in macros
+constexpr int kMasterGrowStep = 1024;  // entries added when the master table is full
 
 constexpr int32_t kStepNotKnown = -2;  // a master_table step not yet known
 
@@ -81,9 +81,9 @@ struct ReaderState {
   std::array<LoopEntry, kMaxLoops> loop_stack{};  // innermost at loop_depth - 1
   int64_t delivered = 0;                          // characters got in this pass
   int64_t delivered_limit = INT64_MAX;            // delivered past this ends the run
-  int64_t pass_read = 0;                          // text the line selection passed over in this pass
-  int64_t run_read = 0;                           // text read by the earlier passes of the run
-  int32_t idle_repeats = 0;                       // loop repeats since the last character delivered
+  int64_t pass_read = 0;     // text the line selection passed over in this pass
+  int64_t run_read = 0;      // text read by the earlier passes of the run
+  int32_t idle_repeats = 0;  // loop repeats since the last character delivered
 
   // Positions, kept only by a run that asks for them.
   bool track_positions = false;  // the run's source map is engaged
