@@ -42,6 +42,11 @@ static void init_run(Context& ctx) {
 
 // Only now are all the include files known; nothing has been written yet.
 static void refuse_include_as_output(Context& ctx) {
+  if (ctx.map_fp && ctx.files->was_read(ctx.map_fp->name)) {
+    ctx.in_fp.reset();
+    ctx.msg_buf += "ERROR! Map file " + ctx.map_fp->name + " is an include file\n";
+    fatal(ctx, Stage::fp1);
+  }
   if (!ctx.files->was_read(ctx.out_name)) return;
   ctx.in_fp.reset();
   ctx.msg_buf += "ERROR! Output file " + ctx.out_name + " is an include file\n";

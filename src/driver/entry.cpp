@@ -107,10 +107,6 @@ static std::string open_map(Context& ctx, const std::string& source, const std::
 
 // After the output: the map names the events of the file just written.
 static void write_map(Context& ctx, const std::string& name) {
-  if (ctx.files->was_read(name)) {
-    ctx.msg_buf += "ERROR! Map file " + name + " is an include file\n";
-    fatal(ctx, Stage::exit);
-  }
   write_map_json(ctx, *ctx.map_fp);
   if (!mf_close(ctx.map_fp)) {
     ctx.msg_buf += "ERROR! Unable to write " + name + "\n";
