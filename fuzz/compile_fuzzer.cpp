@@ -59,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kantel::Limits& limits = tuning.limits;
   limits.track_bytes = 1 << 20;
   limits.track_text = 1 << 18;
+  limits.total_text = 1 << 20;
+  limits.master_lines = 1 << 14;
+  limits.macro_text = 1 << 14;
   limits.pending_steps = 1 << 12;
   limits.tempo_events = 1 << 14;
   limits.path_points = 1 << 20;

@@ -79,7 +79,7 @@ namespace kantel {
   X(command_t_wrong, 68)                                                  \
   X(command_kj_ki_wrong, 69)                                              \
   X(macro_too_long, 70)   /* Limits::macro_text */                        \
-  X(loop_count, 71)       /* a loop count above 32767 in track text */    \
+  X(loop_count, 71)       /* a loop count above 2^31-1 in track text */   \
   X(macro_loop_count, 72) /* the same in a macro definition */            \
   X(macro_loop_work, 73)  /* a macro's loops repeat too often */          \
   X(empty_loop, 74)       /* loops repeat without delivering anything */  \
@@ -99,7 +99,8 @@ namespace kantel {
 #define KANTEL_WARNINGS(X)                                                \
   X(cannot_interpret, 1) /* an unknown character under "-w"; quotes it */ \
   X(slash_loop_exit, 2)  /* "/" for ":" */                                \
-  X(caret_rest, 3)       /* "^" for "r" */
+  X(caret_rest, 3)       /* "^" for "r" */                                \
+  X(data_clamped, 4)     /* a data byte outside 0..127; quotes the command */
 
 #define KANTEL_ERROR_ENUM(name, code) err_##name = code,
 #define KANTEL_WARNING_ENUM(name, code) warn_##name = code,
@@ -110,8 +111,8 @@ enum WarningCode : int16_t { KANTEL_WARNINGS(KANTEL_WARNING_ENUM) };
 #undef KANTEL_ERROR_ENUM
 #undef KANTEL_WARNING_ENUM
 
-constexpr int kErrorCodes = err_total_text + 1;     // codes 1..85; 0 is none
-constexpr int kWarningCodes = warn_caret_rest + 1;  // codes 1..3; 0 is none
+constexpr int kErrorCodes = err_total_text + 1;       // codes 1..85; 0 is none
+constexpr int kWarningCodes = warn_data_clamped + 1;  // codes 1..4; 0 is none
 
 /// The name of an error as text, such as "loop_end_missing".
 const char* error_name(ErrorCode code);

@@ -9,12 +9,10 @@
 namespace kantel {
 
 struct Limits {
-  size_t track_bytes = size_t{32} << 20;   // all compiled track chunks together
-  int64_t track_text = int64_t{16} << 20;  // characters delivered to the compiler in one track
-  int64_t total_text = int64_t{64}
-                       << 20;  // characters all passes of a run read, lines passed over included
-  int32_t master_lines = int32_t{1}
-                         << 22;  // Master Part lines recorded in one pass, loops' repeats included
+  size_t track_bytes = size_t{32} << 20;    // all compiled track chunks together
+  int64_t track_text = int64_t{16} << 20;   // characters delivered to the compiler in one track
+  int64_t total_text = int64_t{64} << 20;   // text all passes of a run read (see README)
+  int32_t master_lines = int32_t{1} << 22;  // Master Part lines one pass records
   int32_t macro_text = int32_t{1} << 20;    // characters of one macro's text
   size_t pending_steps = size_t{1} << 18;   // entries waiting in the event queue of one track
   size_t tempo_events = size_t{1} << 20;    // events in the conductor list

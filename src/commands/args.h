@@ -54,4 +54,13 @@ inline int16_t clamp16(int value, int lo, int hi) {
   return static_cast<int16_t>(std::clamp(value, lo, hi));
 }
 
+/// A number that goes into a data byte of a channel message: a byte of 128
+/// or more would be read as a status byte and spoil the rest of the track,
+/// so a value outside 0..127 is clamped, with a warning naming `command`.
+inline int16_t data_byte(Context& ctx, int16_t value, const char* command) {
+  if (value >= 0 && value <= 127) return value;
+  diag_clamped(ctx, command);
+  return value < 0 ? 0 : 127;
+}
+
 }  // namespace kantel

@@ -49,7 +49,7 @@ static void bend_command(Context& ctx, int letter) {
 }
 
 static void bend_range(Context& ctx) {
-  put_rpn(ctx.wr, 0, 0, read_plain(ctx, err_bend_range_wrong));
+  put_rpn(ctx.wr, 0, 0, data_byte(ctx, read_plain(ctx, err_bend_range_wrong), "BR"));
 }
 
 void cmd_bend_family(Context& ctx) {
@@ -85,7 +85,7 @@ void cmd_nrpn(Context& ctx) {
   expect_comma(ctx, err_nrpn_wrong);
   int16_t data = read_plain(ctx, err_nrpn_wrong);
   if (peek_char(ctx) == ',') diag(ctx, err_nrpn_too_many_parameters);
-  put_nrpn(ctx.wr, msb, lsb, data);
+  put_nrpn(ctx.wr, data_byte(ctx, msb, "N"), data_byte(ctx, lsb, "N"), data_byte(ctx, data, "N"));
 }
 
 }  // namespace kantel

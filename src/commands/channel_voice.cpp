@@ -29,7 +29,7 @@ void cmd_program(Context& ctx) {
     ts.program_offset = n;
     return;
   }
-  ts.program = static_cast<int16_t>(n + ts.program_offset);
+  ts.program = data_byte(ctx, static_cast<int16_t>(n + ts.program_offset), "@");
   if (ctx.wr.mute) return;
   program_change(ctx.wr, ts.program, false);
   put_delta(ctx.wr, *ctx.wr.fp, 0);
@@ -40,6 +40,8 @@ void cmd_bank(Context& ctx) {
   ts.bank_msb = read_plain(ctx, err_bank_select_wrong);
   expect_comma(ctx, err_bank_select_wrong);
   ts.bank_lsb = read_plain(ctx, err_bank_select_wrong);
+  ts.bank_msb = data_byte(ctx, ts.bank_msb, "H");
+  ts.bank_lsb = data_byte(ctx, ts.bank_lsb, "H");
   if (ctx.wr.mute) return;
   cc_raw(ctx.wr, 0, ts.bank_msb);
   put_delta(ctx.wr, *ctx.wr.fp, 0);
@@ -51,7 +53,7 @@ void cmd_control(Context& ctx) {
   int16_t controller = read_plain(ctx, err_control_change_wrong);
   expect_comma(ctx, err_control_change_wrong);
   int16_t value = read_plain(ctx, err_control_change_wrong);
-  put_cc(ctx.wr, controller, value);
+  put_cc(ctx.wr, data_byte(ctx, controller, "y"), data_byte(ctx, value, "y"));
 }
 
 void cmd_sustain_on(Context& ctx) {

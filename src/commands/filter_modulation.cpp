@@ -28,8 +28,8 @@ static void modulation_on_off(Context& ctx) {
   skip_char(ctx);
   switch (get_char(ctx)) {
     case 'N':
-      level = read_plain(ctx, err_modulation_on_wrong);
-      break;  // not clamped
+      level = data_byte(ctx, read_plain(ctx, err_modulation_on_wrong), "MON");
+      break;
     case 'F':
       level = 0;
       break;

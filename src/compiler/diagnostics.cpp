@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/diag_codes.h"
 #include "base/limits.h"
 #include "compiler/message_table.h"
 #include "midi/chunks.h"
@@ -50,6 +51,7 @@ std::string worded(const Context& ctx, const MessageText& m, std::string limit) 
   if (at != std::string::npos) text.replace(at, 7, limit);
   if (m.quote == Quote::piece) text += ctx.msg_line + "'";
   if (m.quote == Quote::piece_ignored) text += ctx.msg_line + "'; ignored";
+  if (m.quote == Quote::piece_clamped) text += ctx.msg_line + "'; clamped";
   return text;
 }
 
@@ -113,6 +115,11 @@ void Context::report_warning(WarningCode code) {
   if (warnings == limits.warnings)
     msg_buf += "Warning: " + std::to_string(warnings) + " warnings; no more are shown\n";
   flush_msg(*this);
+}
+
+void diag_clamped(Context& ctx, const char* command) {
+  ctx.msg_line = command;
+  diag_warn(ctx, warn_data_clamped);
 }
 
 void start_track(Context& ctx) {

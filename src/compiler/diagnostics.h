@@ -19,5 +19,7 @@ std::string error_text(const Context& ctx, ErrorCode code);
 std::string warning_text(const Context& ctx, WarningCode code);
 /// Header "trk %d%c: " into msg_buf, counts the track, begins its chunk in fp2.
 void start_track(Context& ctx);
+/// The warning that a number of `command` was clamped to a data byte.
+void diag_clamped(Context& ctx, const char* command);
 
 }  // namespace kantel

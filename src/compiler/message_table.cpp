@@ -104,6 +104,7 @@ constexpr std::array<MessageText, kWarningCodes> warning_table = {{
     {warn_cannot_interpret, "cannot interpret '", Quote::piece_ignored},
     {warn_slash_loop_exit, "loop out '/' is obsolete (please use ':' instead)"},
     {warn_caret_rest, "using '^' instead of 'r' is obsolete (use 'r')"},
+    {warn_data_clamped, "value out of range (0..127) of '", Quote::piece_clamped},
 }};
 
 // Each entry stands at the index of its code.

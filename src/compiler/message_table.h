@@ -13,6 +13,7 @@ enum class Quote : int8_t {
   none,
   piece,          // the piece and a closing "'"
   piece_ignored,  // the piece and "'; ignored"
+  piece_clamped,  // the piece and "'; clamped"
 };
 
 struct MessageText {

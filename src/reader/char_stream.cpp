@@ -1,5 +1,7 @@
 #include "reader/char_stream.h"
 
+#include <algorithm>
+
 #include "base/byte_class.h"
 #include "base/diag_codes.h"
 #include "base/limits.h"
@@ -23,17 +25,18 @@ void step_back(MFile& f) {
   mf_seek(f, -1, 1);
 }
 
-// The count after "]": its decimal digits, 0 when there are none.
-int16_t read_count(ReaderRun& ctx) {
+// The count after "]": its decimal digits, 0 when there are none. The bounds
+// on the text a run reads keep large counts in check.
+int32_t read_count(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
-  int32_t n = 0;
+  int64_t n = 0;
   int c;
   while (is_digit(c = mf_getc(f))) {
     n = n * 10 + (c - '0');
-    if (n > 32767) diag(ctx, err_loop_count);
+    if (n > kMaxLoopCount) diag(ctx, err_loop_count);
   }
   if (c != -1) step_back(f);
-  return static_cast<int16_t>(n);
+  return static_cast<int32_t>(n);
 }
 
 void open_loop(ReaderRun& ctx) {
@@ -47,7 +50,7 @@ void open_loop(ReaderRun& ctx) {
 void close_loop(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
   if (rd.loop_depth == 0) diag(ctx, err_loop_start_missing);
-  int16_t n = read_count(ctx);
+  int32_t n = read_count(ctx);
   if (n == 0) n = 2;
   LoopEntry& loop = rd.loop_stack[rd.loop_depth - 1];
   if (loop.count == -1) loop.count = n;
@@ -62,14 +65,17 @@ void close_loop(ReaderRun& ctx) {
   rd.line_no = loop.line;
   rd.marker_line = loop.marker_line;
   rd.marker_at = loop.marker_at;
+  rd.line_base = rd.marker_line - rd.marker_at - 1;
   rd.pass_marker = loop.marker;
   rd.marker_file = rd.pass_markers[loop.marker];
+  if (!rd.marker_file) rd.line_base = 0;
   if (++rd.idle_repeats > kMaxIdleRepeats) diag(ctx, err_empty_loop);
 }
 
 // Skips to the "]" that closes the innermost loop, across the track's
-// following lines; false when the track's text ends first.
-bool skip_to_loop_end(ReaderRun& ctx) {
+// following lines; false when the track's text ends first. `from` is where
+// the skip began on the current line.
+bool skip_loop_body(ReaderRun& ctx, int32_t& from) {
   MFile& f = *ctx.fp1;
   int nest = 0;
   bool in_string = false;
@@ -78,7 +84,9 @@ bool skip_to_loop_end(ReaderRun& ctx) {
     if (c == -1) return false;
     if (c == '\n') {
       step_back(f);
+      count_passed(ctx, static_cast<size_t>(mf_pos(f) - from));
       if (start_next_line(ctx) == -1) return false;
+      from = mf_pos(f);
       continue;
     }
     if (in_string) {
@@ -99,6 +107,15 @@ bool skip_to_loop_end(ReaderRun& ctx) {
       if (nest-- == 0) return true;
     }
   }
+}
+
+// The bytes of the track's own lines that the skip passes over count as
+// read, as the lines between them do.
+bool skip_to_loop_end(ReaderRun& ctx) {
+  int32_t from = mf_pos(*ctx.fp1);
+  const bool found = skip_loop_body(ctx, from);
+  count_passed(ctx, static_cast<size_t>(std::max(mf_pos(*ctx.fp1) - from, 0)));
+  return found;
 }
 
 // ":" (or the obsolete "/") leaves the innermost loop on its last pass.
@@ -237,6 +254,8 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
     if (rd.reader_state == in_line) {
       if (mode == nc_skip) {
         mf_getc(*ctx.fp1);  // the byte a peek left in place
+        note_position(rd);
+        if (rd.track_positions) record_got_ref(ctx);
         return 0;
       }
       c = fp1_char(ctx, raw);
@@ -254,6 +273,8 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
     }
     if (mode == nc_skip) {
       rd.macro_pos++;
+      note_position(rd);
+      if (rd.track_positions) record_got_ref(ctx);
       return 0;
     }
     c = macro_char(ctx, mode, raw);
@@ -261,10 +282,7 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
     rd.reader_state = in_line;  // reading goes on after the call
   }
   rd.idle_repeats = 0;
-  if (mode == nc_get)
-    after_get(ctx);
-  else
-    note_position(rd);
+  if (mode == nc_get) after_get(ctx);
   return static_cast<int16_t>(c);
 }
 

@@ -29,11 +29,12 @@ void record_got_line_time(ReaderRun& ctx);
 /// Where the character just got stands, for a run that keeps positions.
 void record_got_ref(ReaderRun& ctx);
 
-/// Where a character that a command examines (gets or peeks) stands in the
-/// source: the messages of the command name that line.
+/// Where a character that a command takes (gets, or skips after a peek)
+/// stands in the source: the messages of the command name that line. A
+/// character only peeked at is not the command's, and may stand lines later.
 inline void note_position(ReaderState& rd) {
   rd.got_any = true;
-  rd.got_line = rd.marker_file ? rd.line_no + rd.marker_line - rd.marker_at - 1 : rd.line_no;
+  rd.got_line = rd.line_no + rd.line_base;
   rd.got_marker = rd.pass_marker;
 }
 
@@ -75,6 +76,8 @@ inline int16_t next_char(ReaderRun& ctx, int16_t mode, int16_t raw = 0) {
     MFile& f = *ctx.fp1;
     if (mode == nc_skip) {
       mf_getc(f);  // the byte a peek left in place
+      note_position(rd);
+      if (rd.track_positions) record_got_ref(ctx);
       return 0;
     }
     if ((mode == nc_get || mode == nc_peek) && !raw && f.cur < f.end && plain_byte(f.buf[f.cur])) {
@@ -83,8 +86,6 @@ inline int16_t next_char(ReaderRun& ctx, int16_t mode, int16_t raw = 0) {
       if (mode == nc_get) {
         ++f.cur;
         after_get(ctx);
-      } else {
-        note_position(rd);
       }
       return c;
     }

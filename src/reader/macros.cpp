@@ -8,6 +8,7 @@
 #include "base/byte_class.h"
 #include "base/diag_codes.h"
 #include "preproc/escapes.h"
+#include "reader/track_lines.h"
 
 namespace kantel {
 
@@ -113,7 +114,7 @@ class Unroller {
  private:
   struct Loop {
     size_t pos;     // index in the body after the "["
-    int16_t count;  // -1 on the first pass, then passes still to run
+    int32_t count;  // -1 on the first pass, then passes still to run
   };
 
   // The next byte of the body; a NUL, or the end, ends it.
@@ -138,18 +139,18 @@ class Unroller {
     }
   }
 
-  int16_t read_count() {
-    int32_t n = 0;
+  int32_t read_count() {
+    int64_t n = 0;
     while (is_digit(peek())) {
       n = n * 10 + (next() - '0');
-      if (n > 32767) diag(ctx_, err_macro_loop_count);
+      if (n > kMaxLoopCount) diag(ctx_, err_macro_loop_count);
     }
-    return static_cast<int16_t>(n);
+    return static_cast<int32_t>(n);
   }
 
   void close_loop() {
     if (depth_ == 0) diag(ctx_, err_loop_start_missing_in_macro);
-    int16_t n = read_count();
+    int32_t n = read_count();
     if (n == 0) n = 2;
     Loop& loop = loops_[depth_ - 1];
     if (loop.count == -1) loop.count = n;
@@ -289,14 +290,18 @@ void define_macro(ReaderRun& ctx) {
 void collect_macros(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   ReaderState& rd = ctx.rd;
-  rd.marker_file.reset();  // messages here name the lines of fp1 itself
+  rd.marker_file.reset();
+  rd.line_base = 0;
   rd.line_no = 0;
   for (;;) {
     rd.line_no++;
     int c = mf_getc(f);
     if (c == -1) return;
+    // Markers are followed, so that a message names the source line.
     if (c == '$')
       define_macro(ctx);
+    else if (c == '#')
+      read_marker(ctx);
     else
       mf_seek(f, -1, 1);
     // On to the next line: its line feed is searched for, not read up to.

@@ -13,9 +13,10 @@
 
 namespace kantel {
 
-constexpr int kMacroSlots = 260;       // 26 letters x 10 digits
-constexpr int kMaxLoops = 16;          // open loops at once, in track text and in macros
-constexpr int kMasterGrowStep = 1024;  // entries added when the master table is full
+constexpr int kMacroSlots = 260;              // 26 letters x 10 digits
+constexpr int kMaxLoops = 16;                 // open loops at once, in track text and in macros
+constexpr int32_t kMaxLoopCount = INT32_MAX;  // the largest count after "]"
+constexpr int kMasterGrowStep = 1024;         // entries added when the master table is full
 
 constexpr int32_t kStepNotKnown = -2;  // a master_table step not yet known
 
@@ -34,7 +35,7 @@ struct EmptyRun {
 
 struct LoopEntry {
   int32_t pos;          // offset in fp1 after the "["
-  int16_t count;        // -1 on the first pass, then passes still to run including this one
+  int32_t count;        // -1 on the first pass, then passes still to run including this one
   int32_t line;         // line_no at the "["
   int32_t marker_line;  // the line marker in force at the "[": its number,
   int32_t marker_at;    // the line_no at which it was read,
@@ -53,6 +54,7 @@ struct ReaderState {
   int32_t line_no = 0;                     // line of fp1 being read, from 1
   int32_t marker_line = 0;                 // line number written in the last marker read
   int32_t marker_at = 0;                   // line_no when that marker was read
+  int32_t line_base = 0;                   // source line minus line_no while a marker is in force
   std::optional<std::string> marker_file;  // its file name ("" main source); none before a marker
 
   // Where the last character a command examined (got or peeked) stood. A
@@ -72,6 +74,7 @@ struct ReaderState {
   bool prescan_done = false;              // the letters in use have been marked
   std::vector<EmptyRun> empty_runs;       // long runs of empty lines in fp1, by offset
   bool empty_runs_found = false;          // empty_runs has been built for this fp1
+  size_t run_bytes_passed = 0;            // line feeds of empty runs passed at once, in this run
 
   // Character stream.
   int16_t reader_state = need_line;               // a ReaderMode
@@ -81,9 +84,10 @@ struct ReaderState {
   std::array<LoopEntry, kMaxLoops> loop_stack{};  // innermost at loop_depth - 1
   int64_t delivered = 0;                          // characters got in this pass
   int64_t delivered_limit = INT64_MAX;            // delivered past this ends the run
-  int64_t pass_read = 0;     // text the line selection passed over in this pass
-  int64_t run_read = 0;      // text read by the earlier passes of the run
-  int32_t idle_repeats = 0;  // loop repeats since the last character delivered
+  int64_t pass_read = 0;            // text the line selection passed over in this pass
+  int64_t pass_budget = INT64_MAX;  // what this pass may read: got and passed over
+  int64_t run_read = 0;             // text read by the earlier passes of the run
+  int32_t idle_repeats = 0;         // loop repeats since the last character delivered
 
   // Positions, kept only by a run that asks for them.
   bool track_positions = false;  // the run's source map is engaged

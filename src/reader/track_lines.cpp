@@ -26,33 +26,22 @@ void step_back(MFile& f) {
   mf_seek(f, -1, 1);
 }
 
-// Text that the line selection passes over counts towards the run's bound
-// on reading, as the characters the compiler gets do: one for the line, and
-// one for every eight bytes, which a search passes in about the time the
-// compiler takes for one character.
-void count_read(ReaderRun& ctx, size_t bytes) {
-  ReaderState& rd = ctx.rd;
-  rd.pass_read += 1 + static_cast<int64_t>(bytes >> 3);
-  const int64_t left = ctx.limits.total_text - rd.run_read - rd.pass_read;
-  if (rd.delivered > left) diag(ctx, err_total_text);
-  rd.delivered_limit = std::min(ctx.limits.track_text, left);
+[[noreturn, gnu::noinline, gnu::cold]] void read_too_much(ReaderRun& ctx) {
+  diag(ctx, err_total_text);
 }
 
 // Consumes the rest of the current line with its line feed; false at the end
 // of fp1. Every pass passes over the lines of all other tracks, so the line
 // feed is searched for, not read up to byte by byte.
-bool skip_line(ReaderRun& ctx) {
+inline bool skip_line(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   if (f.cur >= f.end) return false;
   const void* lf = std::memchr(f.buf.data() + f.cur, '\n', f.end - f.cur);
   if (lf == nullptr) {
-    count_read(ctx, f.end - f.cur);
     f.cur = f.end;
     return false;
   }
-  const size_t next = static_cast<size_t>(static_cast<const uint8_t*>(lf) - f.buf.data()) + 1;
-  count_read(ctx, next - f.cur);
-  f.cur = next;
+  f.cur = static_cast<size_t>(static_cast<const uint8_t*>(lf) - f.buf.data()) + 1;
   ctx.rd.line_no++;
   return true;
 }
@@ -82,13 +71,13 @@ void find_empty_runs(ReaderRun& ctx) {
 void pass_empty_lines(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   ReaderState& rd = ctx.rd;
-  count_read(ctx, 0);
   if (f.cur >= f.end || f.buf[f.cur] != '\n') return;
   if (!rd.empty_runs_found) find_empty_runs(ctx);
   auto run = std::upper_bound(rd.empty_runs.begin(), rd.empty_runs.end(), f.cur,
                               [](size_t pos, const EmptyRun& r) { return pos < r.start; });
   if (run == rd.empty_runs.begin() || (--run)->end <= f.cur) return;
   rd.line_no += static_cast<int32_t>(run->end - f.cur);
+  rd.run_bytes_passed += run->end - f.cur;
   f.cur = run->end;
 }
 
@@ -140,6 +129,8 @@ bool read_marker_name(ReaderRun& ctx, std::string& name) {
   }
 }
 
+}  // namespace
+
 // A line marker "# n \"name\"" after its "#": from here on messages name
 // that file and count its lines from n. Anything else leaves the marker state.
 void read_marker(ReaderRun& ctx) {
@@ -170,12 +161,15 @@ void read_marker(ReaderRun& ctx) {
   ctx.rd.marker_line = static_cast<int32_t>(number);
   ctx.rd.marker_file = std::move(name);
   ctx.rd.marker_at = ctx.rd.line_no;
+  ctx.rd.line_base = ctx.rd.marker_line - ctx.rd.marker_at - 1;
   // Loops read the same markers again and again: each file is kept once.
   auto [it, added] = ctx.rd.marker_index.try_emplace(
       *ctx.rd.marker_file, static_cast<int32_t>(ctx.rd.pass_markers.size()));
   if (added) ctx.rd.pass_markers.push_back(ctx.rd.marker_file);
   ctx.rd.pass_marker = it->second;
 }
+
+namespace {
 
 // Counts master_index up for one more Master Part line. Loops over lines of
 // names alone record entries without delivering any text, so their number
@@ -314,10 +308,14 @@ void begin_reader_pass(ReaderRun& ctx) {
   ctx.rd.got_any = false;
   ctx.rd.loop_depth = 0;
   ReaderState& rd = ctx.rd;
+  rd.line_base = 0;
   rd.run_read += rd.pass_read + rd.delivered;
   rd.pass_read = 0;
   rd.delivered = 0;
-  rd.delivered_limit = std::min(ctx.limits.track_text, ctx.limits.total_text - rd.run_read);
+  // The characters got have a bound of their own; the lines passed over are
+  // checked together with them.
+  rd.pass_budget = ctx.limits.total_text - rd.run_read;
+  rd.delivered_limit = std::min(ctx.limits.track_text, rd.pass_budget);
   // A step found by the previous pass but never applied belongs to that track.
   ctx.rd.line_step = -1;
 }
@@ -334,14 +332,33 @@ void grow_master_table(ReaderRun& ctx) {
   }
 }
 
+void count_passed(ReaderRun& ctx, size_t bytes) {
+  ReaderState& rd = ctx.rd;
+  rd.pass_read += 1 + static_cast<int64_t>(bytes >> 2);
+  if (rd.pass_read + rd.delivered > rd.pass_budget) [[unlikely]]
+    read_too_much(ctx);
+}
+
+// The text passed over on the way to the next line counts towards the run's
+// bound on reading, less the runs of empty lines passed at once.
 int16_t start_next_line(ReaderRun& ctx) {
+  const auto from = static_cast<size_t>(mf_pos(*ctx.fp1));
+  const size_t runs_before = ctx.rd.run_bytes_passed;
+  int16_t result = 0;
   for (;;) {
     int32_t r = find_track_line(ctx);
-    if (r == kEnd) return -1;
+    if (r == kEnd) {
+      result = -1;
+      break;
+    }
     if (r == kNoMaster) diag(ctx, err_master_part_not_found);
     if (r != kNoPosition) ctx.rd.line_step = r;
-    if (skip_names(ctx) == 0) return 0;
+    if (skip_names(ctx) == 0) break;
   }
+  const auto to = static_cast<size_t>(mf_pos(*ctx.fp1));
+  const size_t runs = ctx.rd.run_bytes_passed - runs_before;
+  count_passed(ctx, to > from + runs ? to - from - runs : 0);
+  return result;
 }
 
 }  // namespace kantel

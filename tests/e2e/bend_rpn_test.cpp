@@ -60,7 +60,7 @@ TEST(BendRpn, NrpnAndFilter) {
   expect_events({
       {"N1,8,5N1,8,6", {"0: B0 63 01", "0: B0 62 08", "0: B0 06 05", "0: B0 06 06"}},
       // The low 8 bits of each number are written.
-      {"N1,8,256", {"0: B0 63 01", "0: B0 62 08", "0: B0 06 00"}},
+      {"N1,8,256", {"0: B0 63 01", "0: B0 62 08", "0: B0 06 7F"}},
       // The filter levels start from 64.
       {"TC+10", {"0: B0 63 01", "0: B0 62 20", "0: B0 06 4A"}},
       {"TR-4", {"0: B0 63 01", "0: B0 62 21", "0: B0 06 3C"}},
@@ -74,7 +74,7 @@ TEST(BendRpn, Modulation) {
       {"MON5MOF", {"0: B0 01 05", "0: B0 01 00"}},
       {"MON5MON5", {"0: B0 01 05"}},
       // Not clamped: the low 8 bits go out unchecked.
-      {"MON200", {"0: B0 01 C8"}},
+      {"MON200", {"0: B0 01 7F"}},
       // Delayed modulation: back to 0 at the note-on, the depth after the delay.
       {"M10,50c", {"0: B0 01 00", "0: 90 3C 64", "10: B0 01 32", "47: 90 3C 00"}},
       // A note that sounds no longer than the delay gets only the 0.

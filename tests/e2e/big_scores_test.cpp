@@ -51,11 +51,12 @@ TEST(BigScores, AMillionLines) {
   RunResult r = compile_source(score, {"-w"}, {{"mid.mml", "\n\nB Ld\n"}});
   expect_quick(seconds_since(start), 2.0);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(console_of(r), "trk 0A: Warning: cannot interpret 'L'; ignored in line 1000000.\n " +
-                               std::to_string(a_notes * 48) +
-                               " steps \"\"\n"
-                               "trk 0B: Warning: cannot interpret 'L'; ignored in line 3. <mid.mml>\n " +
-                               std::to_string(b_notes * 48) + " steps \"\"\n");
+  EXPECT_EQ(console_of(r),
+            "trk 0A: Warning: cannot interpret 'L'; ignored in line 1000000.\n " +
+                std::to_string(a_notes * 48) +
+                " steps \"\"\n"
+                "trk 0B: Warning: cannot interpret 'L'; ignored in line 3. <mid.mml>\n " +
+                std::to_string(b_notes * 48) + " steps \"\"\n");
 }
 
 TEST(BigScores, ALineOfTenMegabytes) {
@@ -97,6 +98,28 @@ TEST(BigScores, LoopsOverLongRunsOfEmptyLines) {
   const std::string warn = "Warning: cannot interpret 'L'; ignored in line 32002.\n";
   r = compile_source("A [c\n" + std::string(32000, '\n') + "A L]3 c\n", {"-w"});
   EXPECT_EQ(console_of(r), "trk 0A: " + warn + warn + warn + "    192 steps \"\"\n");
+}
+
+TEST(BigScores, TheTextBoundIsCountedPerTrackAndTheReadingBoundPerRun) {
+  // Each track gets 1,000 characters (octave up and down 500 times) under a
+  // bound of 1,500 a track: every track compiles, however many there are.
+  kantel::Tuning tuning;
+  kantel::Limits& limits = tuning.limits;
+  limits.track_text = 1500;
+  const std::string score = "A [<>]500\nB [<>]500\nC [<>]500\n";
+  RunResult r = compile_source_tuned(tuning, score);
+  EXPECT_EQ(r.status, 0) << r.console;
+  // The text all passes read has its own bound, which the third track passes.
+  limits.total_text = 2500;
+  r = compile_source_tuned(tuning, score);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(last_line(r),
+            "trk 0C: ERROR!  track text read too often (over 2500 characters in all tracks) "
+            "in line 3.");
+  limits.total_text = 4000;
+  limits.track_text = 999;
+  r = compile_source_tuned(tuning, score);
+  EXPECT_EQ(last_line(r), "trk 0A: ERROR!  track text too long (over 999 characters) in line 1.");
 }
 
 }  // namespace

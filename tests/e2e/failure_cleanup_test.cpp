@@ -47,7 +47,7 @@ TEST(FailureCleanup, NothingIsLeftButTheUsersFiles) {
        {"song"},
        "$A c\n",
        "B c\n",
-       "ERROR!  macro name '$?' is wrong in line 4."},
+       "ERROR!  macro name '$?' is wrong in line 2."},
       {"reader: track names",
        {"song"},
        "A c\n1B d\n",

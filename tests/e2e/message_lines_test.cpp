@@ -1,6 +1,6 @@
 // A command's message names the line (and file) of the last character the
-// command examined, a character it only peeked at included, also when its
-// look-ahead ran on into later lines or files of the track.
+// command took, also when that stands on a later line or in another file of
+// the track; a character it only peeked at, and left, is not its own.
 #include <gtest/gtest.h>
 
 #include "support/compile.h"
@@ -16,20 +16,20 @@ struct LineCase {
 
 TEST(MessageLines, CommandsNameTheirOwnLine) {
   const std::vector<LineCase> cases = {
-      {"A c v\n\n\nB c\nA d\n", {}, "trk 0A: ERROR!  volume 'v?' is wrong in line 5."},
+      {"A c v\n\n\nB c\nA d\n", {}, "trk 0A: ERROR!  volume 'v?' is wrong in line 1."},
       {"A c v\nA\n", {}, "trk 0A: ERROR!  volume 'v?' is wrong in line 1."},
       {"A c4-2\n", {}, "trk 0A: ERROR!  length parameter is negative in line 1."},
-      {"A c4-2\nA d\n", {}, "trk 0A: ERROR!  length parameter is negative in line 2."},
+      {"A c4-2\nA d\n", {}, "trk 0A: ERROR!  length parameter is negative in line 1."},
       {"#include \"inc.mml\"\nA d\n",
        {{"inc.mml", "B e\nA c v\n"}},
-       "trk 0A: ERROR!  volume 'v?' is wrong in line 2."},
+       "trk 0A: ERROR!  volume 'v?' is wrong in line 2. <inc.mml>"},
       {"#include \"inc.mml\"\nA d\n",
        {{"inc.mml", "B e\nA c v\nA\nA d\n"}},
-       "trk 0A: ERROR!  volume 'v?' is wrong in line 4. <inc.mml>"},
+       "trk 0A: ERROR!  volume 'v?' is wrong in line 2. <inc.mml>"},
       {"A c v\n#include \"inc.mml\"\nA d\n",
        {{"inc.mml", "B e\n"}},
-       "trk 0A: ERROR!  volume 'v?' is wrong in line 3."},
-      // Digits, signs and commas are peeked at before they are taken.
+       "trk 0A: ERROR!  volume 'v?' is wrong in line 1."},
+      // Digits, signs and commas are peeked at and then taken.
       {"A BT3,\nA -4\n", {}, "trk 0A: ERROR!  beat 'BT?,?' is wrong in line 2."},
       {"A c\nA EX 65,\n#include \"i.mml\"\n",
        {{"i.mml", "B c\nB d\nA 66,-1\n"}},
@@ -48,8 +48,8 @@ TEST(MessageLines, CommandsNameTheirOwnLine) {
 }
 
 TEST(MessageLines, ALoopOverAnIncludeFileRepeatsInTheFileItBeganIn) {
-  RunResult r = compile_source("A [c L\n#include \"inc.mml\"\nA ]2\n", {"-w"},
-                               {{"inc.mml", "B d\nA Y\n"}});
+  RunResult r =
+      compile_source("A [c L\n#include \"inc.mml\"\nA ]2\n", {"-w"}, {{"inc.mml", "B d\nA Y\n"}});
   EXPECT_EQ(r.status, 0);
   const std::string l = "Warning: cannot interpret 'L'; ignored in line 1.\n";
   const std::string m = "Warning: cannot interpret 'Y'; ignored in line 2. <inc.mml>\n";

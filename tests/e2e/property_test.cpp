@@ -1,5 +1,6 @@
 // Properties over many randomly generated valid scores: every output is a
-// well-formed Standard MIDI File; the format 0 file holds exactly the events
+// well-formed Standard MIDI File, every data byte of every channel message
+// below 0x80; the format 0 file holds exactly the events
 // of the format 1 file at the same times, in merge order; the console's step
 // counts match the decoded tracks; and compiling twice gives the same bytes.
 // KANTEL_PROPERTY_SEED=n runs the scores of another seed.
@@ -102,6 +103,18 @@ class ScoreGenerator {
         "Z{z1=60}",
         "C2",
         "C1",
+        // Numbers outside the range of a data byte, which are clamped.
+        "@200",
+        "@-3",
+        "y128,1",
+        "y7,200",
+        "H200,0",
+        "N200,1,1",
+        "BR200",
+        "MON200",
+        "M12,300",
+        "w-5",
+        "Ac,400",
     };
     return one_of(commands);
   }
@@ -190,6 +203,15 @@ std::vector<int32_t> console_steps(const std::string& console) {
   return steps;
 }
 
+// A channel message ("step: 9n kk vv"): every byte after the status below
+// 0x80. Meta and exclusive events carry bytes of any value.
+void expect_data_bytes_below_0x80(const std::string& event) {
+  std::vector<uint8_t> bytes = unhex(bytes_of(event));
+  if (bytes.empty() || bytes[0] >= 0xF0) return;
+  for (size_t i = 1; i < bytes.size(); ++i)
+    EXPECT_LT(bytes[i], 0x80) << event;
+}
+
 // The seed of a property test: its own, or KANTEL_PROPERTY_SEED.
 uint32_t property_seed(uint32_t own) {
   if (const char* s = std::getenv("KANTEL_PROPERTY_SEED"))
@@ -211,6 +233,10 @@ TEST(Properties, RandomScoresKeepTheirInvariants) {
 
     RunResult again = compile_source(score);
     EXPECT_EQ(again.output, f1.output) << "a second compilation gave other bytes";
+
+    for (const DecodedTrack& t : f1.midi.tracks)
+      for (const std::string& e : t.events)
+        expect_data_bytes_below_0x80(e);
 
     std::vector<int32_t> steps = console_steps(f1.console);
     ASSERT_EQ(steps.size() + 1, f1.midi.tracks.size()) << f1.console;

@@ -80,7 +80,7 @@ const std::vector<RunawayCase> kCases = {
      "A [c\n" + repeat("B c\n", 32000) + "A ]16000\n",
      {},
      "trk 0A: ERROR!  track text read too often (over 64 million characters in all tracks) in line "
-     "670."},
+     "32002."},
     {"a step past the largest delta",
      "A [r%32767]8193 c\n",
      {},

@@ -108,7 +108,8 @@ TEST(LineReader, LogicalLinesOfAnyLength) {
   // Physical lines past the old 16-bit capacity, and one joined from many
   // continued lines, whose owed empty lines follow it.
   std::string half(40000, 'a');
-  EXPECT_TRUE(fp1_of("A " + half + "\\\n" + half + half + "\n") == "A " + half + half + half + "\n\n");
+  EXPECT_TRUE(fp1_of("A " + half + "\\\n" + half + half + "\n") ==
+              "A " + half + half + half + "\n\n");
   std::string joined, expected = "A ";
   for (int i = 0; i < 3000; ++i) {
     joined += half.substr(0, 30) + "\\\n";

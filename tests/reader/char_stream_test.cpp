@@ -53,7 +53,8 @@ TEST(CharStream, DeliversTheTrackTextWithLoopsRepeated) {
       {"slash outside a loop", "A\nA c/d\n", "ERROR!  ':' not within loop in line 2.\n"},
       {"exit whose loop end is lost in a string", "A [c:\"d]2\nA e\nA f\n",
        "ERROR!  loop out ':' is wrong in line 1.\n"},
-      {"loop count above 16 bits", "A [c]32768\n", "ERROR!  loop count too large in line 1.\n"},
+      {"loop count above 31 bits", "A [c]2147483648\n",
+       "ERROR!  loop count too large in line 1.\n"},
       {"empty loops nested past any use", "A [[[[]32767]32767]32767]32767 c\n",
        "ERROR!  empty loop repeats too often in line 1.\n"},
   };
@@ -63,9 +64,13 @@ TEST(CharStream, DeliversTheTrackTextWithLoopsRepeated) {
   }
 }
 
-TEST(CharStream, LargestLoopCountIsAccepted) {
-  ReaderRig rig("A [c]32767\n");
-  EXPECT_EQ(rig.drain(), std::string(32767, 'c'));
+TEST(CharStream, LoopCountsPastSixteenBitsAreAccepted) {
+  ReaderRig rig("A [c]50000\n");
+  EXPECT_TRUE(rig.drain() == std::string(50000, 'c'));
+  // The largest count is taken; the bound on the track's text ends it.
+  ReaderRig largest("A [c]2147483647\n");
+  largest.ctx.limits.track_text = 1000;
+  EXPECT_EQ(largest.drain(), "ERROR!  track text too long (over 1000 characters) in line 1.\n");
 }
 
 TEST(CharStream, RepeatMovesTheLineNumberBack) {

@@ -1,5 +1,5 @@
 // Macro definitions are read by the driver before any track: their errors
-// end the whole run and name the line of the intermediate text.
+// end the whole run and name the source line, in an include file too.
 #include <gtest/gtest.h>
 
 #include "support/compile.h"
@@ -11,7 +11,7 @@ bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-TEST(MacroErrorsEndToEnd, EndTheRunWithTheLineOfTheIntermediateText) {
+TEST(MacroErrorsEndToEnd, EndTheRunWithTheSourceLine) {
   struct E2eCase {
     const char* name;
     std::string source;
@@ -23,12 +23,16 @@ TEST(MacroErrorsEndToEnd, EndTheRunWithTheLineOfTheIntermediateText) {
        "A c\n\n$a ]\n",
        {},
        "ERROR!  loop start '[' is missing (in macro) in line 3.\n"},
-      // The include's lines follow a marker line; the definition is line 3 of
-      // the intermediate text, though it is line 1 of its file.
+      // The definition is line 3 of the intermediate text, which holds a
+      // marker line before the include's lines, and line 1 of its file.
       {"include file",
        "A c\n#include \"inc.mml\"\n",
        {{"inc.mml", "$a $b\n"}},
-       "ERROR!  undefined macro call '$?' (in macro) in line 3.\n"},
+       "ERROR!  undefined macro call '$?' (in macro) in line 1. <inc.mml>\n"},
+      {"main source after an include file",
+       "#include \"inc.mml\"\n$a ]\n",
+       {{"inc.mml", "B c\nB d\n"}},
+       "ERROR!  loop start '[' is missing (in macro) in line 2.\n"},
   };
   for (const auto& t : cases) {
     RunResult r = compile_source(t.source, {}, t.includes);

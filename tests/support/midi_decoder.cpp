@@ -110,15 +110,23 @@ std::string decode_track(Cursor& c, DecodedTrack& t) {
       t.events.push_back(std::to_string(step) + ": " + hex(ev));
       continue;
     }
+    int first;
     if (b < 0x80) {
       if (!status) return "running status without a status byte";
-      ev = {static_cast<uint8_t>(status), static_cast<uint8_t>(b)};
+      first = b;
     } else {
       if (b >= 0xF0) return "unexpected status " + std::to_string(b);
       status = b;
-      ev = {static_cast<uint8_t>(b), static_cast<uint8_t>(c.byte())};
+      first = c.byte();
     }
-    if (data_bytes(status) == 2) ev.push_back(static_cast<uint8_t>(c.byte()));
+    const bool two = data_bytes(status) == 2;
+    const int second = two ? c.byte() : 0;
+    // A strict reader takes a byte of 128 or more for the next status byte.
+    if ((first | second) >= 0x80) return "status byte where a data byte belongs";
+    const auto s = static_cast<uint8_t>(status);
+    const auto d1 = static_cast<uint8_t>(first);
+    const auto d2 = static_cast<uint8_t>(second);
+    ev = two ? std::vector<uint8_t>{s, d1, d2} : std::vector<uint8_t>{s, d1};
     t.events.push_back(std::to_string(step) + ": " + hex(ev));
   }
   return "track data ran out";
