@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "base/run_messages.h"
+#include "compiler/event_places.h"
+#include "compiler/positions.h"
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
 #include "driver/overlay_store.h"
@@ -60,6 +62,7 @@ void run(Context& ctx, const std::string& main_name, const CompileOptions& optio
   }
   ctx.source_name = open_source(ctx, main_name);
   ctx.files_read.push_back(ctx.source_name);
+  if (options.positions) keep_positions(ctx, ctx.source_name);
   open_output(ctx);
   compile_all(ctx);
   flush_msg(ctx);
@@ -81,6 +84,23 @@ void collect(const Context& ctx, CompileResult& r) {
   r.files = ctx.files_read;
 }
 
+SourcePosition api_position(const Context& ctx, const SourcePos& p) {
+  if (!p.known()) return {};
+  return {ctx.source_map->read_index[static_cast<size_t>(p.file)], p.line, p.column};
+}
+
+// Every event of the file written, with its place; nothing after a failure.
+void collect_events(const Context& ctx, CompileResult& r) {
+  if (!ctx.source_map || r.midi.empty()) return;
+  PlaceCache place(ctx);
+  r.events.reserve(ctx.org.placed.size());
+  for (const EventPlace& e : ctx.org.placed) {
+    const SourceRef& ref = place(e.origin);
+    r.events.push_back(
+        {e.track, e.step, e.offset, api_position(ctx, ref.pos), api_position(ctx, ref.call)});
+  }
+}
+
 }  // namespace
 
 CompileResult compile_run(const std::string& main_name, const std::vector<SourceFile>& files,
@@ -90,8 +110,6 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
   OverlayStore store(files, fallback);
   Context ctx(ConsoleOut(&r.console), store);
   ctx.errors = ConsoleOut(&r.errors);
-  // The diagnostics of the library always carry their columns.
-  ctx.opt.opt_columns = true;
   ctx.limits = tuning.limits;
   ctx.shortcuts = tuning.shortcuts;
   try {
@@ -110,6 +128,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
   }
   if (tuning.counts) *tuning.counts = ctx.shortcut_counts;
   collect(ctx, r);
+  if (options.positions) collect_events(ctx, r);
   return r;
 }
 

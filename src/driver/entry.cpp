@@ -4,9 +4,11 @@
 
 #include "base/run_messages.h"
 #include "compiler/context.h"
+#include "compiler/positions.h"
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
 #include "driver/report_options.h"
+#include "driver/map_file.h"
 #include "driver/source_file.h"
 
 namespace kantel {
@@ -74,9 +76,50 @@ static bool answer_info_request(Context& ctx, const std::vector<std::string>& ar
   return false;
 }
 
+// "--map" on the command line (before a "--"): taken out of the arguments.
+static bool take_map_option(std::vector<std::string>& args) {
+  bool map = false;
+  for (size_t i = 1; i < args.size() && args[i] != "--";) {
+    if (args[i] == "--map") {
+      map = true;
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  return map;
+}
+
+// The map is made ready with the output, so that a name that cannot be
+// written stops the run before anything is compiled.
+static std::string open_map(Context& ctx, const std::string& source, const std::string& opened) {
+  keep_positions(ctx, opened);
+  std::string name = map_name_for(ctx.out_name, source);
+  if (ctx.files->was_read(name)) {
+    ctx.msg_buf += "ERROR! Map file " + name + " is the source file\n";
+    fatal(ctx, Stage::output);
+  }
+  ctx.map_fp = mf_open(*ctx.files, name, "wb");
+  if (!ctx.map_fp) {
+    ctx.msg_buf += "ERROR! Unable to open " + name + "\n";
+    fatal(ctx, Stage::output);
+  }
+  return name;
+}
+
+// After the output: the map names the events of the file just written.
+static void write_map(Context& ctx, const std::string& name) {
+  write_map_json(ctx, *ctx.map_fp);
+  if (!mf_close(ctx.map_fp)) {
+    ctx.msg_buf += "ERROR! Unable to write " + name + "\n";
+    fatal(ctx, Stage::exit);
+  }
+}
+
 static int run(Context& ctx, std::vector<std::string>& args, const char* env_options) {
   ctx.console << kBanner;
   if (answer_info_request(ctx, args)) return 0;
+  const bool map = take_map_option(args);
   merge_env_options(env_options, args);
   choose_message_format(ctx, args);
   std::string source = parse_arguments(ctx, args);
@@ -85,8 +128,11 @@ static int run(Context& ctx, std::vector<std::string>& args, const char* env_opt
   if (ctx.files->is_console(ctx.out_name)) ctx.console.use_alternate();
   ctx.console.settle();
   ctx.source_name = open_source(ctx, source);
+  const std::string& opened = ctx.source_name;
   open_output(ctx, source);
+  const std::string map_name = map ? open_map(ctx, source, opened) : std::string();
   compile_all(ctx);
+  if (map) write_map(ctx, map_name);
   flush_msg(ctx);
   ctx.fp1.reset();
   return 0;
