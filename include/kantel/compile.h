@@ -46,11 +46,7 @@ struct CompileOptions {
   std::vector<std::string> include_dirs;  // searched for include files, in order (after any -I)
   std::optional<uint32_t> seed;           // seed of the random velocity spread; none: the clock
   bool read_disk = false;                 // files not given in memory are read from disk
-
-  // Diagnostics carry their columns. Off saves the bookkeeping of source
-  // positions when neither "--lint" nor the GNU form asks for them, as the
-  // program's default run does.
-  bool columns = true;
+  bool positions = false;                 // collect source positions (events); free when off
 
   // For a caller that writes the result itself (the kantel program).
   // The output's name: refused when it names a file the compilation reads
@@ -59,6 +55,10 @@ struct CompileOptions {
   std::string output_name = "";
   // Takes the MIDI file; CompileResult::midi then stays empty.
   OutputSink* midi_sink = nullptr;
+  // The source map (JSON, as "--map" writes it) goes here under map_name,
+  // after the MIDI file; refused like the output when it names a file read.
+  std::string map_name = "";
+  OutputSink* map_sink = nullptr;
   // The console text as it is printed, each track's line when the track
   // ends; CompileResult::console then stays empty.
   std::function<void(std::string_view text)> console_sink = nullptr;
@@ -74,13 +74,32 @@ struct Diagnostic {
   std::string message;  // the message text alone, e.g. "loop end ']' is missing"
   std::string file;     // the file as named, the main source's name too; "" when no file
   int line = 0;         // 1-based physical line; 0 when the message names none
-  int column = 0;       // 1-based byte column; 0 when not known
+  int column = 0;       // 1-based byte column; 0 when not known (kept with `positions`,
+                        // "--lint" or "--message-format=gnu")
 };
 
 struct TrackSummary {
   std::string name;   // "A", "1A" as the console prints it
   int32_t steps = 0;  // the track's length in steps
   std::string title;  // its title ("" none)
+};
+
+/// A place in a file of the compilation.
+struct SourcePosition {
+  int file = -1;   // index into CompileResult::files, -1 none
+  int line = 0;    // 1-based physical line
+  int column = 0;  // 1-based byte column
+};
+
+/// One event of the file written, with the command that wrote it.
+struct EventSource {
+  int track = 0;        // index of the track chunk in the file, 0 = the first MTrk chunk
+  int32_t step = 0;     // absolute step of the event
+  uint32_t offset = 0;  // byte offset in `midi` of the event's first byte (its status byte,
+                        // or its first data byte under running status)
+  SourcePosition pos;   // the command that wrote it (in a macro: in its definition); file -1
+                        // for the ends of the tracks and an empty copyright
+  SourcePosition call;  // the macro call that brought it, file -1 when none
 };
 
 struct CompileResult {
@@ -92,6 +111,7 @@ struct CompileResult {
   std::vector<Diagnostic> diagnostics;  // every error and warning shown, in order
   std::vector<TrackSummary> tracks;     // one per compiled track, in order
   std::vector<std::string> files;       // files read: [0] the main source, then each include
+  std::vector<EventSource> events;      // with options.positions: one per event of `midi`
 };
 
 /// Compiles `main_name` (looked up in `files`, or on disk when read_disk). No process state is

@@ -30,7 +30,6 @@ struct Options {
   int16_t opt_classic = 0;        // older handling of comments and macro texts ("-c")
   MessageFormat message_format = MessageFormat::console;  // "--message-format"
   bool opt_lint = false;     // warnings for probable mistakes ("--lint")
-  bool opt_columns = false;  // messages carry columns (the library; else as the two above ask)
 
   // Not flags: "-I" adds a directory, "--seed" sets the seed.
   std::vector<std::string> include_dirs;  // searched for include files, in order
@@ -84,6 +83,7 @@ struct Run {
   MFilePtr fp1;          // the intermediate text (memory only, never on disk)
   MFilePtr fp2;          // every compiled track chunk, one after the other
   MFilePtr fp4;          // the format 0 file while it is built
+  MFilePtr map_fp;       // the source map file ("--map"), written after the output
 
   // Where the intermediate text came from; engaged (before preprocessing)
   // only by a run that asks for positions, so other runs build none of it.

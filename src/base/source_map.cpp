@@ -4,10 +4,13 @@
 
 namespace kantel {
 
-int32_t SourceMap::file_index(const std::string& name) {
-  auto it = std::find(files.begin(), files.end(), name);
-  if (it != files.end()) return static_cast<int32_t>(it - files.begin());
+int32_t SourceMap::file_index(const std::string& name, const std::string& opened_as,
+                              int32_t read_at) {
+  auto it = std::find(opened.begin(), opened.end(), opened_as);
+  if (it != opened.end()) return static_cast<int32_t>(it - opened.begin());
   files.push_back(name);
+  opened.push_back(opened_as);
+  read_index.push_back(read_at);
   return static_cast<int32_t>(files.size() - 1);
 }
 

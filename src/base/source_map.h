@@ -32,12 +32,15 @@ struct TextSegment {
 
 struct SourceMap {
   std::vector<std::string> files;     // [0] the main source as named, then each include as named
+  std::vector<std::string> opened;    // the name each was opened under (include search applied)
+  std::vector<int32_t> read_index;    // where each first stands in the run's list of files read
   std::vector<TextSegment> segments;  // ascending `at`
   SourcePos title_pos;                // the "#title" directive in force
   SourcePos copyright_pos;            // the "#copyright" directive in force
 
-  /// The index of `name` in files, added when new.
-  int32_t file_index(const std::string& name);
+  /// The index of the file opened as `opened`, added as `name` when new;
+  /// `read_index` is its place in the run's list of files read.
+  int32_t file_index(const std::string& name, const std::string& opened, int32_t read_index);
   /// Where the intermediate-text byte at `offset` was written; none for a
   /// byte no file holds.
   SourcePos locate(uint32_t offset) const;

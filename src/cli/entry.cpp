@@ -1,5 +1,6 @@
 #include "cli/entry.h"
 
+#include <cstddef>
 #include <new>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "cli/store_sink.h"
 #include "driver/command_line.h"
 #include "driver/compile_run.h"
+#include "driver/map_file.h"
 #include "kantel/compile.h"
 
 namespace kantel {
@@ -24,6 +26,20 @@ bool answer_info_request(ConsoleOut& console, const std::vector<std::string>& ar
     if (args[i] == "--version") return true;
   }
   return false;
+}
+
+// "--map" on the command line (before a "--"): taken out of the arguments.
+bool take_map_option(std::vector<std::string>& args) {
+  bool map = false;
+  for (size_t i = 1; i < args.size() && args[i] != "--";) {
+    if (args[i] == "--map") {
+      map = true;
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  return map;
 }
 
 // Arguments refused: their messages in the form asked for, then the usage.
@@ -44,6 +60,7 @@ int run(ConsoleOut& console, ConsoleOut& errors, std::vector<std::string>& args,
         const char* env_options, FileStore& outputs, const Compiler& compile) {
   console << kBanner;
   if (answer_info_request(console, args)) return 0;
+  const bool map = take_map_option(args);
   merge_env_options(env_options, args);
   // The library parses the switches again, with the same parser, and shows
   // their notes itself.
@@ -58,10 +75,14 @@ int run(ConsoleOut& console, ConsoleOut& errors, std::vector<std::string>& args,
 
   CompileOptions options;
   options.switches = std::move(parsed.switches);
-  options.columns = false;  // only as --lint or the GNU form needs them
   options.output_name = given.empty() ? derive_output_name(source) : given;
   StoreSink sink(outputs, options.output_name);
   options.midi_sink = &sink;
+  StoreSink map_sink(outputs, map ? map_name_for(options.output_name, source) : "");
+  if (map) {
+    options.map_name = map_name_for(options.output_name, source);
+    options.map_sink = &map_sink;
+  }
   // Each piece as the compilation prints it: a track's line appears when
   // the track is done.
   options.console_sink = [&console](std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include "base/limits.h"
 #include "compiler/diagnostics.h"
+#include "compiler/event_origins.h"
 #include "compiler/event_queue.h"
 #include "compiler/generators.h"
 #include "compiler/inline_commands.h"
@@ -93,7 +94,7 @@ int compile_track(Context& ctx) {
   // Everything after a "!" is ignored.
   for (int16_t c = next_char(ctx, nc_get); c != -1 && c != '!'; c = next_char(ctx, nc_get)) {
     check_limits(ctx);
-    if (ctx.rd.track_positions) ctx.cmd_ref = ctx.rd.got_ref;
+    command_begins(ctx);
     if (ctx.lint) lint_command(ctx);
     dispatch(ctx, c);
   }
@@ -101,6 +102,7 @@ int compile_track(Context& ctx) {
   if (ctx.lint) lint_track_end(ctx);
   end_of_track_line(ctx);
   if (ctx.rd.loop_depth != 0) diag(ctx, err_loop_end_missing);
+  // What the track's end releases keeps the origin of the note it ends.
   release_held(ctx);
   release_queued(ctx);
   // A note tied to nothing would otherwise never end in the file.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/event_origins.h"
 #include "compiler/event_queue_state.h"
 #include "compiler/lint_state.h"
 #include "compiler/sweep_state.h"
@@ -71,13 +72,29 @@ struct Context final : ReaderRun, MidiFailureSink {
   std::optional<std::mt19937> rng;  // random velocity spread, seeded on first use
   std::unique_ptr<LintState> lint;  // what "--lint" gathers; null without it
 
-  TextRef cmd_ref;  // first character of the command being dispatched (positions kept only)
-
   // Not a bound: false sends every element through the general note compiler,
   // so that tests and the fuzzer can show that the shortcuts write its bytes.
   bool shortcuts = true;
   ShortcutCounts shortcut_counts;      // how often the shortcuts were taken
   std::vector<TrackLine> track_lines;  // one per track line printed, in order
+
+  TextRef cmd_ref;   // first character of the command being dispatched (positions kept only)
+  EventOrigins org;  // which command wrote each event (positions kept only)
 };
+
+/// Switches the origin of what is written now; returns the one it replaces,
+/// for the caller to put back. Nothing is kept when the run keeps no positions.
+inline uint32_t enter_origin(Context& ctx, uint32_t origin) {
+  const uint32_t before = ctx.org.now;
+  if (ctx.rd.track_positions) set_origin(ctx, origin);
+  return before;
+}
+
+/// The character just got begins a command: what it writes comes from it.
+inline void command_begins(Context& ctx) {
+  if (!ctx.rd.track_positions) return;
+  ctx.cmd_ref = ctx.rd.got_ref;
+  begin_command_origin(ctx);
+}
 
 }  // namespace kantel

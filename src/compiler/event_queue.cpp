@@ -45,11 +45,12 @@ std::vector<QueueEntry>& heap_of(EventQueue& q, int kind) {
   return kind == kNoteEnd ? q.note_ends : q.steps;
 }
 
-void push_entry(Context& ctx, int kind, int16_t value, int16_t off_vel, int32_t time) {
+void push_entry(Context& ctx, int kind, int16_t value, int16_t off_vel, int32_t time,
+                uint32_t origin) {
   EventQueue& q = ctx.q.event_queue;
   std::vector<QueueEntry>& heap = heap_of(q, kind);
   append(ctx, heap,
-         QueueEntry{q.clock + time, q.added++, static_cast<int16_t>(kind), value, off_vel});
+         QueueEntry{q.clock + time, q.added++, static_cast<int16_t>(kind), value, off_vel, origin});
   std::push_heap(heap.begin(), heap.end(), due_later);
   ++q.waiting;
   if (kind != kNoteEnd) ++q.kind_count[kind];
@@ -98,7 +99,7 @@ void write_step_raw(Context& ctx, int kind, int16_t diff, int32_t offset) {
 }  // namespace
 
 void queue_add(Context& ctx, int kind, int16_t value, int32_t time) {
-  push_entry(ctx, kind, value, 0, time);
+  push_entry(ctx, kind, value, 0, time, ctx.org.now);
 }
 
 void queue_clear(Context& ctx) {
@@ -139,10 +140,12 @@ void process_entry(Context& ctx, const QueueEntry& first, int32_t* carried, int3
     if (carried) *carried = 0;
     put_time(ctx, written);
   }
+  const uint32_t command = enter_origin(ctx, e.origin);
   if (e.kind == kNoteEnd)
     note_end(ctx, e.value, e.off_vel);
   else
     write_step_raw(ctx, e.kind, e.value, written);
+  enter_origin(ctx, command);
   if (takes_time) q.clock += t;
 }
 
@@ -169,7 +172,9 @@ void apply_due(Context& ctx) {
   // Popped in heap order, the steps due now come in the order they were added.
   while (!q.steps.empty() && q.steps.front().due == q.clock) {
     const QueueEntry e = pop_entry(q, q.steps);
+    const uint32_t command = enter_origin(ctx, e.origin);
     put_kind(ctx.wr, e.kind, stepped_value(ctx, e.kind, e.value));
+    enter_origin(ctx, command);
   }
   for (const QueueEntry& e : overdue) {
     q.steps.push_back(e);
@@ -180,16 +185,16 @@ void apply_due(Context& ctx) {
 }
 
 void hold_add(Context& ctx, int16_t key, int16_t vel, int16_t time) {
-  append(ctx, ctx.q.hold_table, HoldEntry{key, vel, time});
+  append(ctx, ctx.q.hold_table, HoldEntry{key, vel, time, ctx.org.now});
 }
 
 void tied_add(Context& ctx, int16_t key, int16_t vel) {
-  append(ctx, ctx.q.tied_offs, TiedEntry{key, vel});
+  append(ctx, ctx.q.tied_offs, TiedEntry{key, vel, ctx.org.now});
 }
 
 void hold_to_queue(Context& ctx) {
   for (const HoldEntry& h : ctx.q.hold_table)
-    push_entry(ctx, kNoteEnd, h.key, h.off_vel, h.time);
+    push_entry(ctx, kNoteEnd, h.key, h.off_vel, h.time, h.origin);
   ctx.q.hold_table.clear();
 }
 
@@ -203,8 +208,10 @@ bool queue_has_kind(const Context& ctx, int kind) {
 // switch the entries would otherwise fall due again once time passes.
 void release_held(Context& ctx) {
   for (const HoldEntry& h : ctx.q.hold_table) {
+    const uint32_t command = enter_origin(ctx, h.origin);
     note_end(ctx, h.key, h.off_vel);
     put_time(ctx, 0);
+    enter_origin(ctx, command);
   }
   ctx.q.hold_table.clear();
 }
@@ -215,8 +222,10 @@ void release_queued(Context& ctx) {
   std::sort(ends.begin(), ends.end(),
             [](const QueueEntry& a, const QueueEntry& b) { return a.order < b.order; });
   for (const QueueEntry& e : ends) {
+    const uint32_t command = enter_origin(ctx, e.origin);
     note_end(ctx, e.value, e.off_vel);
     put_time(ctx, 0);
+    enter_origin(ctx, command);
   }
   ctx.q.event_queue.waiting -= ends.size();
   ends.clear();
@@ -224,8 +233,10 @@ void release_queued(Context& ctx) {
 
 void release_tied(Context& ctx) {
   for (const TiedEntry& t : ctx.q.tied_offs) {
+    const uint32_t command = enter_origin(ctx, t.origin);
     note_end(ctx, t.key, t.off_vel);
     put_time(ctx, 0);
+    enter_origin(ctx, command);
   }
   ctx.q.tied_offs.clear();
 }

@@ -19,6 +19,7 @@ struct QueueEntry {
   int16_t kind;     // -1 note end; 0..8 a step of that controller kind
   int16_t value;    // note end: the key; step: difference added to sweep_value
   int16_t off_vel;  // note end: its velocity
+  uint32_t origin;  // the command it comes from (positions kept only)
 };
 
 // An entry as callers see it: its time counted from now.
@@ -46,12 +47,14 @@ struct EventQueue {
 struct HoldEntry {
   int16_t key;  // note that ends relative to the start of the next untied note
   int16_t off_vel;
-  int32_t time;  // steps after that start
+  int32_t time;     // steps after that start
+  uint32_t origin;  // the command it comes from (positions kept only)
 };
 
 struct TiedEntry {
   int16_t key;  // note that ends with the next element that is not tied
   int16_t off_vel;
+  uint32_t origin;  // the command it comes from (positions kept only)
 };
 
 struct NoteQueues {

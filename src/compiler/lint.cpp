@@ -156,6 +156,9 @@ void start_lint(Context& ctx) {
   ctx.lint = std::make_unique<LintState>();
   ctx.lint->names.assign(1, "");
   ctx.rd.note_bars = true;
+  // The checks of keys and bar lines sit on the general note path, which
+  // writes the same bytes.
+  ctx.shortcuts = false;
 }
 
 void lint_key(Context& ctx, int32_t key) {

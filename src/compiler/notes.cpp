@@ -247,6 +247,7 @@ void play_note(Context& ctx, int ch) {
     if (!starts_plain_element(next)) return;
     ch = next_char(ctx, nc_get);
     check_limits(ctx);
+    command_begins(ctx);
   }
 }
 

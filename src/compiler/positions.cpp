@@ -3,12 +3,10 @@
 namespace kantel {
 
 void keep_positions(Context& ctx, const std::string& main_name) {
+  if (ctx.source_map) return;  // asked for by more than one option
   ctx.source_map.emplace();
-  ctx.source_map->files.push_back(main_name);
+  ctx.source_map->file_index(main_name, main_name, 0);
   ctx.rd.track_positions = true;
-  // The shortcut takes a run of notes in one command; each note's own place
-  // is wanted, and the general path writes the same bytes.
-  ctx.shortcuts = false;
 }
 
 SourceRef command_position(const Context& ctx) {

@@ -56,6 +56,8 @@ struct SweepState {
   std::array<GeneratorState, 9> gen{};        // envelope and LFO working state per kind
   int64_t points = 0;                         // path points computed in this run
   bool generator_set = false;                 // "F" or "I" has switched one on in this track
+  std::array<uint32_t, 9> env_origin{};       // the "F" command of each kind (positions kept only)
+  std::array<uint32_t, 9> lfo_origin{};       // the "I" command of each kind (positions kept only)
 };
 
 }  // namespace kantel

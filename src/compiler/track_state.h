@@ -25,6 +25,7 @@ struct TrackState {
   int16_t vel_rand_shape = 0;           // shape of the random spread
   int16_t mod_delay = -1;               // steps from note-on to delayed modulation; -1 off
   int16_t mod_depth = 0;                // delayed modulation amount (kept across tracks)
+  uint32_t mod_origin = 0;              // the "M" command that set it (positions kept only)
   int16_t keyoff_velocity = 0;          // velocity of note ends
   int16_t program = -1;                 // last program number; -1 none
   int16_t program_offset = 0;           // added to every program number

@@ -3,6 +3,7 @@
 #include "base/run_messages.h"
 #include "compiler/compile_loop.h"
 #include "compiler/conductor_events.h"
+#include "compiler/event_places.h"
 #include "compiler/lint.h"
 #include "compiler/positions.h"
 #include "midi/chunks.h"
@@ -21,6 +22,7 @@ void run_exit_chain(Context& ctx, Stage stage) {
   // Dropped unwritten: the output's name keeps what it held before the run.
   if (stage <= Stage::output) mf_free(ctx.out_fp);
   mf_free(ctx.fp4);
+  mf_free(ctx.map_fp);
 }
 
 // Run state, and room for the tables that live for the whole run, so that
@@ -35,10 +37,19 @@ static void init_run(Context& ctx) {
   ctx.q.event_queue.steps.reserve(1024);
   ctx.q.tied_offs.reserve(256);
   ctx.q.hold_table.reserve(256);
+  if (ctx.rd.track_positions) {
+    begin_origins(ctx.org);
+    ctx.cond.written = &ctx.org.conductor_marks;
+  }
 }
 
 // Only now are all the include files known; nothing has been written yet.
 static void refuse_include_as_output(Context& ctx) {
+  if (ctx.map_fp && ctx.files->was_read(ctx.map_fp->name)) {
+    ctx.in_fp.reset();
+    ctx.msg_buf += "ERROR! Map file " + ctx.map_fp->name + " is an include file\n";
+    fatal(ctx, Stage::fp1);
+  }
   if (!ctx.files->was_read(ctx.out_name)) return;
   ctx.in_fp.reset();
   run_error(ctx, "output_is_include_file",
@@ -67,7 +78,16 @@ static void preprocess_source(Context& ctx) {
   ctx.wr.fp = ctx.fp2.get();
 }
 
+// The track's name as the console shows it: "A", or "1A" for a sub-part.
+static std::string track_name(const Context& ctx) {
+  std::string name;
+  if (ctx.cur_digit != 0) name += static_cast<char>('0' + ctx.cur_digit);
+  return name + static_cast<char>('A' + ctx.cur_letter);
+}
+
 static void end_compiled_track(Context& ctx) {
+  enter_origin(ctx, kOriginNone);
+  if (ctx.rd.track_positions) ctx.org.track_names.push_back(track_name(ctx));
   end_track(*ctx.fp2, ctx.trk_len_pos);
   ctx.track_start[ctx.ntracks] = ctx.trk_len_pos + 4;
 }
@@ -104,6 +124,8 @@ static void compile_letters(Context& ctx) {
 // now that it is known.
 static void finish_conductor(Context& ctx) {
   write_conductor_events(ctx);
+  if (ctx.rd.track_positions)
+    mark_origin(ctx.org.conductor_marks, static_cast<uint32_t>(mf_pos(*ctx.out_fp)), kOriginNone);
   end_track(*ctx.out_fp, ctx.cond_len_pos);
   mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
   ctx.ntracks++;
@@ -113,15 +135,34 @@ static void finish_conductor(Context& ctx) {
   mf_putc(ctx.ntracks, *ctx.out_fp);
 }
 
+static std::vector<uint8_t> content(const MFile& f) {
+  return std::vector<uint8_t>(f.buf.data(), f.buf.data() + mf_size(f));
+}
+
+// The places of the events of the file about to be written.
+static void place_written_events(Context& ctx) {
+  if (ctx.fp4) {
+    ctx.org.placed = place_events(ctx, content(*ctx.fp4), 0);
+    return;
+  }
+  std::vector<uint8_t> midi = content(*ctx.out_fp);
+  const size_t conductor_size = midi.size();
+  midi.insert(midi.end(), ctx.fp2->buf.data(), ctx.fp2->buf.data() + mf_size(*ctx.fp2));
+  ctx.org.placed = place_events(ctx, midi, conductor_size);
+}
+
 // The file is written only now, in one piece.
 static void write_output(Context& ctx) {
   bool ok;
   if (ctx.opt.opt_format1 == 0) {
-    ctx.fp4 = to_format0(
-        {ctx.out_fp.get(), ctx.fp2.get(), &ctx.track_start, ctx.ntracks, ctx.dir.timebase}, ctx.wr);
+    ctx.fp4 = to_format0({ctx.out_fp.get(), ctx.fp2.get(), &ctx.track_start, ctx.ntracks,
+                          ctx.dir.timebase, ctx.rd.track_positions ? &ctx.org.moved : nullptr},
+                         ctx.wr);
+    if (ctx.rd.track_positions) place_written_events(ctx);
     ok = mf_replace_close(ctx.out_fp, *ctx.fp4);
     mf_free(ctx.fp4);
   } else {
+    if (ctx.rd.track_positions) place_written_events(ctx);
     ok = mf_append_close(ctx.out_fp, *ctx.fp2);
   }
   if (!ok) {
@@ -135,7 +176,7 @@ void compile_all(Context& ctx) {
   init_run(ctx);
   if (ctx.opt.opt_lint) start_lint(ctx);
   // Columns come from the positions.
-  if (ctx.opt.opt_columns || ctx.opt.opt_lint || ctx.opt.message_format == MessageFormat::gnu)
+  if (ctx.opt.opt_lint || ctx.opt.message_format == MessageFormat::gnu)
     keep_positions(ctx, ctx.source_name);
   preprocess_source(ctx);
   ctx.ntracks_pos = begin_smf(*ctx.out_fp, 1, ctx.dir.timebase);
@@ -143,7 +184,8 @@ void compile_all(Context& ctx) {
   alloc_macros(ctx);
   collect_macros(ctx);
   begin_track(ctx.wr, *ctx.out_fp, ctx.cond_len_pos);
-  begin_conductor(*ctx.out_fp, ctx.dir.title_text, ctx.dir.copyright_text);
+  begin_conductor(*ctx.out_fp, ctx.dir.title_text, ctx.dir.copyright_text,
+                  ctx.rd.track_positions ? &ctx.org.conductor_marks : nullptr);
   ctx.track_start[0] = ctx.cond_len_pos + 4;
   for (auto& row : ctx.track_used)
     row.fill(0);

@@ -4,8 +4,11 @@
 #include <utility>
 
 #include "base/run_messages.h"
+#include "compiler/event_places.h"
+#include "compiler/positions.h"
 #include "driver/command_line.h"
 #include "driver/compile_all.h"
+#include "driver/map_file.h"
 #include "driver/overlay_store.h"
 #include "driver/source_file.h"
 
@@ -23,7 +26,6 @@ namespace {
 void apply_switches(Context& ctx, const CompileOptions& options) {
   ParsedArguments p = parse_arguments(options.switches, 0, false);
   ctx.opt = std::move(p.opt);
-  ctx.opt.opt_columns = options.columns;
   // A note is printed at once; the refusal's text comes before the usage.
   for (const ArgumentMessage& m : p.messages) {
     if (!report(ctx, m.warning, m.code, m.message)) continue;
@@ -51,6 +53,30 @@ void open_output(Context& ctx, const std::string& name) {
   }
 }
 
+// The map is made ready with the output, so that a name that cannot be
+// written stops the run before anything is compiled.
+void open_map(Context& ctx, const std::string& name) {
+  keep_positions(ctx, ctx.source_name);
+  if (ctx.files->was_read(name)) {
+    ctx.msg_buf += "ERROR! Map file " + name + " is the source file\n";
+    fatal(ctx, Stage::output);
+  }
+  ctx.map_fp = mf_open(*ctx.files, name, "wb");
+  if (!ctx.map_fp) {
+    ctx.msg_buf += "ERROR! Unable to open " + name + "\n";
+    fatal(ctx, Stage::output);
+  }
+}
+
+// After the output: the map names the events of the file just written.
+void write_map(Context& ctx, const std::string& name) {
+  write_map_json(ctx, *ctx.map_fp);
+  if (!mf_close(ctx.map_fp)) {
+    ctx.msg_buf += "ERROR! Unable to write " + name + "\n";
+    fatal(ctx, Stage::exit);
+  }
+}
+
 void run(Context& ctx, const std::string& main_name, const CompileOptions& options) {
   apply_switches(ctx, options);
   ctx.opt.include_dirs.insert(ctx.opt.include_dirs.end(), options.include_dirs.begin(),
@@ -58,8 +84,11 @@ void run(Context& ctx, const std::string& main_name, const CompileOptions& optio
   if (options.seed) ctx.opt.seed = options.seed;
   ctx.source_name = open_source(ctx, main_name);
   ctx.files_read.push_back(ctx.source_name);
+  if (options.positions) keep_positions(ctx, ctx.source_name);
   open_output(ctx, options.output_name);
+  if (options.map_sink) open_map(ctx, options.map_name);
   compile_all(ctx);
+  if (options.map_sink) write_map(ctx, options.map_name);
   flush_msg(ctx);
   ctx.fp1.reset();
 }
@@ -79,13 +108,32 @@ void collect(const Context& ctx, CompileResult& r) {
   r.files = ctx.files_read;
 }
 
+SourcePosition api_position(const Context& ctx, const SourcePos& p) {
+  if (!p.known()) return {};
+  return {ctx.source_map->read_index[static_cast<size_t>(p.file)], p.line, p.column};
+}
+
+// Every event of the file written, with its place; nothing after a failure.
+void collect_events(const Context& ctx, CompileResult& r) {
+  if (!ctx.source_map || r.status != 0) return;
+  PlaceCache place(ctx);
+  r.events.reserve(ctx.org.placed.size());
+  for (const EventPlace& e : ctx.org.placed) {
+    const SourceRef& ref = place(e.origin);
+    r.events.push_back(
+        {e.track, e.step, e.offset, api_position(ctx, ref.pos), api_position(ctx, ref.call)});
+  }
+}
+
 }  // namespace
 
 CompileResult compile_run(const std::string& main_name, const std::vector<SourceFile>& files,
                           const CompileOptions& options, FileStore* fallback,
                           const Tuning& tuning) {
   CompileResult r;
-  OverlayStore store(files, fallback, options.midi_sink);
+  OverlayStore store(
+      files, fallback,
+      {{options.output_name, options.midi_sink}, {options.map_name, options.map_sink}});
   Context ctx(options.console_sink ? ConsoleOut(options.console_sink) : ConsoleOut(&r.console),
               store);
   ctx.errors = options.errors_sink ? ConsoleOut(options.errors_sink) : ConsoleOut(&r.errors);
@@ -110,6 +158,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
   ctx.console.flush();
   if (tuning.counts) *tuning.counts = ctx.shortcut_counts;
   collect(ctx, r);
+  if (options.positions) collect_events(ctx, r);
   return r;
 }
 

@@ -30,17 +30,24 @@ bool OverlayStore::was_read(const std::string& name) {
   return read_.count(name) != 0 || (fallback_ && fallback_->was_read(name));
 }
 
-bool OverlayStore::begin_output(const std::string&) {
-  return !sink_ || sink_->open();
+OutputSink* OverlayStore::sink_for(const std::string& name) const {
+  for (const auto& [output, sink] : sinks_)
+    if (sink && output == name) return sink;
+  return nullptr;
+}
+
+bool OverlayStore::begin_output(const std::string& name) {
+  OutputSink* sink = sink_for(name);
+  return !sink || sink->open();
 }
 
 bool OverlayStore::commit_output(const std::string& name, const uint8_t* head, size_t head_size,
                                  const uint8_t* tail, size_t tail_size) {
-  if (sink_) {
+  if (OutputSink* sink = sink_for(name)) {
     // The last look before the bytes leave: a file this run has read is
     // never the output, whichever name reached it meanwhile.
     if (!name.empty() && was_read(name)) return false;
-    return sink_->write(head, head_size, tail, tail_size);
+    return sink->write(head, head_size, tail, tail_size);
   }
   written.reserve(head_size + tail_size);
   written.assign(head, head + head_size);
@@ -48,9 +55,11 @@ bool OverlayStore::commit_output(const std::string& name, const uint8_t* head, s
   return true;
 }
 
-void OverlayStore::discard_output(const std::string&) {
-  if (sink_) sink_->discard();
-  written.clear();
+void OverlayStore::discard_output(const std::string& name) {
+  if (OutputSink* sink = sink_for(name))
+    sink->discard();
+  else
+    written.clear();
 }
 
 }  // namespace kantel

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/file_store.h"
@@ -15,8 +16,9 @@ namespace kantel {
 
 class OverlayStore : public FileStore {
  public:
-  OverlayStore(const std::vector<SourceFile>& given, FileStore* fallback, OutputSink* sink)
-      : given_(given), fallback_(fallback), sink_(sink) {}
+  using Sinks = std::vector<std::pair<std::string, OutputSink*>>;  // outputs by name
+  OverlayStore(const std::vector<SourceFile>& given, FileStore* fallback, Sinks sinks)
+      : given_(given), fallback_(fallback), sinks_(std::move(sinks)) {}
 
   std::optional<Bytes> read(const std::string& name) override;
   ReadStatus read_into(const std::string& name, DataBlock& block) override;
@@ -26,14 +28,15 @@ class OverlayStore : public FileStore {
                      const uint8_t* tail, size_t tail_size) override;
   void discard_output(const std::string& name) override;
 
-  Bytes written;  // the output committed, when there is no sink
+  Bytes written;  // the output committed that has no sink
 
  private:
   const SourceFile* find(const std::string& name) const;
+  OutputSink* sink_for(const std::string& name) const;
 
   const std::vector<SourceFile>& given_;
   FileStore* fallback_;
-  OutputSink* sink_;
+  Sinks sinks_;
   std::set<std::string> read_;  // given files read
 };
 

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "dump/listing.h"
+#include "dump/map_reader.h"
 #include "dump/piano_roll.h"
 #include "dump/smf.h"
 
@@ -17,15 +18,18 @@ namespace kantel::dump {
 namespace {
 
 constexpr const char* usage =
-    "usage: kantel-dump [--svg] FILE.mid\n"
+    "usage: kantel-dump [--svg] [--map FILE.map.json] FILE.mid\n"
     "  lists a Standard MIDI File as text, one line per event;\n"
     "  --svg draws its notes as an SVG piano roll on standard output\n"
+    "  --map names, beside each event (or in each note's tooltip), the place in\n"
+    "        the score that wrote it, from the map \"kantel --map\" wrote\n"
     "  --help, --version: this text, the version\n";
 constexpr const char* version = "kantel-dump 5.29\n";
 
 struct Arguments {
   bool svg = false;
   bool help = false;
+  std::string map;  // the source map to read; "" none
   bool version = false;
   std::vector<std::string> files;
   bool bad = false;  // an unknown option
@@ -37,6 +41,8 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
     const std::string& s = args[i];
     if (s == "--svg")
       a.svg = true;
+    else if (s == "--map" && i + 1 < args.size() && a.map.empty())
+      a.map = args[++i];
     else if (s == "--help" || s == "-h")
       a.help = true;
     else if (s == "--version")
@@ -94,10 +100,22 @@ std::string read_file(const std::string& name, std::vector<uint8_t>& bytes) {
 
 int dump_bytes(const uint8_t* data, size_t size, std::ostream& out, std::ostream& err,
                DumpMode mode) {
+  return dump_bytes(data, size, out, err, mode, nullptr);
+}
+
+int dump_bytes(const uint8_t* data, size_t size, std::ostream& out, std::ostream& err,
+               DumpMode mode, const SourceMapFile* map) {
   std::span<const uint8_t> bytes(data, size);
-  SmfFile f = mode == DumpMode::listing ? write_listing(bytes, out) : write_piano_roll(bytes, out);
+  size_t unmatched = 0;
+  SmfFile f = mode == DumpMode::listing ? write_listing(bytes, out, map, &unmatched)
+                                        : write_piano_roll(bytes, out, nullptr, map);
   if (!f.error.empty()) {
     err << "kantel-dump: " << f.error << "\n";
+    return 1;
+  }
+  if (unmatched != 0) {
+    err << "kantel-dump: the source map names " << unmatched
+        << " events the file does not hold: it was written for another file\n";
     return 1;
   }
   return 0;
@@ -109,7 +127,24 @@ int dump_bytes(const uint8_t* data, size_t size, std::ostream& out) {
 
 namespace {
 
+// The map named by "--map", read before anything is printed.
+std::string read_map(const std::string& name, SourceMapFile& map) {
+  std::vector<uint8_t> bytes;
+  std::string why = read_file(name, bytes);
+  if (!why.empty()) return why;
+  why = read_source_map(std::string(bytes.begin(), bytes.end()), map);
+  return why.empty() ? "" : "'" + name + "': " + why;
+}
+
 int dump_file(const Arguments& a, std::ostream& out, std::ostream& err) {
+  SourceMapFile map;
+  if (!a.map.empty()) {
+    std::string why = read_map(a.map, map);
+    if (!why.empty()) {
+      err << "kantel-dump: " << why << "\n";
+      return 1;
+    }
+  }
   std::vector<uint8_t> bytes;
   std::string why = read_file(a.files[0], bytes);
   if (!why.empty()) {
@@ -118,7 +153,8 @@ int dump_file(const Arguments& a, std::ostream& out, std::ostream& err) {
   }
   errno = 0;
   int status =
-      dump_bytes(bytes.data(), bytes.size(), out, err, a.svg ? DumpMode::svg : DumpMode::listing);
+      dump_bytes(bytes.data(), bytes.size(), out, err, a.svg ? DumpMode::svg : DumpMode::listing,
+                 a.map.empty() ? nullptr : &map);
   out.flush();
   // A listing or picture that did not all land is no result (a full disk, a
   // closed pipe, /dev/full).

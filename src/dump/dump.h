@@ -19,10 +19,17 @@ enum class DumpMode { listing, svg };
 int dump_bytes(const uint8_t* data, size_t size, std::ostream& out, std::ostream& err,
                DumpMode mode = DumpMode::listing);
 
+struct SourceMapFile;
+/// The same with the places of a source map ("kantel --map") beside the
+/// events; a map whose events the file does not hold is reported on `err`
+/// (status 1).
+int dump_bytes(const uint8_t* data, size_t size, std::ostream& out, std::ostream& err,
+               DumpMode mode, const SourceMapFile* map);
+
 /// The same with the fault message on `out`: the entry point of the fuzzer.
 int dump_bytes(const uint8_t* data, size_t size, std::ostream& out);
 
-/// The program: args[0] is its name, then "[--svg] FILE.mid".
+/// The program: args[0] is its name, then "[--svg] [--map FILE.map.json] FILE.mid".
 int dump_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace kantel::dump

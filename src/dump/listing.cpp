@@ -187,13 +187,30 @@ std::string channel_column(const SmfFile& f, const SmfEvent& e) {
   return "";
 }
 
-void write_event(TrackContext& t, const MeterMap& meter, const SmfEvent& e, std::ostream& out) {
+// The source column and the macro call of an event, when the map has them.
+struct EventSource {
+  std::string at;    // "song.mml:3:5", or ""
+  std::string call;  // " (called at song.mml:4:1)", or ""
+};
+
+EventSource event_source(const SourceMapFile& map, const SmfEvent& e, size_t& matched) {
+  auto it = map.by_offset.find(static_cast<uint32_t>(e.offset));
+  if (it == map.by_offset.end()) return {};
+  ++matched;
+  std::string call = map.text(it->second, true);
+  return {map.text(it->second), call.empty() ? "" : " (called at " + call + ")"};
+}
+
+void write_event(TrackContext& t, const MeterMap& meter, const SmfEvent& e, std::ostream& out,
+                 const EventSource* source) {
   std::string text = e.status < 0xF0    ? channel_text(t, e)
                      : e.status == 0xFF ? meta_text(t.f, e)
                                         : exclusive_text(t.f, e);
-  out << strf("%8s %10llu  %-14s %-3s %s%s\n", strf("0x%zx", e.offset).c_str(),
+  out << strf("%8s %10llu  %-14s %-3s ", strf("0x%zx", e.offset).c_str(),
               static_cast<unsigned long long>(e.step), meter.position(e.step).c_str(),
-              channel_column(t.f, e).c_str(), text.c_str(), e.running ? " (running status)" : "");
+              channel_column(t.f, e).c_str());
+  if (source) out << strf("%-20s ", source->at.c_str());
+  out << text << (e.running ? " (running status)" : "") << (source ? source->call : "") << "\n";
 }
 
 std::string division_text(uint16_t division) {
@@ -206,8 +223,11 @@ std::string division_text(uint16_t division) {
 // The second reading of the file: every part is written as it is read.
 class ListingWriter : public SmfVisitor {
  public:
-  ListingWriter(const std::vector<Signature>& signatures, std::ostream& out)
-      : signatures_(signatures), out_(out) {}
+  ListingWriter(const std::vector<Signature>& signatures, std::ostream& out,
+                const SourceMapFile* map)
+      : signatures_(signatures), out_(out), map_(map) {}
+
+  size_t matched() const { return matched_; }
 
   void header(const SmfFile& f) override {
     out_ << strf("header: format %d, %d track%s, division ", f.format, f.ntracks,
@@ -223,13 +243,17 @@ class ListingWriter : public SmfVisitor {
       return;
     }
     out_ << strf("track %d: \"MTrk\" at byte 0x%zx, %u bytes\n", c.track, c.offset, c.length);
-    out_ << strf("%8s %10s  %-14s %-3s %s\n", "offset", "step", "bar:beat:step", "ch", "event");
+    out_ << strf("%8s %10s  %-14s %-3s ", "offset", "step", "bar:beat:step", "ch");
+    if (map_) out_ << strf("%-20s ", "source");
+    out_ << "event\n";
     track_.emplace(f);
     if (f.format == 2) meter_.emplace(f, signatures_, c.track);
   }
 
   void event(const SmfFile&, const SmfChunk&, const SmfEvent& e) override {
-    write_event(*track_, *meter_, e, out_);
+    if (!map_) return write_event(*track_, *meter_, e, out_, nullptr);
+    const EventSource source = event_source(*map_, e, matched_);
+    write_event(*track_, *meter_, e, out_, &source);
   }
 
   // A listing that cannot be written is not worth reading on for.
@@ -240,15 +264,19 @@ class ListingWriter : public SmfVisitor {
   std::ostream& out_;
   std::optional<MeterMap> meter_;
   std::optional<TrackContext> track_;
+  const SourceMapFile* map_;  // the places of the events; null none
+  size_t matched_ = 0;        // events of the file the map names
 };
 
 }  // namespace
 
-SmfFile write_listing(std::span<const uint8_t> bytes, std::ostream& out) {
+SmfFile write_listing(std::span<const uint8_t> bytes, std::ostream& out, const SourceMapFile* map,
+                      size_t* unmatched) {
   SignatureCollector collector;
   read_smf(bytes, collector);
-  ListingWriter writer(collector.signatures, out);
+  ListingWriter writer(collector.signatures, out, map);
   SmfFile f = read_smf(bytes, writer);
+  if (map && unmatched) *unmatched = map->events - writer.matched();
   if (f.error.empty() && f.trailing)
     out << strf("%zu bytes after the last track: not read\n", f.trailing);
   return f;

@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "dump/map_reader.h"
 #include "dump/smf.h"
 
 namespace kantel::dump {
@@ -11,6 +12,9 @@ namespace kantel::dump {
 /// read before the fault (the caller reports the error of the file returned).
 /// The listing is written as the file is read, so it takes no memory of its
 /// own beyond the file's time signatures.
-SmfFile write_listing(std::span<const uint8_t> bytes, std::ostream& out);
+/// With `map`, a column names the place in the score that wrote each event;
+/// `unmatched` then gets the count of the map's events the file does not hold.
+SmfFile write_listing(std::span<const uint8_t> bytes, std::ostream& out,
+                      const SourceMapFile* map = nullptr, size_t* unmatched = nullptr);
 
 }  // namespace kantel::dump

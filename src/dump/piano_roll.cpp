@@ -187,6 +187,7 @@ struct Group {
   double right = 0;             // right edge in pixels of the notes so far
   int channel_low = 0, channel_high = 0;
   int velocity_low = 0, velocity_high = 0;
+  size_t first = 0;  // offset of its first note-on in the file
 };
 
 std::string range_text(int low, int high) {
@@ -198,7 +199,8 @@ std::string range_text(int low, int high) {
 // group once the next note of its row begins past its last pixel.
 class NoteDrawer : public SmfVisitor {
  public:
-  NoteDrawer(const Layout& l, std::ostream& out) : l_(l), out_(out) {}
+  NoteDrawer(const Layout& l, std::ostream& out, const SourceMapFile* map)
+      : l_(l), out_(out), map_(map) {}
 
   void chunk_begin(const SmfFile&, const SmfChunk& c) override {
     for (auto& row : sounding_)
@@ -210,7 +212,7 @@ class NoteDrawer : public SmfVisitor {
   void event(const SmfFile&, const SmfChunk& c, const SmfEvent& e) override {
     int channel = e.status & 0x0F;
     if (is_note_start(e)) {
-      begin_note(c.track, e.d1, channel, e.d2, e.step);
+      begin_note(c.track, e.d1, channel, e.d2, e.step, e.offset);
     } else if (is_note_end(e) && sounding_[channel][e.d1] > 0) {
       --sounding_[channel][e.d1];
       end_notes(groups_[e.d1], 1, e.step);
@@ -231,13 +233,13 @@ class NoteDrawer : public SmfVisitor {
  private:
   double x(uint64_t step) const { return step_x(l_, static_cast<double>(step)); }
 
-  void begin_note(int track, int key, int channel, int velocity, uint64_t step) {
+  void begin_note(int track, int key, int channel, int velocity, uint64_t step, size_t offset) {
     Group& g = groups_[key];
     if (g.count && g.open == 0 && std::floor(x(step)) >= std::ceil(g.right)) {
       draw(track, key, g);
       g = Group{};
     }
-    if (!g.count) g = {0, 0, step, step, 0, channel + 1, channel + 1, velocity, velocity};
+    if (!g.count) g = {0, 0, step, step, 0, channel + 1, channel + 1, velocity, velocity, offset};
     ++g.count;
     ++g.open;
     ++sounding_[channel][key];
@@ -264,14 +266,28 @@ class NoteDrawer : public SmfVisitor {
         "stroke=\"#000000\" stroke-width=\"0.3\">",
         left, key_y(l_, key), width, key_height, colour_);
     std::string count = g.count == 1 ? "" : strf(" %d notes,", g.count);
-    out_ << strf("<title>track %d ch %s %s (%d)%s velocity %s, steps %llu-%llu</title></rect>\n",
+    out_ << strf("<title>track %d ch %s %s (%d)%s velocity %s, steps %llu-%llu%s</title></rect>\n",
                  track, range_text(g.channel_low, g.channel_high).c_str(), note_name(key).c_str(),
                  key, count.c_str(), range_text(g.velocity_low, g.velocity_high).c_str(),
-                 static_cast<unsigned long long>(g.start), static_cast<unsigned long long>(g.end));
+                 static_cast<unsigned long long>(g.start), static_cast<unsigned long long>(g.end),
+                 place(g).c_str());
+  }
+
+  // Where the score wrote the group's first note, with the macro call that brought it.
+  std::string place(const Group& g) const {
+    if (!map_) return "";
+    auto it = map_->by_offset.find(static_cast<uint32_t>(g.first));
+    if (it == map_->by_offset.end()) return "";
+    std::string at = map_->text(it->second);
+    if (at.empty()) return "";
+    std::string call = map_->text(it->second, true);
+    return ", " + std::string(g.count == 1 ? "at " : "first at ") + xml_text(at) +
+           (call.empty() ? "" : " (called at " + xml_text(call) + ")");
   }
 
   const Layout& l_;
   std::ostream& out_;
+  const SourceMapFile* map_;  // the places of the notes; null none
   const char* colour_ = palette[0];
   std::array<std::array<int, 128>, 16> sounding_{};  // notes sounding by channel and key
   std::array<Group, 128> groups_{};                  // the group open on each key row
@@ -292,7 +308,8 @@ void draw_legend(const Layout& l, const std::vector<TrackSummary>& tracks, std::
 
 }  // namespace
 
-SmfFile write_piano_roll(std::span<const uint8_t> bytes, std::ostream& out, RollSize* size) {
+SmfFile write_piano_roll(std::span<const uint8_t> bytes, std::ostream& out, RollSize* size,
+                         const SourceMapFile* map) {
   SummaryCollector summary;
   SmfFile f = read_smf(bytes, summary);
   if (!f.error.empty()) return f;
@@ -306,7 +323,7 @@ SmfFile write_piano_roll(std::span<const uint8_t> bytes, std::ostream& out, Roll
       << strf("<rect width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", l.size.width, l.size.height);
   draw_keys(l, out);
   draw_bars(f, summary.signatures, l, out);
-  NoteDrawer notes(l, out);
+  NoteDrawer notes(l, out, map);
   read_smf(bytes, notes);
   draw_legend(l, summary.tracks, out);
   out << "</svg>\n";

@@ -18,6 +18,7 @@
 
 #include <ostream>
 
+#include "dump/map_reader.h"
 #include "dump/smf.h"
 
 namespace kantel::dump {
@@ -29,8 +30,9 @@ struct RollSize {
 
 /// Draws the notes of the file in `bytes` when it is a sound file (else
 /// writes nothing); returns the file as read, and the picture's size in
-/// `size`. The file is read twice and no note is kept.
+/// `size`. The file is read twice and no note is kept. With `map`, each
+/// note's tooltip names the place in the score that wrote it.
 SmfFile write_piano_roll(std::span<const uint8_t> bytes, std::ostream& out,
-                         RollSize* size = nullptr);
+                         RollSize* size = nullptr, const SourceMapFile* map = nullptr);
 
 }  // namespace kantel::dump

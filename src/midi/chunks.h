@@ -9,6 +9,7 @@
 
 #include "base/mfile.h"
 #include "midi/event_writer.h"
+#include "midi/origin_mark.h"
 
 namespace kantel {
 
@@ -19,7 +20,9 @@ int32_t begin_smf(MFile& f, int format, int16_t timebase);
 void begin_track(EventWriter& w, MFile& f, int32_t& len_pos);
 /// FF 2F 00 at the current position, then the length field is patched.
 void end_track(MFile& f, const int32_t& len_pos);
+/// `marks`, when given, gets the origins of the title and the copyright.
 void begin_conductor(MFile& out, const std::optional<std::string>& title,
-                     const std::optional<std::string>& copyright);
+                     const std::optional<std::string>& copyright,
+                     std::vector<OriginMark>* marks = nullptr);
 
 }  // namespace kantel

@@ -61,7 +61,7 @@ void cond_init(ConductorList& list) {
 
 void cond_append(ConductorList& list, int16_t kind, int16_t value, int32_t step) {
   auto seq = static_cast<int32_t>(list.cond_list.size());
-  list.cond_list.push_back({seq, kind, value, step});
+  list.cond_list.push_back({seq, kind, value, step, list.origin});
 }
 
 bool cond_before(const ConductorEvent& p, const ConductorEvent& q) {
@@ -79,6 +79,7 @@ bool cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo)
   for (const ConductorEvent& e : list.cond_list) {
     put_delta(w, out, e.step - prev_step);
     prev_step = e.step;
+    if (list.written) mark_origin(*list.written, static_cast<uint32_t>(mf_pos(out)), e.origin);
     if (e.kind == cond_time_signature) {
       write_time_signature(out, e.value);
       continue;

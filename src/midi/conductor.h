@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/mfile.h"
+#include "midi/origin_mark.h"
 
 namespace kantel {
 
@@ -30,10 +31,13 @@ struct ConductorEvent {
   int16_t kind;   // a CondKind
   int16_t value;  // tempo, tempo difference or packed time signature
   int32_t step;   // position from the start of the piece
+  uint32_t origin = kOriginNone;  // who appended it
 };
 
 struct ConductorList {
-  std::vector<ConductorEvent> cond_list;  // in the order of appending; its size is cond_count
+  std::vector<ConductorEvent> cond_list;       // in the order of appending; its size is cond_count
+  uint32_t origin = kOriginNone;               // stamped on the events appended now
+  std::vector<OriginMark>* written = nullptr;  // gets the origin of each event written; null none
 };
 
 void cond_init(ConductorList& list);

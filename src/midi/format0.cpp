@@ -100,6 +100,9 @@ struct Merge {
 
   // Copies the next event of track i; false when it was the end of the track.
   bool copy_event(int i) {
+    if (in.moved)
+      in.moved->push_back({static_cast<uint32_t>(mf_pos(fp4)), static_cast<int16_t>(i),
+                           static_cast<uint32_t>(mf_pos(source(i)))});
     int c = merge_getc(i);
     if (c == -1) no_track_end();
     if (c < 0xF0) {
@@ -148,6 +151,7 @@ struct Merge {
         // The end of a track is not copied: its delta moves on to the next event.
         carry = w.last_delta;
         mf_setpos(fp4, w.last_delta_pos);
+        if (in.moved) in.moved->pop_back();
         tracks[sel].ended = true;
         ++ended_count;
         continue;

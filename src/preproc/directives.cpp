@@ -115,7 +115,9 @@ void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   run.ctx.files_read.push_back(in->name);
   ++run.depth;
   const int32_t includer = run.file;
-  if (run.ctx.source_map) run.file = run.ctx.source_map->file_index(converted);
+  if (run.ctx.source_map)
+    run.file = run.ctx.source_map->file_index(converted, in->name,
+                                              static_cast<int32_t>(run.ctx.files_read.size() - 1));
   preprocess_file(run, &name, *in);
   run.file = includer;
   --run.depth;

@@ -72,7 +72,6 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
 
 void preprocess(Run& ctx, const char* file_name, MFile& in, MFile& out) {
   PreprocRun run{ctx, out};
-  if (ctx.source_map && ctx.source_map->files.empty()) ctx.source_map->files.emplace_back();
   std::string name = file_name ? file_name : "";
   try {
     preprocess_file(run, file_name ? &name : nullptr, in);

@@ -103,24 +103,28 @@ TEST(CompileApi, ReportsErrorsAndWarningsWithTheirFileAndLine) {
        1,
        {Severity::error, "unknown_switch", "unknown switch 'q'", "", 0}},
   };
-  for (const Case& c : cases) {
-    CompileOptions options;
-    options.switches = c.switches;
-    CompileResult r = kantel::compile("song.mml", c.files, options);
-    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.console;
-    EXPECT_EQ(r.midi.empty(), c.status != 0) << c.what;
-    ASSERT_EQ(r.diagnostics.size(), 1u) << c.what << "\n" << r.console;
-    const Diagnostic& d = r.diagnostics[0];
-    EXPECT_EQ(d.severity, c.expected.severity) << c.what;
-    EXPECT_EQ(d.code, c.expected.code) << c.what;
-    EXPECT_EQ(d.message, c.expected.message) << c.what;
-    EXPECT_EQ(d.file, c.expected.file) << c.what;
-    EXPECT_EQ(d.line, c.expected.line) << c.what;
-    EXPECT_EQ(d.column, c.expected.column) << c.what;
-    // The console words the same message.
-    EXPECT_NE(r.console.find(c.expected.message.substr(0, 12)), std::string::npos) << c.what << "\n"
-                                                                                   << r.console;
-  }
+  // Columns come with the positions; without them the rest is the same.
+  for (const bool positions : {true, false})
+    for (const Case& c : cases) {
+      CompileOptions options;
+      options.switches = c.switches;
+      options.positions = positions;
+      CompileResult r = kantel::compile("song.mml", c.files, options);
+      EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.console;
+      EXPECT_EQ(r.midi.empty(), c.status != 0) << c.what;
+      ASSERT_EQ(r.diagnostics.size(), 1u) << c.what << "\n" << r.console;
+      const Diagnostic& d = r.diagnostics[0];
+      EXPECT_EQ(d.severity, c.expected.severity) << c.what;
+      EXPECT_EQ(d.code, c.expected.code) << c.what;
+      EXPECT_EQ(d.message, c.expected.message) << c.what;
+      EXPECT_EQ(d.file, c.expected.file) << c.what;
+      EXPECT_EQ(d.line, c.expected.line) << c.what;
+      EXPECT_EQ(d.column, positions ? c.expected.column : 0) << c.what;
+      // The console words the same message.
+      EXPECT_NE(r.console.find(c.expected.message.substr(0, 12)), std::string::npos)
+          << c.what << "\n"
+          << r.console;
+    }
 }
 
 // "--lint" and "--message-format=gnu" as switches: the lint warnings among

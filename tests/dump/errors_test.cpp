@@ -173,9 +173,11 @@ struct CommandLineCase {
 
 TEST(DumpErrors, CommandLine) {
   const char* usage =
-      "usage: kantel-dump [--svg] FILE.mid\n"
+      "usage: kantel-dump [--svg] [--map FILE.map.json] FILE.mid\n"
       "  lists a Standard MIDI File as text, one line per event;\n"
       "  --svg draws its notes as an SVG piano roll on standard output\n"
+      "  --map names, beside each event (or in each note's tooltip), the place in\n"
+      "        the score that wrote it, from the map \"kantel --map\" wrote\n"
       "  --help, --version: this text, the version\n";
   const CommandLineCase cases[] = {
       {{}, 1, "", usage},
@@ -184,6 +186,11 @@ TEST(DumpErrors, CommandLine) {
       {{"a.mid", "--version"}, 0, "kantel-dump 5.29\n", ""},
       {{"--frobnicate", "a.mid"}, 1, "", usage},
       {{"a.mid", "b.mid"}, 1, "", usage},
+      {{"a.mid", "--map"}, 1, "", usage},
+      {{"--map", "/nonexistent/none.map.json", "a.mid"},
+       1,
+       "",
+       "kantel-dump: cannot read '/nonexistent/none.map.json'\n"},
       {{"/nonexistent/none.mid"}, 1, "", "kantel-dump: cannot read '/nonexistent/none.mid'\n"},
       {{"/tmp"}, 1, "", "kantel-dump: cannot read '/tmp'\n"},
   };

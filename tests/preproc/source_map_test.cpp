@@ -22,7 +22,7 @@ std::ostream& operator<<(std::ostream& os, const Located& l) {
 // where the `nth` (from 0) occurrence of `needle` in the intermediate text came from.
 Located where(Preproc& p, const std::string& source, const std::string& needle, int nth = 0) {
   p.ctx.source_map.emplace();
-  p.ctx.source_map->files.push_back("song.mml");
+  p.ctx.source_map->file_index("song.mml", "song.mml", 0);
   const std::string fp1 = p.fp1_of(source);
   size_t at = fp1.find(needle);
   for (int k = 0; k < nth && at != std::string::npos; ++k)

@@ -25,7 +25,7 @@ std::string places(const std::string& source,
     store.files[name] = kantel::Bytes(text.begin(), text.end());
   kantel::Context pre(console, store);
   pre.source_map.emplace();
-  pre.source_map->files.push_back("song.mml");
+  pre.source_map->file_index("song.mml", "song.mml", 0);
   kantel::MFilePtr in = kantel::mf_open_mem();
   kantel::write_str(*in, source);
   kantel::mf_seek(*in, 0, 0);
@@ -69,6 +69,35 @@ TEST(GotPosition, TrackTextLoopsMacrosAndIncludes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(places(c.source), c.expected) << c.source;
+}
+
+// A character taken by a skip after a peek is the one last got.
+TEST(GotPosition, ASkipTakesThePeekedCharacter) {
+  for (const char* source : {"A c  d\n", "$a c  d\nA $a\n"}) {
+    SCOPED_TRACE(source);
+    std::ostringstream console;
+    kantel::MemoryStore store;
+    kantel::Context pre(console, store);
+    pre.source_map.emplace();
+    pre.source_map->file_index("song.mml", "song.mml", 0);
+    kantel::MFilePtr in = kantel::mf_open_mem();
+    kantel::write_str(*in, source);
+    kantel::mf_seek(*in, 0, 0);
+    kantel::MFilePtr out = kantel::mf_open_mem();
+    kantel::preprocess(pre, nullptr, *in, *out);
+    ReaderRig rig(std::string(out->buf.begin(), out->buf.begin() + out->end));
+    rig.ctx.source_map = std::move(pre.source_map);
+    rig.ctx.rd.track_positions = true;
+    kantel::alloc_macros(rig.ctx);
+    kantel::collect_macros(rig.ctx);
+    rig.begin_pass(0, 0);
+    EXPECT_EQ(kantel::next_char(rig.ctx, kantel::nc_get), 'c');
+    const int32_t c_column = kantel::got_position(rig.ctx).pos.column;
+    EXPECT_EQ(kantel::next_char(rig.ctx, kantel::nc_peek), 'd');
+    EXPECT_EQ(kantel::got_position(rig.ctx).pos.column, c_column) << "a peek takes nothing";
+    kantel::next_char(rig.ctx, kantel::nc_skip);
+    EXPECT_EQ(kantel::got_position(rig.ctx).pos.column, c_column + 3);
+  }
 }
 
 TEST(GotPosition, AnIncludeFileNamesItself) {

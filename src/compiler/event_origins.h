@@ -1,0 +1,43 @@
+// Which command wrote each event of a run that keeps positions. Every
+// command dispatched becomes an origin; what it writes at once carries it,
+// and what it leaves for later (note ends in the queue, the hold table and
+// the tied list, path points, tempo and meter events) carries it along.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "midi/origin_mark.h"
+#include "reader/source_position.h"
+#include "reader/text_ref.h"
+
+namespace kantel {
+
+struct Context;
+
+struct EventPlace {
+  int32_t track = 0;    // track chunk in the file, 0 the first
+  int32_t step = 0;     // absolute step of the event
+  uint32_t offset = 0;  // offset in the file of the event's first byte (after its delta)
+  uint32_t origin = 0;  // the command that wrote it (place_of gives its place); 0 none
+};
+
+struct EventOrigins {
+  std::vector<TextRef> refs;                // by origin: none, title, copyright, then the commands
+  uint32_t now = kOriginNone;               // origin of what is written or queued now
+  std::vector<OriginMark> track_marks;      // over fp2, every compiled track chunk
+  std::vector<OriginMark> conductor_marks;  // over out_fp, the header and the conductor track
+  std::vector<MovedEvent> moved;            // where the format 0 merge put each event
+  std::vector<EventPlace> placed;           // the result: every event of the file written
+  std::vector<std::string> track_names;     // of each compiled track chunk, in order ("A", "1A")
+};
+
+/// Sets up the table for a run that keeps positions.
+void begin_origins(EventOrigins& org);
+/// The command about to be dispatched becomes what is written now.
+void begin_command_origin(Context& ctx);
+/// What is written (and queued) from here on comes from `origin`.
+void set_origin(Context& ctx, uint32_t origin);
+
+}  // namespace kantel

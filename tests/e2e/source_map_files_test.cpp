@@ -1,0 +1,80 @@
+// The map file beside the output, through the real binary in a fresh
+// directory: where it goes, and that a failed or refused run leaves no map
+// and changes no file it read.
+#include <gtest/gtest.h>
+
+#include "support/compile.h"
+
+namespace kantel_test {
+namespace {
+
+struct MapFileCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> files;
+  int status;
+  std::vector<std::string> left;  // the files afterwards, by name
+  const char* last_line;          // the console's last line; "" not checked
+};
+
+std::vector<std::string> names(const RunResult& r) {
+  std::vector<std::string> out;
+  for (const auto& [name, content] : r.files)
+    out.push_back(name);
+  return out;
+}
+
+TEST(SourceMapFiles, WhereTheMapGoesAndWhatAFailureLeaves) {
+  const MapFileCase cases[] = {
+      {"beside the output",
+       {"--map", "song.mml"},
+       {{"song.mml", "A c\n"}},
+       0,
+       {"song.map.json", "song.mid", "song.mml"},
+       ""},
+      {"named after a given output",
+       {"--map", "song.mml", "out.mid"},
+       {{"song.mml", "A c\n"}},
+       0,
+       {"out.map.json", "out.mid", "song.mml"},
+       ""},
+      {"a failed compilation leaves neither",
+       {"--map", "song.mml"},
+       {{"song.mml", "A c [d\n"}},
+       1,
+       {"song.mml"},
+       "ERROR!  loop end ']' is missing in line 1."},
+      {"a map name that is an include file is refused before anything is written",
+       {"--map", "song.mml"},
+       {{"song.mml", "A c\n#include \"song.map.json\"\n"}, {"song.map.json", "B d\n"}},
+       1,
+       {"song.map.json", "song.mml"},
+       "ERROR! Map file song.map.json is an include file"},
+      {"without --map no map",
+       {"song.mml"},
+       {{"song.mml", "A c\n"}},
+       0,
+       {"song.mid", "song.mml"},
+       ""},
+  };
+  for (const MapFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = run_binary(c.args, c.files);
+    EXPECT_EQ(r.status, c.status) << r.console;
+    EXPECT_EQ(names(r), c.left);
+    if (*c.last_line) {
+      EXPECT_EQ(last_line(r), c.last_line);
+    }
+    for (const auto& [name, content] : c.files)
+      EXPECT_EQ(r.files[name], content) << name << " was changed";
+  }
+}
+
+TEST(SourceMapFiles, WithTheOutputOnStandardOutputTheMapLiesBesideTheSource) {
+  RunResult r = run_binary({"--map", "song.mml", "-"}, {{"song.mml", "A c\n"}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(names(r), (std::vector<std::string>{"song.map.json", "song.mml"}));
+}
+
+}  // namespace
+}  // namespace kantel_test
