@@ -78,11 +78,9 @@ int run(ConsoleOut& console, ConsoleOut& errors, std::vector<std::string>& args,
   options.output_name = given.empty() ? derive_output_name(source) : given;
   StoreSink sink(outputs, options.output_name);
   options.midi_sink = &sink;
-  StoreSink map_sink(outputs, map ? map_name_for(options.output_name, source) : "");
-  if (map) {
-    options.map_name = map_name_for(options.output_name, source);
-    options.map_sink = &map_sink;
-  }
+  if (map) options.map_name = map_name_for(options.output_name, source);
+  StoreSink map_sink(outputs, options.map_name);
+  if (map) options.map_sink = &map_sink;
   // Each piece as the compilation prints it: a track's line appears when
   // the track is done.
   options.console_sink = [&console](std::string_view text) {
