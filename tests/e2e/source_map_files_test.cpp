@@ -62,7 +62,9 @@ TEST(SourceMapFiles, WhereTheMapGoesAndWhatAFailureLeaves) {
     RunResult r = run_binary(c.args, c.files);
     EXPECT_EQ(r.status, c.status) << r.console;
     EXPECT_EQ(names(r), c.left);
-    if (*c.last_line) EXPECT_EQ(last_line(r), c.last_line);
+    if (*c.last_line) {
+      EXPECT_EQ(last_line(r), c.last_line);
+    }
     for (const auto& [name, content] : c.files)
       EXPECT_EQ(r.files[name], content) << name << " was changed";
   }
