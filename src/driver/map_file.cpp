@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 #include "compiler/event_places.h"
@@ -30,9 +31,45 @@ void put_string(std::string& out, const std::string& s) {
   out += '"';
 }
 
-// Numbers are written straight into a buffer: a map holds millions of them.
+// Numbers are written straight into a buffer: a map holds millions of them,
+// almost all short, so the digits are counted first and then stored two at a
+// time from the end, without the general conversion's work for any base.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int digit_count(uint32_t v) {
+  int n = 1;
+  while (v >= 100) {
+    v /= 100;
+    n += 2;
+  }
+  return v >= 10 ? n + 1 : n;
+}
+
+char* put_uint(char* p, uint32_t v) {
+  const int n = digit_count(v);
+  char* q = p + n;
+  while (v >= 100) {
+    const uint32_t pair = (v % 100) * 2;
+    v /= 100;
+    *--q = kDigitPairs[pair + 1];
+    *--q = kDigitPairs[pair];
+  }
+  if (v >= 10) {
+    *--q = kDigitPairs[v * 2 + 1];
+    *--q = kDigitPairs[v * 2];
+  } else {
+    *--q = static_cast<char>('0' + v);
+  }
+  return p + n;
+}
+
+// Every number of a map is a count, an index, a step or an offset: none is negative.
 char* put_int(char* p, int64_t v) {
-  return std::to_chars(p, p + 24, v).ptr;
+  if (v < 0 || v > UINT32_MAX) return std::to_chars(p, p + 24, v).ptr;
+  return put_uint(p, static_cast<uint32_t>(v));
 }
 
 char* put_place(char* p, const SourcePos& pos) {
