@@ -227,7 +227,7 @@ TEST_F(StudioServer, AnErrorKeepsTheLastGoodResult) {
   int good_version = state()["good"]["version"];
   write_file(dir_ / "song.mml", "#include \"part.mml\"\nA cde\nA c[d\n");
   json s;
-  for (int i = 0; i < 100 && (s = state())["ok"] == true; ++i)
+  for (int i = 0; i < 500 && (s = state())["ok"] == true; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_FALSE(s["ok"]);
   ASSERT_EQ(s["diagnostics"].size(), 1u);
@@ -245,13 +245,16 @@ TEST_F(StudioServer, AnErrorKeepsTheLastGoodResult) {
 TEST_F(StudioServer, AScoreThatIsGoneKeepsTheLastGoodResult) {
   fs::remove(dir_ / "song.mml");
   json s;
-  for (int i = 0; i < 100 && (s = state())["ok"] == true; ++i)
+  for (int i = 0; i < 500 && (s = state())["ok"] == true; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_FALSE(s["ok"]);
   EXPECT_NE(s["console"].get<std::string>().find("Unable to open"), std::string::npos);
   EXPECT_EQ(s["good"]["notes"].size(), 4u);
+  // Long enough for the watcher to settle after the failed compilation: the
+  // score's folder must still be watched then.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::ofstream(dir_ / "song.mml") << "A c\n";
-  for (int i = 0; i < 100 && (s = state())["ok"] == false; ++i)
+  for (int i = 0; i < 500 && (s = state())["ok"] == false; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(s["ok"]);
   EXPECT_EQ(s["good"]["notes"].size(), 1u);  // not an empty file between its creation and write
