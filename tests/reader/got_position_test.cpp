@@ -3,6 +3,8 @@
 // include file.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "preproc/preprocess.h"
 #include "reader/reader_rig.h"
 #include "reader/source_position.h"
@@ -17,8 +19,9 @@ std::string place(const kantel::Context& ctx, const kantel::SourcePos& p) {
 
 // Every character of track A of `source` with the place got_position gives:
 // "c@song.mml:1:3", and "<song.mml:2:5" after it for the call of a macro.
-std::string places(const std::string& source,
-                   const std::map<std::string, std::string>& includes = {}) {
+// `source` preprocessed with its source map, and track A's pass begun.
+std::unique_ptr<ReaderRig> rig_with_places(const std::string& source,
+                                           const std::map<std::string, std::string>& includes) {
   std::ostringstream console;
   kantel::MemoryStore store;
   for (const auto& [name, text] : includes)
@@ -31,12 +34,20 @@ std::string places(const std::string& source,
   kantel::mf_seek(*in, 0, 0);
   kantel::MFilePtr out = kantel::mf_open_mem();
   kantel::preprocess(pre, nullptr, *in, *out);
-  ReaderRig rig(std::string(out->buf.begin(), out->buf.begin() + out->end));
-  rig.ctx.source_map = std::move(pre.source_map);
-  rig.ctx.rd.track_positions = true;
-  kantel::alloc_macros(rig.ctx);
-  kantel::collect_macros(rig.ctx);
-  rig.begin_pass(0, 0);
+  auto rig =
+      std::make_unique<ReaderRig>(std::string(out->buf.begin(), out->buf.begin() + out->end));
+  rig->ctx.source_map = std::move(pre.source_map);
+  rig->ctx.rd.track_positions = true;
+  kantel::alloc_macros(rig->ctx);
+  kantel::collect_macros(rig->ctx);
+  rig->begin_pass(0, 0);
+  return rig;
+}
+
+std::string places(const std::string& source,
+                   const std::map<std::string, std::string>& includes = {}) {
+  std::unique_ptr<ReaderRig> owned = rig_with_places(source, includes);
+  ReaderRig& rig = *owned;
   std::string listed;
   for (int c; (c = kantel::next_char(rig.ctx, kantel::nc_get)) != -1;) {
     const kantel::SourceRef at = kantel::got_position(rig.ctx);
@@ -75,22 +86,8 @@ TEST(GotPosition, TrackTextLoopsMacrosAndIncludes) {
 TEST(GotPosition, ASkipTakesThePeekedCharacter) {
   for (const char* source : {"A c  d\n", "$a c  d\nA $a\n"}) {
     SCOPED_TRACE(source);
-    std::ostringstream console;
-    kantel::MemoryStore store;
-    kantel::Context pre(console, store);
-    pre.source_map.emplace();
-    pre.source_map->file_index("song.mml", "song.mml", 0);
-    kantel::MFilePtr in = kantel::mf_open_mem();
-    kantel::write_str(*in, source);
-    kantel::mf_seek(*in, 0, 0);
-    kantel::MFilePtr out = kantel::mf_open_mem();
-    kantel::preprocess(pre, nullptr, *in, *out);
-    ReaderRig rig(std::string(out->buf.begin(), out->buf.begin() + out->end));
-    rig.ctx.source_map = std::move(pre.source_map);
-    rig.ctx.rd.track_positions = true;
-    kantel::alloc_macros(rig.ctx);
-    kantel::collect_macros(rig.ctx);
-    rig.begin_pass(0, 0);
+    std::unique_ptr<ReaderRig> owned = rig_with_places(source, {});
+    ReaderRig& rig = *owned;
     EXPECT_EQ(kantel::next_char(rig.ctx, kantel::nc_get), 'c');
     const int32_t c_column = kantel::got_position(rig.ctx).pos.column;
     EXPECT_EQ(kantel::next_char(rig.ctx, kantel::nc_peek), 'd');
