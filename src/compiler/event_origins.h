@@ -46,6 +46,13 @@ void begin_origins(EventOrigins& org);
 /// written now.
 void begin_command_origin(Context& ctx);
 /// The text of a command's origin; none for the fixed ones.
-TextRef origin_text(const EventOrigins& org, uint32_t origin);
+inline TextRef origin_text(const EventOrigins& org, uint32_t origin) {
+  if (origin >= kOriginTable) {
+    const size_t i = origin - kOriginTable;
+    return i < org.refs.size() ? org.refs[i] : TextRef{};
+  }
+  if (origin >= kOriginText) return {origin - kOriginText, kNoOffset};
+  return {};
+}
 
 }  // namespace kantel

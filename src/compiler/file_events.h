@@ -26,23 +26,28 @@ class MarkCursor {
  public:
   explicit MarkCursor(const std::vector<OriginMark>& marks) : marks_(&marks) {}
   uint32_t at(uint32_t offset) {
+    if (offset < next_at_) return origin_;
     const std::vector<OriginMark>& marks = *marks_;
     if (!started_) {
-      // A cursor may start anywhere: the merge reads each track from its own first event.
+      // A cursor may start anywhere: each track is read from its own first event.
       started_ = true;
       next_ = static_cast<size_t>(
           std::upper_bound(marks.begin(), marks.end(), offset,
                            [](uint32_t a, const OriginMark& m) { return a < m.offset; }) -
           marks.begin());
+      if (next_ > 0) origin_ = marks[next_ - 1].origin;
     }
     while (next_ < marks.size() && marks[next_].offset <= offset)
-      ++next_;
-    return next_ == 0 ? kOriginNone : marks[next_ - 1].origin;
+      origin_ = marks[next_++].origin;
+    next_at_ = next_ < marks.size() ? marks[next_].offset : UINT32_MAX;
+    return origin_;
   }
 
  private:
   const std::vector<OriginMark>* marks_;
-  size_t next_ = 0;
+  size_t next_ = 0;       // the first mark after the offset asked for last
+  uint32_t next_at_ = 0;  // its offset: until there, the origin stays
+  uint32_t origin_ = kOriginNone;
   bool started_ = false;
 };
 

@@ -24,7 +24,6 @@ void run_exit_chain(Context& ctx, Stage stage) {
   if (stage <= Stage::output) mf_free(ctx.out_fp);
   mf_free(ctx.fp4);
   mf_free(ctx.map_fp);
-  mf_free(ctx.map_tail);
 }
 
 // Run state, and room for the tables that live for the whole run, so that
@@ -153,7 +152,7 @@ static void place_written_events(Context& ctx) {
   } else {
     file = {content(*ctx.out_fp), content(*ctx.fp2), false};
   }
-  if (ctx.map_fp) write_map_json(ctx, file, *ctx.map_fp, ctx.map_tail);
+  if (ctx.map_fp) write_map_json(ctx, file, *ctx.map_fp);
   if (ctx.list_events) ctx.org.placed = place_events(ctx, file);
 }
 

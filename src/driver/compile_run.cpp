@@ -71,9 +71,7 @@ void open_map(Context& ctx, const std::string& name) {
 // After the output: the map, made from the file before it was written, is
 // committed only once the file is.
 void write_map(Context& ctx, const std::string& name) {
-  const bool ok = ctx.map_tail ? mf_append_close(ctx.map_fp, *ctx.map_tail) : mf_close(ctx.map_fp);
-  mf_free(ctx.map_tail);
-  if (!ok) {
+  if (!mf_close(ctx.map_fp)) {
     ctx.msg_buf += "ERROR! Unable to write " + name + "\n";
     fatal(ctx, Stage::exit);
   }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <exception>
-#include <thread>
 
 #include "driver/command_line.h"
 #include "driver/map_places.h"
@@ -42,9 +40,6 @@ constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 constexpr size_t kMostPerNumber = 21;  // a sign and the digits of any 64-bit value
-
-// Below this many bytes of tracks a second writer costs more than it saves.
-constexpr size_t kSplitBytes = size_t{1} << 18;
 
 int digit_count(uint64_t v) {
   int n = 1;
@@ -215,32 +210,15 @@ std::string track_name(const Context& ctx, size_t t) {
   return ctx.org.track_names[t - 1];
 }
 
-// The tracks from `first` to before `last`, each on a line of its own.
+// The tracks, each on a line of its own.
 char* put_tracks(const Context& ctx, const FileParts& file, const std::vector<TrackChunk>& chunks,
-                 size_t first, size_t last, TextRoom& room, char* p) {
+                 TextRoom& room, char* p) {
   PlaceNumbers places(*ctx.source_map);
-  for (size_t t = first; t < last; ++t) {
+  for (size_t t = 0; t < chunks.size(); ++t) {
     p = put_text(room, p, t == 0 ? "\n" : ",\n");
     p = put_track(ctx, file, chunks[t], track_name(ctx, t), places, room, p);
   }
   return p;
-}
-
-// Where the tracks are split between two writers working at once: about
-// half the file's bytes on each side; none for a small file or one core.
-size_t split_point(const std::vector<TrackChunk>& chunks) {
-  size_t total = 0;
-  for (const TrackChunk& c : chunks)
-    total += c.end - c.begin;
-  if (chunks.size() < 2 || total < kSplitBytes || std::thread::hardware_concurrency() < 2)
-    return chunks.size();
-  // A track goes to the first writer when its middle comes before the file's.
-  size_t before = 0, t = 0;
-  while (t + 1 < chunks.size() && 2 * before + (chunks[t].end - chunks[t].begin) <= total) {
-    before += chunks[t].end - chunks[t].begin;
-    ++t;
-  }
-  return std::max<size_t>(t, 1);
 }
 
 }  // namespace
@@ -253,41 +231,16 @@ std::string map_name_for(const std::string& out_name, const std::string& source_
   return beside.substr(0, dot) + ".map.json";
 }
 
-void write_map_json(const Context& ctx, const FileParts& file, MFile& head, MFilePtr& tail) {
+void write_map_json(const Context& ctx, const FileParts& file, MFile& out) {
+  TextRoom room(out);
+  char* p = put_text(
+      room, nullptr,
+      "{\"format\":\"kantel-source-map\",\"version\":" + std::to_string(kMapVersion) + ",\n");
+  p = put_text(room, p, files_member(*ctx.source_map));
+  p = put_text(room, p, "\"tracks\":[");
   const std::vector<TrackChunk> chunks = track_chunks(file);
-  const size_t split = split_point(chunks);
-  // The second half of the tracks is written at the same time into a piece of
-  // its own, which the store puts after the first: nothing is copied.
-  std::exception_ptr failed;
-  std::thread second;
-  if (split < chunks.size()) {
-    tail = mf_open_mem(file.head.size() + file.tracks.size());
-    second = std::thread([&, out = tail.get()] {
-      try {
-        TextRoom room(*out);
-        char* p = put_tracks(ctx, file, chunks, split, chunks.size(), room, nullptr);
-        room.done(put_text(room, p, "]}\n"));
-      } catch (...) {
-        failed = std::current_exception();
-      }
-    });
-  }
-  try {
-    TextRoom room(head);
-    char* p = put_text(
-        room, nullptr,
-        "{\"format\":\"kantel-source-map\",\"version\":" + std::to_string(kMapVersion) + ",\n");
-    p = put_text(room, p, files_member(*ctx.source_map));
-    p = put_text(room, p, "\"tracks\":[");
-    p = put_tracks(ctx, file, chunks, 0, split, room, p);
-    if (split == chunks.size()) p = put_text(room, p, "]}\n");
-    room.done(p);
-  } catch (...) {
-    if (second.joinable()) second.join();
-    throw;
-  }
-  if (second.joinable()) second.join();
-  if (failed) std::rethrow_exception(failed);
+  p = put_tracks(ctx, file, chunks, room, p);
+  room.done(put_text(room, p, "]}\n"));
 }
 
 }  // namespace kantel

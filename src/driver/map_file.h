@@ -18,9 +18,8 @@ constexpr int kMapVersion = 2;
 /// beside the source for an output on standard output.
 std::string map_name_for(const std::string& out_name, const std::string& source_path);
 
-/// Writes the whole map of a run that kept positions, from the file it is
-/// about to write, into `head`; a big file's map is written by two threads,
-/// and its second part is then `tail`, to follow `head` in the file.
-void write_map_json(const Context& ctx, const FileParts& file, MFile& head, MFilePtr& tail);
+/// Writes the whole map of a run that kept positions into `out`, from the
+/// file it is about to write.
+void write_map_json(const Context& ctx, const FileParts& file, MFile& out);
 
 }  // namespace kantel
