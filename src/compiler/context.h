@@ -88,7 +88,7 @@ struct Context final : ReaderRun, MidiFailureSink {
 inline void set_origin(Context& ctx, uint32_t origin) {
   ctx.org.now = origin;
   ctx.cond.origin = origin;
-  mark_origin(ctx.org.track_marks, static_cast<uint32_t>(mf_pos(*ctx.wr.fp)), origin);
+  ctx.org.track_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.wr.fp)), origin);
 }
 
 inline uint32_t enter_origin(Context& ctx, uint32_t origin) {

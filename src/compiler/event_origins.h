@@ -31,13 +31,13 @@ constexpr uint32_t kOriginText = kOriginCopyright + 1;
 constexpr uint32_t kOriginTable = 0x80000000;
 
 struct EventOrigins {
-  std::vector<TextRef> refs;                // the commands of macro texts
-  uint32_t now = kOriginNone;               // origin of what is written or queued now
-  std::vector<OriginMark> track_marks;      // over fp2, every compiled track chunk
-  std::vector<OriginMark> conductor_marks;  // over out_fp, the header and the conductor track
-  std::vector<MovedEvent> moved;            // where the format 0 merge put each event
-  std::vector<EventPlace> placed;           // the result: every event of the file written
-  std::vector<std::string> track_names;     // of each compiled track chunk, in order ("A", "1A")
+  std::vector<TextRef> refs;             // the commands of macro texts
+  uint32_t now = kOriginNone;            // origin of what is written or queued now
+  OriginMarks track_marks;               // over fp2, every compiled track chunk
+  OriginMarks conductor_marks;           // over out_fp, the header and the conductor track
+  std::vector<MovedEvent> moved;         // where the format 0 merge put each event
+  std::vector<EventPlace> placed;        // the result: every event of the file written
+  std::vector<std::string> track_names;  // of each compiled track chunk, in order ("A", "1A")
 };
 
 /// Sets up the table for a run that keeps positions.

@@ -20,37 +20,6 @@ struct FileParts {
   bool merged = false;  // format 0: the origins come from where the merge moved each event
 };
 
-// The origin of events asked for in ascending offsets: the marks are walked
-// once instead of searched for each event.
-class MarkCursor {
- public:
-  explicit MarkCursor(const std::vector<OriginMark>& marks) : marks_(&marks) {}
-  uint32_t at(uint32_t offset) {
-    if (offset < next_at_) return origin_;
-    const std::vector<OriginMark>& marks = *marks_;
-    if (!started_) {
-      // A cursor may start anywhere: each track is read from its own first event.
-      started_ = true;
-      next_ = static_cast<size_t>(
-          std::upper_bound(marks.begin(), marks.end(), offset,
-                           [](uint32_t a, const OriginMark& m) { return a < m.offset; }) -
-          marks.begin());
-      if (next_ > 0) origin_ = marks[next_ - 1].origin;
-    }
-    while (next_ < marks.size() && marks[next_].offset <= offset)
-      origin_ = marks[next_++].origin;
-    next_at_ = next_ < marks.size() ? marks[next_].offset : UINT32_MAX;
-    return origin_;
-  }
-
- private:
-  const std::vector<OriginMark>* marks_;
-  size_t next_ = 0;       // the first mark after the offset asked for last
-  uint32_t next_at_ = 0;  // its offset: until there, the origin stays
-  uint32_t origin_ = kOriginNone;
-  bool started_ = false;
-};
-
 struct FileEvent {
   int32_t step = 0;     // absolute step
   uint32_t offset = 0;  // offset in the file of its first byte after its delta
@@ -130,8 +99,8 @@ class TrackEventReader {
   size_t p_, end_;
   int32_t step_ = 0;
   uint8_t status_ = 0;
-  MarkCursor marks_;
-  std::vector<MarkCursor> from_;  // format 0: by the track an event came from
+  OriginMarks::Cursor marks_;
+  std::vector<OriginMarks::Cursor> from_;  // format 0: by the track an event came from
   size_t moved_ = 0;
 };
 

@@ -129,7 +129,7 @@ static void compile_letters(Context& ctx) {
 static void finish_conductor(Context& ctx) {
   write_conductor_events(ctx);
   if (ctx.rd.track_positions)
-    mark_origin(ctx.org.conductor_marks, static_cast<uint32_t>(mf_pos(*ctx.out_fp)), kOriginNone);
+    ctx.org.conductor_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.out_fp)), kOriginNone);
   end_track(*ctx.out_fp, ctx.cond_len_pos);
   mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
   ctx.ntracks++;

@@ -52,11 +52,11 @@ static void write_text_event(MFile& out, int type, const std::optional<std::stri
 }
 
 void begin_conductor(MFile& out, const std::optional<std::string>& title,
-                     const std::optional<std::string>& copyright, std::vector<OriginMark>* marks) {
-  if (marks) mark_origin(*marks, static_cast<uint32_t>(mf_pos(out)), kOriginTitle);
+                     const std::optional<std::string>& copyright, OriginMarks* marks) {
+  if (marks) marks->mark(static_cast<uint32_t>(mf_pos(out)), kOriginTitle);
   write_text_event(out, 0x03, title);
   mf_putc(0, out);
-  if (marks) mark_origin(*marks, static_cast<uint32_t>(mf_pos(out)), kOriginCopyright);
+  if (marks) marks->mark(static_cast<uint32_t>(mf_pos(out)), kOriginCopyright);
   write_text_event(out, 0x02, copyright);
 }
 

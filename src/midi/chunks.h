@@ -22,7 +22,6 @@ void begin_track(EventWriter& w, MFile& f, int32_t& len_pos);
 void end_track(MFile& f, const int32_t& len_pos);
 /// `marks`, when given, gets the origins of the title and the copyright.
 void begin_conductor(MFile& out, const std::optional<std::string>& title,
-                     const std::optional<std::string>& copyright,
-                     std::vector<OriginMark>* marks = nullptr);
+                     const std::optional<std::string>& copyright, OriginMarks* marks = nullptr);
 
 }  // namespace kantel

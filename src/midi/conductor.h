@@ -35,9 +35,9 @@ struct ConductorEvent {
 };
 
 struct ConductorList {
-  std::vector<ConductorEvent> cond_list;       // in the order of appending; its size is cond_count
-  uint32_t origin = kOriginNone;               // stamped on the events appended now
-  std::vector<OriginMark>* written = nullptr;  // gets the origin of each event written; null none
+  std::vector<ConductorEvent> cond_list;  // in the order of appending; its size is cond_count
+  uint32_t origin = kOriginNone;          // stamped on the events appended now
+  OriginMarks* written = nullptr;         // gets the origin of each event written; null none
 };
 
 void cond_init(ConductorList& list);

@@ -3,6 +3,7 @@
 // events come from which origin. The MIDI layer only carries the numbers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,21 +13,93 @@ constexpr uint32_t kOriginNone = 0;       // written by no command (the end of a
 constexpr uint32_t kOriginTitle = 1;      // the "#title" directive
 constexpr uint32_t kOriginCopyright = 2;  // the "#copyright" directive
 
-struct OriginMark {
-  uint32_t offset;  // first byte of the stream the mark covers
-  uint32_t origin;  // who wrote the events from there on
+// The marks of a stream, about one for every command that writes. A big
+// score has millions, so a mark is usually one word: how far after the one
+// before it begins, and how far its origin lies from that one's. A mark that
+// does not fit takes three words (a tag, its offset and its origin).
+class OriginMarks {
+ public:
+  /// From `offset` on, events come from `origin`. Marks at or after the
+  /// offset are dropped: the stream went back, and what they covered is
+  /// written anew.
+  void mark(uint32_t offset, uint32_t origin) {
+    while (count_ > 0 && last_offset_ >= offset)
+      pop();
+    if (count_ > 0 && last_origin_ == origin) return;
+    const uint32_t step = offset - last_offset_;
+    const int64_t turn = int64_t{origin} - int64_t{last_origin_};
+    if (step <= kStepMask && turn >= -kTurnLimit && turn < kTurnLimit)
+      words_.push_back(step | zigzag(turn) << kStepBits);
+    else
+      push_escape(offset, origin);
+    if (count_ % kCheckpointEvery == 0) checkpoints_.push_back(last_place(offset));
+    ++count_;
+    last_offset_ = offset;
+    last_origin_ = origin;
+  }
+  void reserve(size_t marks) { words_.reserve(marks); }
+  size_t size() const { return count_; }
+
+  /// Reads the origins of offsets asked for in ascending order; it may
+  /// start anywhere.
+  class Cursor {
+   public:
+    explicit Cursor(const OriginMarks& marks) : marks_(&marks) {}
+    uint32_t at(uint32_t offset) {
+      if (offset < next_at_) return origin_;
+      if (!started_) start(offset);
+      while (has_next_ && next_offset_ <= offset) {
+        origin_ = next_origin_;
+        read_next();
+      }
+      next_at_ = has_next_ ? next_offset_ : UINT32_MAX;
+      return origin_;
+    }
+
+   private:
+    void start(uint32_t offset);
+    void read_next();
+
+    const OriginMarks* marks_;
+    size_t word_ = 0;  // the word after the next mark
+    uint32_t next_offset_ = 0, next_origin_ = kOriginNone;
+    bool has_next_ = false;
+    uint32_t next_at_ = 0;           // until this offset the origin stays
+    uint32_t origin_ = kOriginNone;  // of the offset asked for last
+    bool started_ = false;
+  };
+
+ private:
+  static constexpr int kStepBits = 12;
+  static constexpr uint32_t kStepMask = (1u << kStepBits) - 1;
+  static constexpr int64_t kTurnLimit = int64_t{1} << 18;  // zigzag in the 19 bits left
+  static constexpr uint32_t kTag = UINT32_MAX;             // never a packed word: its top bit is 0
+  static constexpr size_t kCheckpointEvery = 1024;
+
+  // Where a mark's word begins and what came before it: for a cursor that
+  // starts midway, and for taking an escaped mark back.
+  struct Place {
+    size_t word;
+    uint32_t offset;       // the mark's own offset
+    uint32_t last_offset;  // the mark before it
+    uint32_t last_origin;
+  };
+
+  static uint32_t zigzag(int64_t v) { return static_cast<uint32_t>(v < 0 ? (-v) * 2 - 1 : v * 2); }
+  static int64_t unzigzag(uint32_t z) {
+    return (z & 1) ? -static_cast<int64_t>(z >> 1) - 1 : static_cast<int64_t>(z >> 1);
+  }
+  Place last_place(uint32_t offset) const;
+  void push_escape(uint32_t offset, uint32_t origin);
+  void pop();
+
+  std::vector<uint32_t> words_;
+  std::vector<Place> escapes_;      // every escaped mark
+  std::vector<Place> checkpoints_;  // every kCheckpointEvery-th mark
+  size_t count_ = 0;
+  uint32_t last_offset_ = 0;  // of the last mark; 0 and none before the first
+  uint32_t last_origin_ = kOriginNone;
 };
-
-/// From `offset` on, events come from `origin`. Marks at or after the offset
-/// are dropped: the stream went back, and what they covered is written anew.
-inline void mark_origin(std::vector<OriginMark>& marks, uint32_t offset, uint32_t origin) {
-  while (!marks.empty() && marks.back().offset >= offset)
-    marks.pop_back();
-  if (marks.empty() || marks.back().origin != origin) marks.push_back({offset, origin});
-}
-
-/// The origin of the event whose first byte is at `offset`.
-uint32_t origin_at(const std::vector<OriginMark>& marks, uint32_t offset);
 
 /// Where the format 0 merge put an event: the byte it begins with, before and after.
 struct MovedEvent {
