@@ -17,18 +17,15 @@ void OriginMarks::push_escape(uint32_t offset, uint32_t origin) {
   words_.push_back(origin);
 }
 
-void OriginMarks::pop() {
-  if (!escapes_.empty() && escapes_.back().word + 3 == words_.size()) {
-    last_offset_ = escapes_.back().last_offset;
-    last_origin_ = escapes_.back().last_origin;
-    escapes_.pop_back();
-    words_.resize(words_.size() - 3);
-  } else {
-    const uint32_t w = words_.back();
-    words_.pop_back();
-    last_offset_ -= w & kStepMask;
-    last_origin_ = static_cast<uint32_t>(int64_t{last_origin_} - unzigzag(w >> kStepBits));
-  }
+void OriginMarks::pop_escape() {
+  last_offset_ = escapes_.back().last_offset;
+  last_origin_ = escapes_.back().last_origin;
+  escapes_.pop_back();
+  words_.resize(words_.size() - 3);
+  popped();
+}
+
+void OriginMarks::popped() {
   --count_;
   if (!checkpoints_.empty() && checkpoints_.back().word >= words_.size()) checkpoints_.pop_back();
   if (count_ == 0) {
@@ -50,24 +47,6 @@ void OriginMarks::Cursor::start(uint32_t offset) {
     next_origin_ = p.last_origin;
   }
   read_next();
-}
-
-void OriginMarks::Cursor::read_next() {
-  const std::vector<uint32_t>& w = marks_->words_;
-  if (word_ >= w.size()) {
-    has_next_ = false;
-    return;
-  }
-  has_next_ = true;
-  if (w[word_] == kTag) {
-    next_offset_ = w[word_ + 1];
-    next_origin_ = w[word_ + 2];
-    word_ += 3;
-    return;
-  }
-  next_offset_ += w[word_] & kStepMask;
-  next_origin_ = static_cast<uint32_t>(int64_t{next_origin_} + unzigzag(w[word_] >> kStepBits));
-  ++word_;
 }
 
 }  // namespace kantel

@@ -58,7 +58,21 @@ class OriginMarks {
 
    private:
     void start(uint32_t offset);
-    void read_next();
+    void read_next() {
+      const std::vector<uint32_t>& w = marks_->words_;
+      has_next_ = word_ < w.size();
+      if (!has_next_) return;
+      const uint32_t packed = w[word_];
+      if (packed == kTag) {
+        next_offset_ = w[word_ + 1];
+        next_origin_ = w[word_ + 2];
+        word_ += 3;
+        return;
+      }
+      next_offset_ += packed & kStepMask;
+      next_origin_ = static_cast<uint32_t>(int64_t{next_origin_} + unzigzag(packed >> kStepBits));
+      ++word_;
+    }
 
     const OriginMarks* marks_;
     size_t word_ = 0;  // the word after the next mark
@@ -91,7 +105,17 @@ class OriginMarks {
   }
   Place last_place(uint32_t offset) const;
   void push_escape(uint32_t offset, uint32_t origin);
-  void pop();
+  // Taking back the last mark: its steps back, or what its escape kept.
+  void pop() {
+    if (!escapes_.empty() && escapes_.back().word + 3 == words_.size()) return pop_escape();
+    const uint32_t w = words_.back();
+    words_.pop_back();
+    last_offset_ -= w & kStepMask;
+    last_origin_ = static_cast<uint32_t>(int64_t{last_origin_} - unzigzag(w >> kStepBits));
+    popped();
+  }
+  void pop_escape();
+  void popped();
 
   std::vector<uint32_t> words_;
   std::vector<Place> escapes_;      // every escaped mark
