@@ -193,12 +193,15 @@ struct EventSource {
   std::string call;  // " (called at song.mml:4:1)", or ""
 };
 
-EventSource event_source(const SourceMapFile& map, const SmfEvent& e, size_t& matched) {
-  auto it = map.by_offset.find(static_cast<uint32_t>(e.offset));
-  if (it == map.by_offset.end()) return {};
+// The map's event of the same number matches when it lies in the same track
+// at the same step; a map of another file is told by those that do not.
+EventSource event_source(const SourceMapFile& map, const SmfChunk& c, const SmfEvent& e,
+                         size_t& matched) {
+  if (!map.holds(e.number, static_cast<size_t>(c.track - 1), e.step)) return {};
   ++matched;
-  std::string call = map.text(it->second, true);
-  return {map.text(it->second), call.empty() ? "" : " (called at " + call + ")"};
+  const MapPlace place = map.place(e.number);
+  std::string call = map.text(place, true);
+  return {map.text(place), call.empty() ? "" : " (called at " + call + ")"};
 }
 
 void write_event(TrackContext& t, const MeterMap& meter, const SmfEvent& e, std::ostream& out,
@@ -250,9 +253,9 @@ class ListingWriter : public SmfVisitor {
     if (f.format == 2) meter_.emplace(f, signatures_, c.track);
   }
 
-  void event(const SmfFile&, const SmfChunk&, const SmfEvent& e) override {
+  void event(const SmfFile&, const SmfChunk& c, const SmfEvent& e) override {
     if (!map_) return write_event(*track_, *meter_, e, out_, nullptr);
-    const EventSource source = event_source(*map_, e, matched_);
+    const EventSource source = event_source(*map_, c, e, matched_);
     write_event(*track_, *meter_, e, out_, &source);
   }
 
@@ -276,7 +279,7 @@ SmfFile write_listing(std::span<const uint8_t> bytes, std::ostream& out, const S
   read_smf(bytes, collector);
   ListingWriter writer(collector.signatures, out, map);
   SmfFile f = read_smf(bytes, writer);
-  if (map && unmatched) *unmatched = map->events - writer.matched();
+  if (map && unmatched) *unmatched = map->events.size() - writer.matched();
   if (f.error.empty() && f.trailing)
     out << strf("%zu bytes after the last track: not read\n", f.trailing);
   return f;

@@ -4,7 +4,6 @@
 // kantel-dump reads it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -36,45 +35,28 @@ std::vector<std::string> placed_events(const std::string& source, size_t index,
   RunResult r = compile_source(source, args, files);
   EXPECT_EQ(r.status, 0) << r.console;
   kantel::dump::SourceMapFile map = read_map(r, "song.map.json");
-  // The map lists the events in the file's order: the n-th of a track is its n-th event.
+  // The map's n-th event is the file's n-th, counted over all tracks: it lies
+  // in the same track at the same step.
+  const auto& tracks = r.midi.tracks;
+  EXPECT_EQ(map.tracks.size(), tracks.size());
   std::vector<std::string> listed;
   size_t n = 0;
-  std::vector<std::pair<uint32_t, kantel::dump::MapPlace>> ordered(map.by_offset.begin(),
-                                                                   map.by_offset.end());
-  std::sort(ordered.begin(), ordered.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  size_t track = 0, in_track = 0;
-  const auto& tracks = r.midi.tracks;
-  for (const auto& [offset, place] : ordered) {
-    while (track < tracks.size() && in_track == tracks[track].events.size()) {
-      ++track;
-      in_track = 0;
+  for (size_t track = 0; track < tracks.size(); ++track) {
+    for (const std::string& event : tracks[track].events) {
+      const uint64_t step = std::stoull(event.substr(0, event.find(':')));
+      EXPECT_TRUE(map.holds(n, track, step))
+          << "event " << n << " \"" << event << "\" of track " << track << " is not the map's";
+      if (track == index) {
+        const kantel::dump::MapPlace place = map.place(n);
+        std::string at = map.text(place);
+        std::string call = map.text(place, true);
+        listed.push_back(event + " @ " + (at.empty() ? "-" : at) +
+                         (call.empty() ? "" : " < " + call));
+      }
+      ++n;
     }
-    if (track >= tracks.size()) {
-      ADD_FAILURE() << "the map has more events than the file";
-      break;
-    }
-    // The offset is the event's first byte: its status, or its first data
-    // byte under running status.
-    const std::vector<uint8_t> bytes =
-        unhex(tracks[track].events[in_track].substr(tracks[track].events[in_track].find(' ') + 1));
-    EXPECT_TRUE(
-        offset < r.output.size() &&
-        (r.output[offset] == bytes[0] || (r.output[offset] < 0x80 && r.output[offset] == bytes[1])))
-        << "offset " << offset;
-    if (track == index) {
-      std::string at = map.text(place);
-      std::string call = map.text(place, true);
-      listed.push_back(tracks[track].events[in_track] + " @ " + (at.empty() ? "-" : at) +
-                       (call.empty() ? "" : " < " + call));
-    }
-    ++in_track;
-    ++n;
   }
-  size_t total = 0;
-  for (const auto& t : tracks)
-    total += t.events.size();
-  EXPECT_EQ(n, total) << "every event of the file is in the map";
+  EXPECT_EQ(map.events.size(), n) << "every event of the file is in the map";
   return listed;
 }
 
