@@ -37,6 +37,53 @@ def run(args, cwd):
     return subprocess.run(args, cwd=cwd, capture_output=True)
 
 
+def decode_problem(doc):
+    """What is wrong with the numbers of a map the schema accepts, or None."""
+    events, tracks = doc["events"], doc["tracks"]
+    if len(events) % 2:
+        return "an odd count of event numbers"
+    count = len(events) // 2
+    if sum(t["events"] for t in tracks) != count:
+        return f"the tracks count {sum(t['events'] for t in tracks)} events, the map lists {count}"
+    size = sum(sum(f["lines"]) for f in doc["files"])
+    unplaced = doc["unplaced"]
+    if any(b <= a for a, b in zip(unplaced, unplaced[1:])) or any(
+            n < 0 or n >= count for n in unplaced):
+        return f"unplaced events not ascending or out of range: {unplaced}"
+    unplaced = set(unplaced)
+    n = place = 0
+    for i, t in enumerate(tracks):
+        step = 0
+        for _ in range(t["events"]):
+            step += events[2 * n]
+            if step < 0:
+                return f"track {i + 1}: event {n} at step {step}"
+            if n in unplaced:
+                if events[2 * n + 1] != 0:
+                    return f"unplaced event {n} has a place delta"
+            else:
+                place += events[2 * n + 1]
+                if not 0 <= place < size:
+                    return f"event {n} at place {place}, the files have {size} bytes"
+            n += 1
+        if step != t["steps"]:
+            return f"track {i + 1} ends at step {step}, not at its steps {t['steps']}"
+    calls = doc["calls"]
+    if len(calls) % 2:
+        return "an odd count of call numbers"
+    event = place = 0
+    for k in range(0, len(calls), 2):
+        if k and calls[k] <= 0:
+            return f"calls not ascending at {k}"
+        event += calls[k]
+        place += calls[k + 1]
+        if not 0 <= event < count or event in unplaced:
+            return f"a call of event {event}, which has no place"
+        if not 0 <= place < size:
+            return f"a call at place {place}, the files have {size} bytes"
+    return None
+
+
 def check_map(cwd, score, switches, map_name, mid_name):
     r = run([kantel] + switches + ["--map", score], cwd)
     if r.returncode != 0:
@@ -46,20 +93,16 @@ def check_map(cwd, score, switches, map_name, mid_name):
     errors = sorted(validator.iter_errors(doc), key=lambda e: list(e.path))
     for e in errors[:5]:
         fail(f"{score} {switches}: {list(e.path)}: {e.message}")
-    # Every index points at what it names; offsets grow in file order.
-    last = -1
-    for ev in doc["events"]:
-        if ev[0] >= len(doc["tracks"]) or ev[2] <= last:
-            return fail(f"{score}: event {ev} out of order or of no track")
-        last = ev[2]
-        for i in (3, 6):
-            if len(ev) > i and ev[i] >= len(doc["files"]):
-                return fail(f"{score}: event {ev} names no file")
+    if errors:
+        return
+    why = decode_problem(doc)
+    if why:
+        return fail(f"{score} {switches}: {why}")
     listing = run([dump, "--map", map_name, mid_name], cwd)
     if listing.returncode != 0:
         return fail(f"{score} {switches}: kantel-dump --map: {listing.stderr!r}")
     text = listing.stdout.decode("utf-8", "replace")
-    if " source " not in text or doc["files"][0] + ":" not in text:
+    if " source " not in text or doc["files"][0]["name"] + ":" not in text:
         fail(f"{score} {switches}: the listing has no source column")
     svg = run([dump, "--svg", "--map", map_name, mid_name], cwd)
     if svg.returncode != 0 or (b"<title>" in svg.stdout and b", at " not in svg.stdout
