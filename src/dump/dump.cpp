@@ -61,7 +61,9 @@ constexpr uint64_t max_file_bytes = uint64_t{256} << 20;
 
 // The whole file into `bytes`; the reason it was not read, or "".
 std::string read_all(int fd, const std::string& name, size_t size, std::vector<uint8_t>& bytes) {
-  bytes.resize(size);
+  // One byte more than measured: the end of a file that has not grown is
+  // read without growing the buffer, which would double it.
+  bytes.resize(size + 1);
   size_t got = 0;
   for (;;) {
     if (got == bytes.size()) {
@@ -129,10 +131,14 @@ namespace {
 
 // The map named by "--map", read before anything is printed.
 std::string read_map(const std::string& name, SourceMapFile& map) {
-  std::vector<uint8_t> bytes;
-  std::string why = read_file(name, bytes);
-  if (!why.empty()) return why;
-  why = read_source_map(std::string(bytes.begin(), bytes.end()), map);
+  std::string text;
+  {
+    std::vector<uint8_t> bytes;
+    std::string why = read_file(name, bytes);
+    if (!why.empty()) return why;
+    text.assign(bytes.begin(), bytes.end());
+  }  // the bytes go before the events take their room: a map may be large
+  std::string why = read_source_map(text, map);
   return why.empty() ? "" : "'" + name + "': " + why;
 }
 
