@@ -14,14 +14,13 @@ namespace {
 void read_map(const uint8_t* data, size_t size) {
   kantel::dump::SourceMapFile map;
   if (!kantel::dump::read_source_map(std::string(data, data + size), map).empty()) return;
-  for (size_t n = 0; n < map.events.size(); ++n) {
-    const kantel::dump::MapPlace p = map.place(n);
-    if (map.text(p).empty() != (map.events[n].place == kantel::dump::MapEvent::none))
-      __builtin_trap();  // a place the map holds names no line
-    if (map.holds(n, map.track_of(n), map.events[n].step) != (map.track_of(n) < map.tracks.size()))
-      __builtin_trap();
-    map.text(p, true);
-  }
+  for (size_t t = 0; t < map.tracks.size(); ++t)
+    for (size_t n = 0; n < map.tracks[t].count; ++n) {
+      const kantel::dump::MapPlace p = map.place(t, n);
+      const bool placed = map.events[map.tracks[t].first + n].place != kantel::dump::MapEvent::none;
+      if (map.text(p).empty() == placed) __builtin_trap();  // a place the map holds names no line
+      map.text(p, true);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "dump/listing.h"
 #include "dump/map_reader.h"
@@ -108,19 +109,23 @@ int dump_bytes(const uint8_t* data, size_t size, std::ostream& out, std::ostream
 int dump_bytes(const uint8_t* data, size_t size, std::ostream& out, std::ostream& err,
                DumpMode mode, const SourceMapFile* map) {
   std::span<const uint8_t> bytes(data, size);
-  size_t unmatched = 0;
-  SmfFile f = mode == DumpMode::listing ? write_listing(bytes, out, map, &unmatched)
-                                        : write_piano_roll(bytes, out, nullptr, map);
+  std::optional<MatchedMap> matched;
+  if (map) matched = match_map(bytes, *map);
+  const MatchedMap* m = matched ? &*matched : nullptr;
+  SmfFile f = mode == DumpMode::listing ? write_listing(bytes, out, m)
+                                        : write_piano_roll(bytes, out, nullptr, m);
   if (!f.error.empty()) {
     err << "kantel-dump: " << f.error << "\n";
     return 1;
   }
-  if (unmatched != 0) {
-    err << "kantel-dump: the source map names " << unmatched
+  if (mode != DumpMode::listing || !m || (!m->unheld && !m->unnamed)) return 0;
+  if (m->unheld)
+    err << "kantel-dump: the source map names " << m->unheld
         << " events the file does not hold: it was written for another file\n";
-    return 1;
-  }
-  return 0;
+  else
+    err << "kantel-dump: the file holds " << m->unnamed
+        << " events the source map does not name: it was written for another file\n";
+  return 1;
 }
 
 int dump_bytes(const uint8_t* data, size_t size, std::ostream& out) {

@@ -187,7 +187,7 @@ struct Group {
   double right = 0;             // right edge in pixels of the notes so far
   int channel_low = 0, channel_high = 0;
   int velocity_low = 0, velocity_high = 0;
-  size_t first = 0;  // number of its first note-on in the file
+  size_t first = 0;  // number of its first note-on in its track
 };
 
 std::string range_text(int low, int high) {
@@ -199,7 +199,7 @@ std::string range_text(int low, int high) {
 // group once the next note of its row begins past its last pixel.
 class NoteDrawer : public SmfVisitor {
  public:
-  NoteDrawer(const Layout& l, std::ostream& out, const SourceMapFile* map)
+  NoteDrawer(const Layout& l, std::ostream& out, const MatchedMap* map)
       : l_(l), out_(out), map_(map) {}
 
   void chunk_begin(const SmfFile&, const SmfChunk& c) override {
@@ -273,21 +273,20 @@ class NoteDrawer : public SmfVisitor {
                  place(track, g).c_str());
   }
 
-  // Where the score wrote the group's first note, with the macro call that
-  // brought it; nothing when the map's event of its number is not that note's.
+  // Where the score wrote the group's first note, with the macro call that brought it.
   std::string place(int track, const Group& g) const {
-    if (!map_ || !map_->holds(g.first, static_cast<size_t>(track - 1), g.start)) return "";
-    const MapPlace p = map_->place(g.first);
-    std::string at = map_->text(p);
+    if (!map_) return "";
+    const MapPlace p = map_->place(track, g.first);
+    std::string at = map_->map->text(p);
     if (at.empty()) return "";
-    std::string call = map_->text(p, true);
+    std::string call = map_->map->text(p, true);
     return ", " + std::string(g.count == 1 ? "at " : "first at ") + xml_text(at) +
            (call.empty() ? "" : " (called at " + xml_text(call) + ")");
   }
 
   const Layout& l_;
   std::ostream& out_;
-  const SourceMapFile* map_;  // the places of the notes; null none
+  const MatchedMap* map_;  // the places of the notes; null none
   const char* colour_ = palette[0];
   std::array<std::array<int, 128>, 16> sounding_{};  // notes sounding by channel and key
   std::array<Group, 128> groups_{};                  // the group open on each key row
@@ -309,7 +308,7 @@ void draw_legend(const Layout& l, const std::vector<TrackSummary>& tracks, std::
 }  // namespace
 
 SmfFile write_piano_roll(std::span<const uint8_t> bytes, std::ostream& out, RollSize* size,
-                         const SourceMapFile* map) {
+                         const MatchedMap* map) {
   SummaryCollector summary;
   SmfFile f = read_smf(bytes, summary);
   if (!f.error.empty()) return f;

@@ -41,16 +41,8 @@ uint32_t big_endian(std::span<const uint8_t> bytes, size_t at, int n) {
 // end of the file and running out of bytes means the file was cut short.
 class TrackReader {
  public:
-  TrackReader(const SmfFile& f, SmfVisitor& v, SmfChunk& chunk, size_t pos, size_t end, bool cut,
-              size_t& numbered)
-      : f_(f),
-        v_(v),
-        bytes_(f.bytes),
-        chunk_(chunk),
-        pos_(pos),
-        end_(end),
-        cut_(cut),
-        numbered_(numbered) {}
+  TrackReader(const SmfFile& f, SmfVisitor& v, SmfChunk& chunk, size_t pos, size_t end, bool cut)
+      : f_(f), v_(v), bytes_(f.bytes), chunk_(chunk), pos_(pos), end_(end), cut_(cut) {}
 
   // False when the visitor stopped the reading.
   bool read_all() {
@@ -107,7 +99,7 @@ class TrackReader {
   bool read_event() {
     SmfEvent ev;
     ev.offset = pos_;
-    ev.number = numbered_;
+    ev.number = numbered_++;
     ev.step = step_;
     uint8_t b = next();
     if (b < 0x80) {
@@ -134,7 +126,6 @@ class TrackReader {
       read_payload(ev, ev.status == 0xFF ? "meta event" : "exclusive event");
     }
     chunk_.end_step = step_;
-    ++numbered_;
     v_.event(f_, chunk_, ev);
     return ev.status == 0xFF && ev.type == 0x2F;
   }
@@ -158,8 +149,8 @@ class TrackReader {
   size_t pos_;
   size_t end_;
   bool cut_;
-  size_t& numbered_;  // events read so far, all tracks
   uint64_t step_ = 0;
+  size_t numbered_ = 0;  // events read so far
   uint8_t running_ = 0;  // running status, 0 when none is in force
 };
 
@@ -188,8 +179,7 @@ bool printable_id(std::span<const uint8_t> b, size_t at) {
 
 // Reads the chunk at `pos` into `c`; returns the offset after it, or 0 when
 // the visitor stopped the reading.
-size_t read_chunk(const SmfFile& f, SmfVisitor& v, SmfChunk& c, size_t pos, int track,
-                  size_t& numbered) {
+size_t read_chunk(const SmfFile& f, SmfVisitor& v, SmfChunk& c, size_t pos, int track) {
   std::span<const uint8_t> b = f.bytes;
   if (pos == b.size())
     fail(format_text("missing track %u (no \"MTrk\")", static_cast<unsigned>(track)), pos);
@@ -207,7 +197,7 @@ size_t read_chunk(const SmfFile& f, SmfVisitor& v, SmfChunk& c, size_t pos, int 
     if (cut) fail("truncated chunk \"" + c.id + "\"", b.size());
     return static_cast<size_t>(end);
   }
-  TrackReader reader(f, v, c, pos + 8, cut ? b.size() : static_cast<size_t>(end), cut, numbered);
+  TrackReader reader(f, v, c, pos + 8, cut ? b.size() : static_cast<size_t>(end), cut);
   if (!reader.read_all()) return 0;
   v.chunk_end(f, c);
   return static_cast<size_t>(end);
@@ -222,9 +212,8 @@ SmfFile read_smf(std::span<const uint8_t> bytes, SmfVisitor& visitor) {
     size_t pos = read_header(f);
     visitor.header(f);
     SmfChunk c;
-    size_t numbered = 0;
     for (int track = 1; track <= f.ntracks;) {
-      pos = read_chunk(f, visitor, c, pos, track, numbered);
+      pos = read_chunk(f, visitor, c, pos, track);
       if (pos == 0) return f;
       if (c.track) ++track;
     }

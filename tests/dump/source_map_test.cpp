@@ -4,6 +4,7 @@
 // for, and of no other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -23,24 +24,39 @@ const std::map<std::string, std::string> members = {
     {"format", R"("kantel-source-map")"},
     {"version", "2"},
     {"files", R"([{"name":"song.mml","lines":[6,10]},{"name":"inc.mml","lines":[4,3]}])"},
-    // A tempo (song.mml:1:3), the end of the conductor track; in track A a
-    // note from inc.mml:1:2 through the call at song.mml:2:3, its end, the end.
-    {"events", "[0,2, 0,0, 0,15, 48,0, 0,0]"},
-    {"unplaced", "[1,4]"},
-    {"calls", "[2,8, 1,0]"},
-    {"tracks", R"([{"name":"","steps":0,"events":2},{"name":"A","steps":48,"events":3}])"},
 };
 
-// The map of `members`, with some replaced ("" leaves one out).
-std::string map_text(const std::map<std::string, std::string>& changed = {}) {
+// The conductor track: a tempo (song.mml:1:3) and its end.
+const std::string conductor = R"({"name":"","steps":0,"events":[2,0],"unplaced":[1],"calls":[]})";
+
+// Track A: a note from inc.mml:1:2 through the call at song.mml:2:3, its
+// end, the end of the track. Places count from 0 again in each track.
+const std::map<std::string, std::string> track_a = {
+    {"name", R"("A")"},  {"steps", "48"},         {"events", "[17,0,0]"},
+    {"unplaced", "[2]"}, {"calls", "[0,8, 1,0]"},
+};
+
+// An object of `members`, some of them replaced ("" leaves one out).
+std::string object_text(const std::map<std::string, std::string>& members,
+                        const std::map<std::string, std::string>& changed) {
   std::string text = "{";
   for (auto [name, value] : members) {
     auto it = changed.find(name);
     if (it != changed.end()) value = it->second;
     if (value.empty()) continue;
-    text += (text.size() > 1 ? ",\n\"" : "\"") + name + "\":" + value;
+    text += (text.size() > 1 ? ",\"" : "\"") + name + "\":" + value;
   }
-  return text + "}\n";
+  return text + "}";
+}
+
+// The map above, with members of its own or of track A replaced.
+std::string map_text(std::map<std::string, std::string> changed = {},
+                     const std::map<std::string, std::string>& a_changed = {}) {
+  if (!changed.count("tracks"))
+    changed["tracks"] = "[\n" + conductor + ",\n" + object_text(track_a, a_changed) + "]";
+  std::map<std::string, std::string> all = members;
+  all["tracks"] = "";
+  return object_text(all, changed) + "\n";
 }
 
 // The file the map above was written for.
@@ -54,12 +70,16 @@ std::string reason(const std::string& text) {
   return std::regex_replace(why, std::regex(" at byte [0-9]+$"), " at byte N");
 }
 
+// "file:line:col < call" for every event, track after track, "|" between tracks.
 std::vector<std::string> places(const SourceMapFile& map) {
   std::vector<std::string> out;
-  for (size_t n = 0; n < map.events.size(); ++n) {
-    const kantel::dump::MapPlace p = map.place(n);
-    const std::string call = map.text(p, true);
-    out.push_back(map.text(p) + (call.empty() ? "" : " < " + call));
+  for (size_t t = 0; t < map.tracks.size(); ++t) {
+    if (t) out.push_back("|");
+    for (size_t n = 0; n < map.tracks[t].count; ++n) {
+      const kantel::dump::MapPlace p = map.place(t, n);
+      const std::string call = map.text(p, true);
+      out.push_back(map.text(p) + (call.empty() ? "" : " < " + call));
+    }
   }
   return out;
 }
@@ -67,15 +87,16 @@ std::vector<std::string> places(const SourceMapFile& map) {
 TEST(SourceMapReader, TurnsPlacesIntoFilesLinesAndColumns) {
   SourceMapFile map;
   ASSERT_EQ(kantel::dump::read_source_map(map_text(), map), "");
-  EXPECT_EQ(places(map), (std::vector<std::string>{"song.mml:1:3", "", "inc.mml:1:2 < song.mml:2:3",
-                                                   "inc.mml:1:2 < song.mml:2:3", ""}));
-  // Event n lies in its track at its step, and nowhere else.
-  EXPECT_TRUE(map.holds(0, 0, 0));
-  EXPECT_TRUE(map.holds(2, 1, 0));
-  EXPECT_TRUE(map.holds(4, 1, 48));
-  EXPECT_FALSE(map.holds(4, 1, 47));
-  EXPECT_FALSE(map.holds(2, 0, 0));
-  EXPECT_FALSE(map.holds(5, 1, 48));
+  EXPECT_EQ(places(map),
+            (std::vector<std::string>{"song.mml:1:3", "", "|", "inc.mml:1:2 < song.mml:2:3",
+                                      "inc.mml:1:2 < song.mml:2:3", ""}));
+  ASSERT_EQ(map.tracks.size(), 2u);
+  EXPECT_EQ(map.tracks[1].name, "A");
+  EXPECT_EQ(map.tracks[1].steps, 48u);
+  EXPECT_EQ(map.tracks[1].count, 3u);
+  // No place past a track's events or the tracks.
+  EXPECT_EQ(map.text(map.place(0, 2)), "");
+  EXPECT_EQ(map.text(map.place(2, 0)), "");
 }
 
 TEST(SourceMapReader, FindsTheLineOfEveryByte) {
@@ -87,115 +108,114 @@ TEST(SourceMapReader, FindsTheLineOfEveryByte) {
   const char* expected[] = {"a:1:1", "a:1:3", "a:2:1", "a:3:1", "a:3:2", "b:1:1", "b:1:2"};
   std::string events;
   for (size_t i = 0; i < std::size(at); ++i)
-    events += (i ? ",0," : "[0,") + std::to_string(at[i] - (i ? at[i - 1] : 0));
-  const std::string tracks = R"([{"name":"","steps":0,"events":7}])";
+    events += (i ? "," : "[") + std::to_string(at[i] - (i ? at[i - 1] : 0));
   SourceMapFile map;
-  ASSERT_EQ(kantel::dump::read_source_map(map_text({{"files", files},
-                                                    {"events", events + "]"},
-                                                    {"unplaced", ""},
-                                                    {"calls", "[]"},
-                                                    {"tracks", tracks}}),
-                                          map),
+  ASSERT_EQ(kantel::dump::read_source_map(
+                map_text({{"files", files},
+                          {"tracks", R"([{"name":"","steps":0,"events":)" + events + "]}]"}}),
+                map),
             "");
   EXPECT_EQ(places(map), std::vector<std::string>(std::begin(expected), std::end(expected)));
 }
 
 TEST(SourceMapReader, TakesMembersInAnyOrderAndSkipsUnknownOnes) {
   const std::string text =
-      R"({"tracks":[{"steps":0,"x":[{}],"events":1,"name":""}],"events":[0,1],)"
+      R"({"tracks":[{"calls":[0,1],"steps":0,"x":[{}],"events":[1,0],"unplaced":[1],"name":""}],)"
       R"("note":{"a":[1,"\u0041",null,true,-2.5e3]},"files":[{"lines":[2],"name":"s\tq"}],)"
       R"("version":2,"format":"kantel-source-map"})";
   SourceMapFile map;
   ASSERT_EQ(kantel::dump::read_source_map(text, map), "");
-  EXPECT_EQ(places(map), std::vector<std::string>{"s\tq:1:2"});
+  EXPECT_EQ(places(map), (std::vector<std::string>{"s\tq:1:2 < s\tq:1:2", ""}));
 }
 
 struct Refusal {
   const char* what;
-  std::map<std::string, std::string> changed;
+  std::map<std::string, std::string> changed;    // of the map
+  std::map<std::string, std::string> a_changed;  // of track A
   const char* reason;
 };
 
 TEST(SourceMapReader, RefusesEveryMapThatIsNotSound) {
   const Refusal cases[] = {
-      {"version 1", {{"version", "1"}}, "source map version 1 is not known"},
-      {"version 3", {{"version", "3"}}, "source map version 3 is not known"},
-      {"no version", {{"version", ""}}, "source map version 0 is not known"},
-      {"another format", {{"format", R"("other")"}}, "not a kantel source map"},
-      {"no events", {{"events", ""}}, "a map without \"events\""},
-      {"no files", {{"files", ""}}, "a map without \"files\""},
-      {"no tracks", {{"tracks", ""}}, "a map without \"tracks\""},
-      {"an odd count of event numbers",
-       {{"events", "[0,2, 0,0, 0,15, 48,0, 0]"}},
-       "events of an odd count of numbers at byte N"},
-      {"an event too many",
-       {{"events", "[0,2, 0,0, 0,15, 48,0, 0,0, 0,0]"}},
-       "the tracks count 5 events, the map lists 6"},
-      {"an event too few",
-       {{"events", "[0,2, 0,0, 0,15, 48,0]"}, {"unplaced", "[1]"}},
-       "the tracks count 5 events, the map lists 4"},
-      {"a track's steps not its last step",
-       {{"events", "[0,2, 0,0, 0,15, 48,0, 1,0]"}},
-       "track 2 ends at step 49, not at its steps 48"},
-      {"a step below 0", {{"events", "[0,2, 0,0, 0,15, -1,0, 0,0]"}}, "a step below 0 at byte N"},
-      {"a step counted from the track's start",
-       {{"events", "[5,2, -5,0, -5,15, 48,0, 0,0]"}},
-       "a step below 0 at byte N"},
-      {"a place past the files",
-       {{"events", "[0,2, 0,0, 0,21, 48,0, 0,0]"}},
-       "a place out of range at byte N"},
-      {"a place below 0",
-       {{"events", "[0,-1, 0,0, 0,15, 48,0, 0,0]"}},
-       "a place out of range at byte N"},
+      {"version 1", {{"version", "1"}}, {}, "source map version 1 is not known"},
+      {"version 3", {{"version", "3"}}, {}, "source map version 3 is not known"},
+      {"no version", {{"version", ""}}, {}, "source map version 0 is not known"},
+      {"another format", {{"format", R"("other")"}}, {}, "not a kantel source map"},
+      {"no files", {{"files", ""}}, {}, "a map without \"files\""},
+      {"no tracks", {{"tracks", ""}}, {}, "a map without \"tracks\""},
+      {"a track without events",
+       {},
+       {{"events", ""}},
+       "a track without \"name\", \"steps\" or \"events\" at byte N"},
+      {"a track without steps",
+       {},
+       {{"steps", ""}},
+       "a track without \"name\", \"steps\" or \"events\" at byte N"},
+      {"a track's events twice",
+       {},
+       {{"events", "[17,0,0],\"events\":[1]"}},
+       "\"events\" given twice at byte N"},
+      {"a track's steps below 0", {}, {{"steps", "-1"}}, "a track's steps below 0 at byte N"},
+      {"a place past the files", {}, {{"events", "[17,6,0]"}}, "a place out of range at byte N"},
+      {"a place below 0", {}, {{"events", "[-1,0,0]"}}, "a place out of range at byte N"},
       {"an unplaced event with a place",
-       {{"unplaced", "[1,2]"}},
+       {},
+       {{"unplaced", "[0,2]"}},
        "an unplaced event with a place at byte N"},
       {"unplaced events not ascending",
-       {{"unplaced", "[4,1]"}},
+       {},
+       {{"unplaced", "[2,0]"}},
        "unplaced events not ascending at byte N"},
       {"an unplaced event twice",
-       {{"unplaced", "[1,1,4]"}},
+       {},
+       {{"unplaced", "[2,2]"}},
        "unplaced events not ascending at byte N"},
-      {"an unplaced event out of range",
-       {{"unplaced", "[1,5]"}},
+      {"an unplaced event past the track's events",
+       {},
+       {{"unplaced", "[2,3]"}},
        "an unplaced event out of range at byte N"},
       {"an unplaced event below 0",
+       {},
        {{"unplaced", "[-1]"}},
        "an unplaced event out of range at byte N"},
       {"an odd count of call numbers",
-       {{"calls", "[2,8,1]"}},
+       {},
+       {{"calls", "[0,8,1]"}},
        "calls of an odd count of numbers at byte N"},
-      {"a call past the events", {{"calls", "[2,8,3,0]"}}, "a call out of range at byte N"},
-      {"calls not ascending", {{"calls", "[2,8,0,0]"}}, "calls not ascending at byte N"},
-      {"a call place past the files", {{"calls", "[2,23]"}}, "a call place out of range at byte N"},
+      {"a call past the track's events",
+       {},
+       {{"calls", "[0,8,3,0]"}},
+       "a call out of range at byte N"},
+      {"a call below 0", {}, {{"calls", "[-1,8]"}}, "a call out of range at byte N"},
+      {"calls not ascending", {}, {{"calls", "[1,8,0,0]"}}, "calls not ascending at byte N"},
+      {"a call place past the files",
+       {},
+       {{"calls", "[0,23]"}},
+       "a call place out of range at byte N"},
       {"a line length below 0",
        {{"files", R"([{"name":"song.mml","lines":[6,-10,20]}])"}},
+       {},
        "a line length below 0 at byte N"},
       {"files too large",
        {{"files", R"([{"name":"x","lines":[2147483648]}])"}},
+       {},
        "files too large for a map at byte N"},
       {"a file without lines",
        {{"files", R"([{"name":"song.mml"}])"}},
+       {},
        "a file without \"name\" or \"lines\" at byte N"},
       {"a file named twice",
        {{"files", R"([{"name":"a","name":"b","lines":[30]}])"}},
+       {},
        "a member given twice at byte N"},
-      {"a track without steps",
-       {{"tracks", R"([{"name":"","events":2},{"name":"A","steps":48,"events":3}])"}},
-       "a track without \"name\", \"steps\" or \"events\" at byte N"},
-      {"a track of events below 0",
-       {{"tracks", R"([{"name":"","steps":0,"events":-2},{"name":"A","steps":48,"events":7}])"}},
-       "a track's steps or events below 0 at byte N"},
-      {"a track of more events than any map lists",
-       {{"tracks", R"([{"name":"","steps":0,"events":999999999999}])"}},
-       "the tracks count more events than a map can list at byte N"},
-      {"a number too large", {{"version", "1234567890123"}}, "a number too large at byte N"},
-      {"files not a list", {{"files", R"({"name":"a"})"}}, "a list expected at byte N"},
-      {"events not integers", {{"events", R"(["0"])"}}, "a number expected at byte N"},
+      {"a number too large", {{"version", "1234567890123"}}, {}, "a number too large at byte N"},
+      {"files not a list", {{"files", R"({"name":"a"})"}}, {}, "a list expected at byte N"},
+      {"tracks not objects", {{"tracks", "[1]"}}, {}, "an object expected at byte N"},
+      {"events not integers", {}, {{"events", R"(["0"])"}}, "a number expected at byte N"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(reason(map_text(c.changed)), c.reason);
+    EXPECT_EQ(reason(map_text(c.changed, c.a_changed)), c.reason);
   }
 }
 
@@ -280,40 +300,59 @@ TEST(SourceMapDump, TheTooltipsNameThePlaceOfTheirNotes) {
                 "100, steps 0-48, at inc.mml:1:2 (called at song.mml:2:3)</title></rect>"});
 }
 
-// A map is matched event by event: the same number in the same track at the
-// same step. Any other file is refused with the count of the map's events it
-// does not hold, and no place is given to an event that is not the map's.
+// A map is held against the file track by track: as many events, the same
+// last step. Any other file is refused with the count of the map's events it
+// does not hold (or of its own that the map does not name), and only the
+// events of the tracks held get places.
 TEST(SourceMapDump, AMapOfAnotherFileIsRefused) {
+  const std::string tempo = "00 FF 51 03 07 A1 20 00 FF 2F 00";
   const struct {
     const char* what;
     std::vector<uint8_t> file;
     const char* err;
+    std::vector<std::string> sources;  // the source column of each event that has one
   } cases[] = {
-      {"a note a step later",
-       smf(1, 48, {"00 FF 51 03 07 A1 20 00 FF 2F 00", "01 90 3C 64 2F 80 3C 40 00 FF 2F 00"}),
-       "kantel-dump: the source map names 1 events the file does not hold: it was written for "
-       "another file\n"},
-      {"the events of track 2 in track 1",
-       smf(1, 48, {"00 FF 51 03 07 A1 20 00 90 3C 64 30 80 3C 40 00 FF 2F 00"}),
+      {"track A ends a step later",
+       smf(1, 48, {tempo, "00 90 3C 64 30 80 3C 40 01 FF 2F 00"}),
        "kantel-dump: the source map names 3 events the file does not hold: it was written for "
-       "another file\n"},
-      {"one track fewer", smf(1, 48, {"00 FF 51 03 07 A1 20 00 FF 2F 00"}),
+       "another file\n",
+       {"song.mml:1:3"}},
+      {"an event more in track A",
+       smf(1, 48, {tempo, "00 B0 07 64 00 90 3C 64 30 80 3C 40 00 FF 2F 00"}),
        "kantel-dump: the source map names 3 events the file does not hold: it was written for "
-       "another file\n"},
-      {"an event fewer",
-       smf(1, 48, {"00 FF 51 03 07 A1 20 00 FF 2F 00", "30 80 3C 40 00 FF 2F 00"}),
+       "another file\n",
+       {"song.mml:1:3"}},
+      {"another conductor track",
+       smf(1, 48, {"00 FF 2F 00", "00 90 3C 64 30 80 3C 40 00 FF 2F 00"}),
        "kantel-dump: the source map names 2 events the file does not hold: it was written for "
-       "another file\n"},
+       "another file\n",
+       {"inc.mml:1:2", "inc.mml:1:2"}},
+      {"no track A",
+       smf(1, 48, {tempo}),
+       "kantel-dump: the source map names 3 events the file does not hold: it was written for "
+       "another file\n",
+       {"song.mml:1:3"}},
+      {"a track more",
+       smf(1, 48, {tempo, "00 90 3C 64 30 80 3C 40 00 FF 2F 00", "00 C0 01 00 FF 2F 00"}),
+       "kantel-dump: the file holds 2 events the source map does not name: it was written for "
+       "another file\n",
+       {"song.mml:1:3", "inc.mml:1:2", "inc.mml:1:2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Dumped d = dump_with_map(c.file, map_text(), false);
     EXPECT_EQ(d.status, 1);
     EXPECT_EQ(d.err, c.err);
-    for (const std::string& line : lines_with(d.out, "note on"))
-      EXPECT_EQ(line.find("inc.mml"), std::string::npos) << line;
+    std::vector<std::string> sources;
+    std::regex source(R"( ((song|inc)\.mml:[0-9]+:[0-9]+) )");
+    for (std::sregex_iterator it(d.out.begin(), d.out.end(), source), end; it != end; ++it)
+      sources.push_back((*it)[1]);
+    EXPECT_EQ(sources, c.sources);
+    // The picture is drawn as before, with the places of the tracks held.
     Dumped svg = dump_with_map(c.file, map_text(), true);
-    EXPECT_EQ(svg.out.find("inc.mml"), std::string::npos);
+    EXPECT_EQ(svg.status, 0);
+    EXPECT_EQ(svg.out.find("inc.mml") != std::string::npos,
+              std::find(c.sources.begin(), c.sources.end(), "inc.mml:1:2") != c.sources.end());
   }
 }
 

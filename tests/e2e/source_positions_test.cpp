@@ -4,6 +4,7 @@
 // kantel-dump reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -35,28 +36,27 @@ std::vector<std::string> placed_events(const std::string& source, size_t index,
   RunResult r = compile_source(source, args, files);
   EXPECT_EQ(r.status, 0) << r.console;
   kantel::dump::SourceMapFile map = read_map(r, "song.map.json");
-  // The map's n-th event is the file's n-th, counted over all tracks: it lies
-  // in the same track at the same step.
+  // The map's track t is the file's track chunk t: as many events, the
+  // same last step; its n-th event is the chunk's n-th.
   const auto& tracks = r.midi.tracks;
-  EXPECT_EQ(map.tracks.size(), tracks.size());
-  std::vector<std::string> listed;
-  size_t n = 0;
-  for (size_t track = 0; track < tracks.size(); ++track) {
-    for (const std::string& event : tracks[track].events) {
-      const uint64_t step = std::stoull(event.substr(0, event.find(':')));
-      EXPECT_TRUE(map.holds(n, track, step))
-          << "event " << n << " \"" << event << "\" of track " << track << " is not the map's";
-      if (track == index) {
-        const kantel::dump::MapPlace place = map.place(n);
-        std::string at = map.text(place);
-        std::string call = map.text(place, true);
-        listed.push_back(event + " @ " + (at.empty() ? "-" : at) +
-                         (call.empty() ? "" : " < " + call));
-      }
-      ++n;
+  EXPECT_EQ(map.tracks.size(), tracks.size()) << "every track of the file is in the map";
+  for (size_t t = 0; t < std::min(map.tracks.size(), tracks.size()); ++t) {
+    const std::vector<std::string>& events = tracks[t].events;
+    EXPECT_EQ(map.tracks[t].count, events.size()) << "track " << t;
+    if (!events.empty()) {
+      EXPECT_EQ(map.tracks[t].steps, std::stoull(events.back().substr(0, events.back().find(':'))))
+          << "track " << t;
     }
   }
-  EXPECT_EQ(map.events.size(), n) << "every event of the file is in the map";
+  std::vector<std::string> listed;
+  if (index >= tracks.size()) return listed;
+  for (size_t n = 0; n < tracks[index].events.size(); ++n) {
+    const kantel::dump::MapPlace place = map.place(index, n);
+    std::string at = map.text(place);
+    std::string call = map.text(place, true);
+    listed.push_back(tracks[index].events[n] + " @ " + (at.empty() ? "-" : at) +
+                     (call.empty() ? "" : " < " + call));
+  }
   return listed;
 }
 
