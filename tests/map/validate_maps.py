@@ -39,36 +39,33 @@ def run(args, cwd):
 
 def decode_problem(doc):
     """What is wrong with the numbers of a map the schema accepts, or None."""
-    events, tracks = doc["events"], doc["tracks"]
-    if len(events) % 2:
-        return "an odd count of event numbers"
-    count = len(events) // 2
-    if sum(t["events"] for t in tracks) != count:
-        return f"the tracks count {sum(t['events'] for t in tracks)} events, the map lists {count}"
     size = sum(sum(f["lines"]) for f in doc["files"])
-    unplaced = doc["unplaced"]
+    for i, t in enumerate(doc["tracks"]):
+        why = track_problem(t, size)
+        if why:
+            return f"track {i + 1}: {why}"
+    return None
+
+
+def track_problem(t, size):
+    count = len(t["events"])
+    unplaced = t["unplaced"]
     if any(b <= a for a, b in zip(unplaced, unplaced[1:])) or any(
             n < 0 or n >= count for n in unplaced):
         return f"unplaced events not ascending or out of range: {unplaced}"
     unplaced = set(unplaced)
-    n = place = 0
-    for i, t in enumerate(tracks):
-        step = 0
-        for _ in range(t["events"]):
-            step += events[2 * n]
-            if step < 0:
-                return f"track {i + 1}: event {n} at step {step}"
-            if n in unplaced:
-                if events[2 * n + 1] != 0:
-                    return f"unplaced event {n} has a place delta"
-            else:
-                place += events[2 * n + 1]
-                if not 0 <= place < size:
-                    return f"event {n} at place {place}, the files have {size} bytes"
-            n += 1
-        if step != t["steps"]:
-            return f"track {i + 1} ends at step {step}, not at its steps {t['steps']}"
-    calls = doc["calls"]
+    if count - 1 not in unplaced:
+        return "the end of the track has a place"
+    place = 0
+    for n, delta in enumerate(t["events"]):
+        if n in unplaced:
+            if delta != 0:
+                return f"unplaced event {n} has a place delta"
+            continue
+        place += delta
+        if not 0 <= place < size:
+            return f"event {n} at place {place}, the files have {size} bytes"
+    calls = t["calls"]
     if len(calls) % 2:
         return "an odd count of call numbers"
     event = place = 0
