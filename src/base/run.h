@@ -29,7 +29,7 @@ struct Options {
   int16_t opt_warn_only = 0;      // unknown characters only warn ("-w")
   int16_t opt_classic = 0;        // older handling of comments and macro texts ("-c")
   MessageFormat message_format = MessageFormat::console;  // "--message-format"
-  bool opt_lint = false;     // warnings for probable mistakes ("--lint")
+  bool opt_lint = false;  // warnings for probable mistakes ("--lint")
 
   // Not flags: "-I" adds a directory, "--seed" sets the seed.
   std::vector<std::string> include_dirs;  // searched for include files, in order
@@ -77,13 +77,15 @@ struct Run {
   std::string msg_line;
 
   // Streams.
-  std::string out_name;  // output file name
-  MFilePtr in_fp;        // the source
-  MFilePtr out_fp;       // output file: header and conductor track
-  MFilePtr fp1;          // the intermediate text (memory only, never on disk)
-  MFilePtr fp2;          // every compiled track chunk, one after the other
-  MFilePtr fp4;          // the format 0 file while it is built
-  MFilePtr map_fp;       // the source map file ("--map"), written after the output
+  std::string out_name;      // output file name
+  MFilePtr in_fp;            // the source
+  MFilePtr out_fp;           // output file: header and conductor track
+  MFilePtr fp1;              // the intermediate text (memory only, never on disk)
+  MFilePtr fp2;              // every compiled track chunk, one after the other
+  MFilePtr fp4;              // the format 0 file while it is built
+  MFilePtr map_fp;           // the source map file ("--map"), written after the output
+  MFilePtr map_tail;         // the map's second part, when two threads wrote it
+  bool list_events = false;  // the caller takes every event with its place
 
   // Where the intermediate text came from; engaged (before preprocessing)
   // only by a run that asks for positions, so other runs build none of it.

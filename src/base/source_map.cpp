@@ -11,16 +11,42 @@ int32_t SourceMap::file_index(const std::string& name, const std::string& opened
   files.push_back(name);
   opened.push_back(opened_as);
   read_index.push_back(read_at);
+  line_lengths.emplace_back();
   return static_cast<int32_t>(files.size() - 1);
 }
 
+std::vector<uint32_t>* SourceMap::lines_to_record(int32_t file) {
+  if (file < 0 || static_cast<size_t>(file) >= line_lengths.size()) return nullptr;
+  std::vector<uint32_t>& lines = line_lengths[static_cast<size_t>(file)];
+  if (recorded.size() < line_lengths.size()) recorded.resize(line_lengths.size(), false);
+  if (recorded[static_cast<size_t>(file)]) return nullptr;
+  recorded[static_cast<size_t>(file)] = true;
+  return &lines;
+}
+
 SourcePos SourceMap::locate(uint32_t offset) const {
-  auto after = std::upper_bound(segments.begin(), segments.end(), offset,
-                                [](uint32_t at, const TextSegment& s) { return at < s.at; });
-  if (after == segments.begin()) return {};
-  const TextSegment& s = *(after - 1);
-  if (s.file < 0) return {};
-  return {s.file, s.line, s.column + static_cast<int32_t>(offset - s.at)};
+  size_t hint = segments.size();
+  return locate(offset, hint);
+}
+
+SourcePos SourceMap::locate(uint32_t offset, size_t& hint) const {
+  const std::vector<TextSegment>& s = segments;
+  auto holds = [&](size_t i) {
+    return i < s.size() && s[i].at <= offset && (i + 1 == s.size() || offset < s[i + 1].at);
+  };
+  if (!holds(hint)) {
+    if (holds(hint + 1)) {
+      ++hint;
+    } else {
+      auto after = std::upper_bound(s.begin(), s.end(), offset,
+                                    [](uint32_t at, const TextSegment& t) { return at < t.at; });
+      if (after == s.begin()) return {};
+      hint = static_cast<size_t>(after - s.begin()) - 1;
+    }
+  }
+  const TextSegment& seg = s[hint];
+  if (seg.file < 0) return {};
+  return {seg.file, seg.line, seg.column + static_cast<int32_t>(offset - seg.at)};
 }
 
 }  // namespace kantel

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -35,15 +36,26 @@ struct SourceMap {
   std::vector<std::string> opened;    // the name each was opened under (include search applied)
   std::vector<int32_t> read_index;    // where each first stands in the run's list of files read
   std::vector<TextSegment> segments;  // ascending `at`
-  SourcePos title_pos;                // the "#title" directive in force
-  SourcePos copyright_pos;            // the "#copyright" directive in force
+  // The byte lengths of each file's physical lines as read, line feeds
+  // included: what turns a place in a file back into its line and column.
+  // A deque, so that a file being read keeps its list while an include adds one.
+  std::deque<std::vector<uint32_t>> line_lengths;
+  std::vector<bool> recorded;  // by file: its line lengths are being or have been recorded
+  SourcePos title_pos;         // the "#title" directive in force
+  SourcePos copyright_pos;     // the "#copyright" directive in force
 
   /// The index of the file opened as `opened`, added as `name` when new;
   /// `read_index` is its place in the run's list of files read.
   int32_t file_index(const std::string& name, const std::string& opened, int32_t read_index);
+  /// Where the lengths of `file`'s lines go while it is read; null once
+  /// they are known (a file included again has the same lines).
+  std::vector<uint32_t>* lines_to_record(int32_t file);
   /// Where the intermediate-text byte at `offset` was written; none for a
   /// byte no file holds.
   SourcePos locate(uint32_t offset) const;
+  /// The same, for offsets asked for in mostly ascending order: `hint` is
+  /// the segment found last, and usually holds the next one too.
+  SourcePos locate(uint32_t offset, size_t& hint) const;
 };
 
 }  // namespace kantel

@@ -84,6 +84,13 @@ struct Context final : ReaderRun, MidiFailureSink {
 
 /// Switches the origin of what is written now; returns the one it replaces,
 /// for the caller to put back. Nothing is kept when the run keeps no positions.
+/// What is written (and queued) from here on comes from `origin`.
+inline void set_origin(Context& ctx, uint32_t origin) {
+  ctx.org.now = origin;
+  ctx.cond.origin = origin;
+  mark_origin(ctx.org.track_marks, static_cast<uint32_t>(mf_pos(*ctx.wr.fp)), origin);
+}
+
 inline uint32_t enter_origin(Context& ctx, uint32_t origin) {
   const uint32_t before = ctx.org.now;
   if (ctx.rd.track_positions) set_origin(ctx, origin);
@@ -93,6 +100,18 @@ inline uint32_t enter_origin(Context& ctx, uint32_t origin) {
 /// The character just got begins a command: what it writes comes from it.
 inline void command_begins(Context& ctx) {
   if (!ctx.rd.track_positions) return;
+  // Taken for every command: a command of the track's own text is its
+  // offset, and needs no entry in the table. The fields are read apart: the
+  // character's place was stored a field at a time just now, and one load
+  // of both would wait for the stores to land.
+  if (ctx.rd.got_ref.call == kNoOffset) {
+    const uint32_t at = ctx.rd.got_ref.at;
+    if (at < kOriginTable - kOriginText) {
+      ctx.cmd_ref = {at, kNoOffset};
+      set_origin(ctx, kOriginText + at);
+      return;
+    }
+  }
   ctx.cmd_ref = ctx.rd.got_ref;
   begin_command_origin(ctx);
 }

@@ -6,18 +6,20 @@ namespace kantel {
 
 void begin_origins(EventOrigins& org) {
   org = EventOrigins{};
-  org.refs.assign(kOriginCopyright + 1, TextRef{});
-}
-
-void set_origin(Context& ctx, uint32_t origin) {
-  ctx.org.now = origin;
-  ctx.cond.origin = origin;
-  mark_origin(ctx.org.track_marks, static_cast<uint32_t>(mf_pos(*ctx.wr.fp)), origin);
 }
 
 void begin_command_origin(Context& ctx) {
   ctx.org.refs.push_back(ctx.cmd_ref);
-  set_origin(ctx, static_cast<uint32_t>(ctx.org.refs.size() - 1));
+  set_origin(ctx, kOriginTable + static_cast<uint32_t>(ctx.org.refs.size() - 1));
+}
+
+TextRef origin_text(const EventOrigins& org, uint32_t origin) {
+  if (origin >= kOriginTable) {
+    const size_t i = origin - kOriginTable;
+    return i < org.refs.size() ? org.refs[i] : TextRef{};
+  }
+  if (origin >= kOriginText) return {origin - kOriginText, kNoOffset};
+  return {};
 }
 
 }  // namespace kantel

@@ -23,8 +23,15 @@ struct EventPlace {
   uint32_t origin = 0;  // the command that wrote it (place_of gives its place); 0 none
 };
 
+// An origin is a number. Besides the fixed ones (none, title, copyright), a
+// command outside a macro is kOriginText plus the offset of its first byte
+// in the intermediate text, which needs no table; a command of a macro text,
+// whose place takes the call's too, is kOriginTable plus its entry in `refs`.
+constexpr uint32_t kOriginText = kOriginCopyright + 1;
+constexpr uint32_t kOriginTable = 0x80000000;
+
 struct EventOrigins {
-  std::vector<TextRef> refs;                // by origin: none, title, copyright, then the commands
+  std::vector<TextRef> refs;                // the commands of macro texts
   uint32_t now = kOriginNone;               // origin of what is written or queued now
   std::vector<OriginMark> track_marks;      // over fp2, every compiled track chunk
   std::vector<OriginMark> conductor_marks;  // over out_fp, the header and the conductor track
@@ -35,9 +42,10 @@ struct EventOrigins {
 
 /// Sets up the table for a run that keeps positions.
 void begin_origins(EventOrigins& org);
-/// The command about to be dispatched becomes what is written now.
+/// The command about to be dispatched, one of a macro text, becomes what is
+/// written now.
 void begin_command_origin(Context& ctx);
-/// What is written (and queued) from here on comes from `origin`.
-void set_origin(Context& ctx, uint32_t origin);
+/// The text of a command's origin; none for the fixed ones.
+TextRef origin_text(const EventOrigins& org, uint32_t origin);
 
 }  // namespace kantel

@@ -6,29 +6,30 @@
 #include <vector>
 
 #include "compiler/context.h"
+#include "compiler/file_events.h"
 #include "reader/source_position.h"
 
 namespace kantel {
 
-/// The events of `midi`, the file the run wrote: a format 1 file is the
-/// header and conductor track (`conductor_size` bytes of out_fp) followed by
-/// fp2; a format 0 file is the merge.
-std::vector<EventPlace> place_events(const Context& ctx, const std::vector<uint8_t>& midi,
-                                     size_t conductor_size);
+/// The events of the file the run wrote, each with its origin.
+std::vector<EventPlace> place_events(const Context& ctx, const FileParts& file);
 
-/// The places of the origins of a run, each worked out once however many
-/// events it wrote.
+/// The command of `origin`, and the macro call it came through; none for
+/// the end of a track. `hint` speeds up places asked for in text order.
+SourceRef origin_place(const Context& ctx, uint32_t origin, size_t& hint);
+
+/// The places of the events of a run in file order: an origin's place is
+/// worked out once for the events it wrote one after another.
 class PlaceCache {
  public:
   explicit PlaceCache(const Context& ctx);
-  /// The command of `origin`, and the macro call it came through; none for 0.
   const SourceRef& operator()(uint32_t origin);
 
  private:
   const Context& ctx_;
-  std::vector<bool> known_;
-  std::vector<SourceRef> places_;
-  SourceRef none_;
+  uint32_t origin_ = kOriginNone;
+  SourceRef place_;
+  size_t hint_ = 0;
 };
 
 }  // namespace kantel

@@ -6,6 +6,7 @@
 #include "compiler/event_places.h"
 #include "compiler/lint.h"
 #include "compiler/positions.h"
+#include "driver/map_file.h"
 #include "midi/chunks.h"
 #include "midi/conductor.h"
 #include "midi/format0.h"
@@ -23,6 +24,7 @@ void run_exit_chain(Context& ctx, Stage stage) {
   if (stage <= Stage::output) mf_free(ctx.out_fp);
   mf_free(ctx.fp4);
   mf_free(ctx.map_fp);
+  mf_free(ctx.map_tail);
 }
 
 // Run state, and room for the tables that live for the whole run, so that
@@ -76,6 +78,9 @@ static void preprocess_source(Context& ctx) {
   ctx.in_fp.reset();
   mf_seek(*ctx.fp1, 0, 0);
   ctx.wr.fp = ctx.fp2.get();
+  // A mark for about every command that writes: room that is never written
+  // costs no memory, and the marks are not copied as they grow.
+  if (ctx.rd.track_positions) ctx.org.track_marks.reserve(mf_size(*ctx.fp1) + 1024);
 }
 
 // The track's name as the console shows it: "A", or "1A" for a sub-part.
@@ -135,20 +140,21 @@ static void finish_conductor(Context& ctx) {
   mf_putc(ctx.ntracks, *ctx.out_fp);
 }
 
-static std::vector<uint8_t> content(const MFile& f) {
-  return std::vector<uint8_t>(f.buf.data(), f.buf.data() + mf_size(f));
+static std::span<const uint8_t> content(const MFile& f) {
+  return {f.buf.data(), mf_size(f)};
 }
 
-// The places of the events of the file about to be written.
+// The places of the events of the file about to be written: the map's text,
+// and the list the library hands on when it was asked for.
 static void place_written_events(Context& ctx) {
+  FileParts file;
   if (ctx.fp4) {
-    ctx.org.placed = place_events(ctx, content(*ctx.fp4), 0);
-    return;
+    file = {content(*ctx.fp4), {}, true};
+  } else {
+    file = {content(*ctx.out_fp), content(*ctx.fp2), false};
   }
-  std::vector<uint8_t> midi = content(*ctx.out_fp);
-  const size_t conductor_size = midi.size();
-  midi.insert(midi.end(), ctx.fp2->buf.data(), ctx.fp2->buf.data() + mf_size(*ctx.fp2));
-  ctx.org.placed = place_events(ctx, midi, conductor_size);
+  if (ctx.map_fp) write_map_json(ctx, file, *ctx.map_fp, ctx.map_tail);
+  if (ctx.list_events) ctx.org.placed = place_events(ctx, file);
 }
 
 // The file is written only now, in one piece.

@@ -68,10 +68,12 @@ void open_map(Context& ctx, const std::string& name) {
   }
 }
 
-// After the output: the map names the events of the file just written.
+// After the output: the map, made from the file before it was written, is
+// committed only once the file is.
 void write_map(Context& ctx, const std::string& name) {
-  write_map_json(ctx, *ctx.map_fp);
-  if (!mf_close(ctx.map_fp)) {
+  const bool ok = ctx.map_tail ? mf_append_close(ctx.map_fp, *ctx.map_tail) : mf_close(ctx.map_fp);
+  mf_free(ctx.map_tail);
+  if (!ok) {
     ctx.msg_buf += "ERROR! Unable to write " + name + "\n";
     fatal(ctx, Stage::exit);
   }
@@ -84,7 +86,10 @@ void run(Context& ctx, const std::string& main_name, const CompileOptions& optio
   if (options.seed) ctx.opt.seed = options.seed;
   ctx.source_name = open_source(ctx, main_name);
   ctx.files_read.push_back(ctx.source_name);
-  if (options.positions) keep_positions(ctx, ctx.source_name);
+  if (options.positions) {
+    keep_positions(ctx, ctx.source_name);
+    ctx.list_events = true;
+  }
   open_output(ctx, options.output_name);
   if (options.map_sink) open_map(ctx, options.map_name);
   compile_all(ctx);

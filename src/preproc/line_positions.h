@@ -20,6 +20,8 @@ struct LinePositions {
   int32_t physical_line = 0;  // physical lines read from the file; line markers do not count
   std::vector<LineSpan> raw;  // the line buffer: where each joined physical line (or CR gap) begins
   std::vector<LineSpan> kept;  // the logical line: runs copied without a gap, ascending
+  std::vector<uint32_t>* line_lengths =
+      nullptr;  // where each physical line's length goes; null none
 };
 
 /// A physical line was read into the buffer at `start`: `from`..`stop` are

@@ -159,7 +159,8 @@ int read_physical_line(Run& ctx, LineReader& rd, size_t start) {
   MFile& in = *rd.stream;
   // The line is the bytes up to the line feed, or up to a Ctrl-Z, which ends
   // the file (whatever follows it is not text), or up to the end.
-  const uint8_t* from = in.buf.data() + std::min(in.cur, in.end);
+  const size_t line_at = std::min(in.cur, in.end);
+  const uint8_t* from = in.buf.data() + line_at;
   const uint8_t* end = in.buf.data() + in.end;
   const auto* lf = static_cast<const uint8_t*>(std::memchr(from, '\n', end - from));
   const uint8_t* stop = lf ? lf : end;
@@ -181,7 +182,11 @@ int read_physical_line(Run& ctx, LineReader& rd, size_t start) {
   in.cur = lf ? static_cast<size_t>(lf - in.buf.data()) + 1 : std::max(in.cur, in.end);
   if (!lf && kept == 0) return 0;  // the end of the file, and no byte of a line
   count_line(ctx, rd);
-  if (rd.positions) note_physical_line(*rd.positions, start, from, stop);
+  if (rd.positions) {
+    note_physical_line(*rd.positions, start, from, stop);
+    if (rd.positions->line_lengths)
+      rd.positions->line_lengths->push_back(static_cast<uint32_t>(in.cur - line_at));
+  }
   return 1;
 }
 

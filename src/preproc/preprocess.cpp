@@ -51,7 +51,10 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   rd.stream = &in;
   rd.file_name = file_name;
   LinePositions positions;
-  if (run.ctx.source_map) rd.positions = &positions;
+  if (run.ctx.source_map) {
+    rd.positions = &positions;
+    positions.line_lengths = run.ctx.source_map->lines_to_record(run.file);
+  }
   // A file in UTF-8 has no Shift-JIS characters: "-m" for that file alone.
   bool utf8 = run.ctx.opt.opt_kanji && is_utf8_text(in.buf.data(), in.end);
   rd.kanji = run.ctx.opt.opt_kanji && !utf8;

@@ -245,15 +245,11 @@ void record_got_line_time(ReaderRun& ctx) {
   ctx.line_time();
 }
 
-void record_got_ref(ReaderRun& ctx) {
+void record_macro_got_ref(ReaderRun& ctx) {
   ReaderState& rd = ctx.rd;
-  if (rd.reader_state == in_macro) {
-    const std::vector<uint32_t>& origin = rd.macro_origin[rd.macro_slot];
-    const auto i = static_cast<size_t>(rd.macro_pos - 1);
-    rd.got_ref = {i < origin.size() ? origin[i] : kNoOffset, rd.macro_call_at};
-  } else {
-    rd.got_ref = {static_cast<uint32_t>(mf_pos(*ctx.fp1) - 1), kNoOffset};
-  }
+  const std::vector<uint32_t>& origin = rd.macro_origin[rd.macro_slot];
+  const auto i = static_cast<size_t>(rd.macro_pos - 1);
+  rd.got_ref = {i < origin.size() ? origin[i] : kNoOffset, rd.macro_call_at};
 }
 
 int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {

@@ -26,8 +26,15 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw);
 /// The compiler's time bookkeeping for the character just got, as the stream
 /// at work.
 void record_got_line_time(ReaderRun& ctx);
-/// Where the character just got stands, for a run that keeps positions.
-void record_got_ref(ReaderRun& ctx);
+/// Where the character just got stands when it came from a macro text.
+void record_macro_got_ref(ReaderRun& ctx);
+/// Where the character just got stands, for a run that keeps positions:
+/// taken for every character, so the common case is inline.
+inline void record_got_ref(ReaderRun& ctx) {
+  ReaderState& rd = ctx.rd;
+  if (rd.reader_state == in_macro) return record_macro_got_ref(ctx);
+  rd.got_ref = {static_cast<uint32_t>(mf_pos(*ctx.fp1) - 1), kNoOffset};
+}
 
 /// Where a character that a command takes (gets, or skips after a peek)
 /// stands in the source: the messages of the command name that line. A
