@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "dump/listing.h"
+#include "dump/map_match.h"
 #include "dump/map_reader.h"
 #include "dump/piano_roll.h"
 #include "dump/smf.h"
