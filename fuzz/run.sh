@@ -23,7 +23,7 @@ if [ "$target" = compile_fuzzer ]; then
   cp "$here"/corpus/* "$work"/ 2>/dev/null || true
   for f in "$root"/examples/*.mml; do printf '\0' | cat - "$f" > "$work/seed-$(basename "$f")"; done
 else
-  # Compiled examples: first byte 0 lists them, 1 draws them.
+  # Compiled examples: first byte 0 lists them, 1 draws them; 2 reads a source map.
   cp "$here"/corpus-dump/* "$work"/
 fi
 # The test suite's short run is repeatable: a fixed seed and a fixed number of

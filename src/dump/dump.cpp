@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "dump/listing.h"
+#include "dump/map_match.h"
 #include "dump/map_reader.h"
 #include "dump/piano_roll.h"
 #include "dump/smf.h"
@@ -61,7 +63,9 @@ constexpr uint64_t max_file_bytes = uint64_t{256} << 20;
 
 // The whole file into `bytes`; the reason it was not read, or "".
 std::string read_all(int fd, const std::string& name, size_t size, std::vector<uint8_t>& bytes) {
-  bytes.resize(size);
+  // One byte more than measured: the end of a file that has not grown is
+  // read without growing the buffer, which would double it.
+  bytes.resize(size + 1);
   size_t got = 0;
   for (;;) {
     if (got == bytes.size()) {
@@ -106,19 +110,23 @@ int dump_bytes(const uint8_t* data, size_t size, std::ostream& out, std::ostream
 int dump_bytes(const uint8_t* data, size_t size, std::ostream& out, std::ostream& err,
                DumpMode mode, const SourceMapFile* map) {
   std::span<const uint8_t> bytes(data, size);
-  size_t unmatched = 0;
-  SmfFile f = mode == DumpMode::listing ? write_listing(bytes, out, map, &unmatched)
-                                        : write_piano_roll(bytes, out, nullptr, map);
+  std::optional<MatchedMap> matched;
+  if (map) matched = match_map(bytes, *map);
+  const MatchedMap* m = matched ? &*matched : nullptr;
+  SmfFile f = mode == DumpMode::listing ? write_listing(bytes, out, m)
+                                        : write_piano_roll(bytes, out, nullptr, m);
   if (!f.error.empty()) {
     err << "kantel-dump: " << f.error << "\n";
     return 1;
   }
-  if (unmatched != 0) {
-    err << "kantel-dump: the source map names " << unmatched
+  if (mode != DumpMode::listing || !m || (!m->unheld && !m->unnamed)) return 0;
+  if (m->unheld)
+    err << "kantel-dump: the source map names " << m->unheld
         << " events the file does not hold: it was written for another file\n";
-    return 1;
-  }
-  return 0;
+  else
+    err << "kantel-dump: the file holds " << m->unnamed
+        << " events the source map does not name: it was written for another file\n";
+  return 1;
 }
 
 int dump_bytes(const uint8_t* data, size_t size, std::ostream& out) {
@@ -129,10 +137,14 @@ namespace {
 
 // The map named by "--map", read before anything is printed.
 std::string read_map(const std::string& name, SourceMapFile& map) {
-  std::vector<uint8_t> bytes;
-  std::string why = read_file(name, bytes);
-  if (!why.empty()) return why;
-  why = read_source_map(std::string(bytes.begin(), bytes.end()), map);
+  std::string text;
+  {
+    std::vector<uint8_t> bytes;
+    std::string why = read_file(name, bytes);
+    if (!why.empty()) return why;
+    text.assign(bytes.begin(), bytes.end());
+  }  // the bytes go before the events take their room: a map may be large
+  std::string why = read_source_map(text, map);
   return why.empty() ? "" : "'" + name + "': " + why;
 }
 

@@ -21,8 +21,9 @@ int dump_bytes(const uint8_t* data, size_t size, std::ostream& out, std::ostream
 
 struct SourceMapFile;
 /// The same with the places of a source map ("kantel --map") beside the
-/// events; a map whose events the file does not hold is reported on `err`
-/// (status 1).
+/// events of the tracks it holds alike (as many events, the same last step);
+/// in a listing, a map whose tracks differ from the file's is reported on
+/// `err` (status 1).
 int dump_bytes(const uint8_t* data, size_t size, std::ostream& out, std::ostream& err,
                DumpMode mode, const SourceMapFile* map);
 

@@ -193,12 +193,10 @@ struct EventSource {
   std::string call;  // " (called at song.mml:4:1)", or ""
 };
 
-EventSource event_source(const SourceMapFile& map, const SmfEvent& e, size_t& matched) {
-  auto it = map.by_offset.find(static_cast<uint32_t>(e.offset));
-  if (it == map.by_offset.end()) return {};
-  ++matched;
-  std::string call = map.text(it->second, true);
-  return {map.text(it->second), call.empty() ? "" : " (called at " + call + ")"};
+EventSource event_source(const MatchedMap& map, const SmfChunk& c, const SmfEvent& e) {
+  const MapPlace place = map.place(c.track, e.number);
+  std::string call = map.map->text(place, true);
+  return {map.map->text(place), call.empty() ? "" : " (called at " + call + ")"};
 }
 
 void write_event(TrackContext& t, const MeterMap& meter, const SmfEvent& e, std::ostream& out,
@@ -223,11 +221,8 @@ std::string division_text(uint16_t division) {
 // The second reading of the file: every part is written as it is read.
 class ListingWriter : public SmfVisitor {
  public:
-  ListingWriter(const std::vector<Signature>& signatures, std::ostream& out,
-                const SourceMapFile* map)
+  ListingWriter(const std::vector<Signature>& signatures, std::ostream& out, const MatchedMap* map)
       : signatures_(signatures), out_(out), map_(map) {}
-
-  size_t matched() const { return matched_; }
 
   void header(const SmfFile& f) override {
     out_ << strf("header: format %d, %d track%s, division ", f.format, f.ntracks,
@@ -250,9 +245,9 @@ class ListingWriter : public SmfVisitor {
     if (f.format == 2) meter_.emplace(f, signatures_, c.track);
   }
 
-  void event(const SmfFile&, const SmfChunk&, const SmfEvent& e) override {
+  void event(const SmfFile&, const SmfChunk& c, const SmfEvent& e) override {
     if (!map_) return write_event(*track_, *meter_, e, out_, nullptr);
-    const EventSource source = event_source(*map_, e, matched_);
+    const EventSource source = event_source(*map_, c, e);
     write_event(*track_, *meter_, e, out_, &source);
   }
 
@@ -264,19 +259,16 @@ class ListingWriter : public SmfVisitor {
   std::ostream& out_;
   std::optional<MeterMap> meter_;
   std::optional<TrackContext> track_;
-  const SourceMapFile* map_;  // the places of the events; null none
-  size_t matched_ = 0;        // events of the file the map names
+  const MatchedMap* map_;  // the places of the events; null none
 };
 
 }  // namespace
 
-SmfFile write_listing(std::span<const uint8_t> bytes, std::ostream& out, const SourceMapFile* map,
-                      size_t* unmatched) {
+SmfFile write_listing(std::span<const uint8_t> bytes, std::ostream& out, const MatchedMap* map) {
   SignatureCollector collector;
   read_smf(bytes, collector);
   ListingWriter writer(collector.signatures, out, map);
   SmfFile f = read_smf(bytes, writer);
-  if (map && unmatched) *unmatched = map->events - writer.matched();
   if (f.error.empty() && f.trailing)
     out << strf("%zu bytes after the last track: not read\n", f.trailing);
   return f;

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "dump/map_reader.h"
+#include "dump/map_match.h"
 #include "dump/smf.h"
 
 namespace kantel::dump {
@@ -12,9 +12,9 @@ namespace kantel::dump {
 /// read before the fault (the caller reports the error of the file returned).
 /// The listing is written as the file is read, so it takes no memory of its
 /// own beyond the file's time signatures.
-/// With `map`, a column names the place in the score that wrote each event;
-/// `unmatched` then gets the count of the map's events the file does not hold.
+/// With `map`, a column names the place in the score that wrote each event
+/// of the tracks the map holds.
 SmfFile write_listing(std::span<const uint8_t> bytes, std::ostream& out,
-                      const SourceMapFile* map = nullptr, size_t* unmatched = nullptr);
+                      const MatchedMap* map = nullptr);
 
 }  // namespace kantel::dump

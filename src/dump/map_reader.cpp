@@ -1,210 +1,231 @@
 #include "dump/map_reader.h"
 
-#include <cctype>
-#include <cstdlib>
+#include <algorithm>
+#include <array>
+
+#include "dump/json_scan.h"
 
 namespace kantel::dump {
 
 namespace {
 
-constexpr int kKnownVersion = 1;
-constexpr int kMaxDepth = 64;  // nesting of values the map does not need, when skipped
+constexpr int64_t kKnownVersion = 2;
+constexpr uint64_t kMaxPlaces = INT32_MAX;  // bytes of all files; columns fit in 32 bits
 
-// A reader for exactly the JSON the map needs: an object whose "files" is an
-// array of strings and whose "events" is an array of arrays of integers;
-// other members are skipped whatever they hold.
+// The members the reader looks at, of the map and of each track. Their values
+// are read once the whole object has been found sound, in this order: each is
+// checked against those before it, and the events against all.
+enum MapMember { kFormat, kVersion, kFiles, kTracks, kMapMembers };
+constexpr const char* map_members[kMapMembers] = {"format", "version", "files", "tracks"};
+enum TrackMember { kName, kSteps, kUnplaced, kCalls, kEvents, kTrackMembers };
+constexpr const char* track_members[kTrackMembers] = {"name", "steps", "unplaced", "calls",
+                                                      "events"};
+
+struct Call {
+  size_t event;    // the event's number in its track
+  uint32_t place;  // the place of the call
+};
+
 class MapParser {
  public:
-  MapParser(const std::string& text, SourceMapFile& map) : s_(text), map_(map) {}
+  MapParser(const std::string& text, SourceMapFile& map) : s_(text), map_(map), j_(text) {}
 
   std::string run() {
-    if (!object()) return error_.empty() ? "not a source map" : error_;
-    space();
-    if (p_ != s_.size()) return "text after the map";
-    if (format_ != "kantel-source-map") return "not a kantel source map";
-    if (version_ < 1 || version_ > kKnownVersion)
-      return "source map version " + std::to_string(version_) + " is not known";
+    std::array<size_t, kMapMembers> at{};
+    if (!(members(map_members, at) && (j_.at_end() || j_.fail("text after the map"))))
+      return j_.error;
+    std::string format;
+    int64_t version = 0;
+    if (at[kFormat] && !(seek(at[kFormat]) && j_.string(format))) return j_.error;
+    if (at[kVersion] && !(seek(at[kVersion]) && j_.integer(version))) return j_.error;
+    if (format != "kantel-source-map") return "not a kantel source map";
+    if (version != kKnownVersion)
+      return "source map version " + std::to_string(version) + " is not known";
+    for (MapMember m : {kFiles, kTracks})
+      if (!at[m]) return "a map without \"" + std::string(map_members[m]) + "\"";
+    if (!(seek(at[kFiles]) && read_files() && seek(at[kTracks]) &&
+          j_.array([&] { return read_track(); })))
+      return j_.error;
     return "";
   }
 
  private:
-  void space() {
-    while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\n' || s_[p_] == '\r' || s_[p_] == '\t'))
-      ++p_;
-  }
-  bool take(char c) {
-    space();
-    if (p_ < s_.size() && s_[p_] == c) {
-      ++p_;
-      return true;
-    }
-    return false;
-  }
-  bool fail(const std::string& why) {
-    if (error_.empty()) error_ = why + " at byte " + std::to_string(p_);
-    return false;
+  // An object whose members are skipped, noting where the value of each of
+  // `names` begins (0 for none: a value never begins the text).
+  template <size_t N>
+  bool members(const char* const (&names)[N], std::array<size_t, N>& at) {
+    return j_.object([&](const std::string& key) {
+      const auto* m = std::find(std::begin(names), std::end(names), key);
+      if (m == std::end(names)) return j_.skip();
+      size_t& where = at[static_cast<size_t>(m - std::begin(names))];
+      if (where) return j_.fail("\"" + key + "\" given twice");
+      where = j_.pos;
+      return j_.skip();
+    });
   }
 
-  bool string(std::string& out) {
-    if (!take('"')) return fail("a string expected");
-    while (p_ < s_.size()) {
-      char c = s_[p_++];
-      if (c == '"') return true;
-      if (static_cast<unsigned char>(c) < 0x20) return fail("a control character in a string");
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (p_ >= s_.size()) break;
-      char e = s_[p_++];
-      switch (e) {
-        case 'n':
-          out += '\n';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'u': {
-          if (p_ + 4 > s_.size()) return fail("a short escape");
-          const std::string hex = s_.substr(p_, 4);
-          char* end = nullptr;
-          const long v = std::strtol(hex.c_str(), &end, 16);
-          if (end != hex.c_str() + 4) return fail("a bad escape");
-          p_ += 4;
-          // The map escapes only control bytes; anything else is kept as a byte.
-          out += static_cast<char>(v & 0xFF);
-          break;
-        }
-        default:
-          out += e;
-      }
-    }
-    return fail("a string not closed");
-  }
-
-  bool integer(int64_t& v) {
-    space();
-    size_t start = p_;
-    if (p_ < s_.size() && s_[p_] == '-') ++p_;
-    size_t digits = p_;
-    while (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9' && p_ - digits < 12)
-      ++p_;
-    if (p_ == digits) return fail("a number expected");
-    if (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9') return fail("a number too large");
-    v = std::strtoll(s_.substr(start, p_ - start).c_str(), nullptr, 10);
+  bool seek(size_t pos) {
+    j_.pos = pos;
     return true;
   }
 
-  // Any value, read and dropped.
-  bool skip(int depth) {
-    if (depth > kMaxDepth) return fail("values nested too deep");
-    space();
-    if (p_ >= s_.size()) return fail("a value expected");
-    const char c = s_[p_];
-    if (c == '"') {
-      std::string ignored;
-      return string(ignored);
-    }
-    if (c == '{' || c == '[') {
-      const char close = c == '{' ? '}' : ']';
-      ++p_;
-      if (take(close)) return true;
-      do {
-        if (c == '{') {
-          std::string key;
-          if (!string(key) || !take(':')) return fail("a member expected");
-        }
-        if (!skip(depth + 1)) return false;
-      } while (take(','));
-      return take(close) || fail("a list not closed");
-    }
-    size_t start = p_;
-    while (p_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[p_])) || s_[p_] == '-' ||
-                              s_[p_] == '+' || s_[p_] == '.'))
-      ++p_;
-    return p_ > start || fail("a value expected");
+  bool once(bool& seen) {
+    if (seen) return j_.fail("a member given twice");
+    seen = true;
+    return true;
   }
 
-  template <typename Each>
-  bool array(Each each) {
-    if (!take('[')) return fail("a list expected");
-    if (take(']')) return true;
-    do {
-      if (!each()) return false;
-    } while (take(','));
-    return take(']') || fail("a list not closed");
+  bool read_files() {
+    return j_.array([&] {
+      MapSource& f = map_.files.emplace_back();
+      f.start = total_;
+      bool named = false, lined = false;
+      if (!j_.object([&](const std::string& key) {
+            if (key == "name") return once(named) && j_.string(f.name);
+            if (key == "lines") return once(lined) && j_.array([&] { return line(f); });
+            return j_.skip();
+          }))
+        return false;
+      return (named && lined) || j_.fail("a file without \"name\" or \"lines\"");
+    });
   }
 
-  bool event() {
-    int64_t v[9];
-    int n = 0;
-    if (!array([&] {
-          if (n == 9) return fail("an event of more than 9 numbers");
-          return integer(v[n++]);
+  bool line(MapSource& f) {
+    int64_t length = 0;
+    if (!j_.integer(length)) return false;
+    if (length < 0) return j_.fail("a line length below 0");
+    total_ += static_cast<uint64_t>(length);
+    if (total_ > kMaxPlaces) return j_.fail("files too large for a map");
+    f.ends.push_back(total_);
+    return true;
+  }
+
+  bool read_track() {
+    std::array<size_t, kTrackMembers> at{};
+    if (!members(track_members, at)) return false;
+    const size_t after = j_.pos;
+    if (!at[kName] || !at[kSteps] || !at[kEvents])
+      return j_.fail("a track without \"name\", \"steps\" or \"events\"");
+    MapTrack& t = map_.tracks.emplace_back();
+    t.first = map_.events.size();
+    int64_t steps = 0;
+    if (!(seek(at[kName]) && j_.string(t.name) && seek(at[kSteps]) && j_.integer(steps)))
+      return false;
+    if (steps < 0) return j_.fail("a track's steps below 0");
+    t.steps = static_cast<uint64_t>(steps);
+    unplaced_.clear();
+    calls_.clear();
+    if (at[kUnplaced] && !(seek(at[kUnplaced]) && read_unplaced())) return false;
+    if (at[kCalls] && !(seek(at[kCalls]) && read_calls())) return false;
+    if (!(seek(at[kEvents]) && read_events())) return false;
+    t.count = map_.events.size() - t.first;
+    // The lists are ascending: what was not met lies past the track's events.
+    if (next_unplaced_ < unplaced_.size())
+      return seek(at[kUnplaced]) && j_.fail("an unplaced event out of range");
+    if (next_call_ < calls_.size()) return seek(at[kCalls]) && j_.fail("a call out of range");
+    return seek(after);
+  }
+
+  bool read_unplaced() {
+    return j_.array([&] {
+      int64_t n = 0;
+      if (!j_.integer(n)) return false;
+      if (n < 0 || static_cast<uint64_t>(n) > s_.size())
+        return j_.fail("an unplaced event out of range");
+      if (!unplaced_.empty() && static_cast<size_t>(n) <= unplaced_.back())
+        return j_.fail("unplaced events not ascending");
+      unplaced_.push_back(static_cast<size_t>(n));
+      return true;
+    });
+  }
+
+  bool read_calls() {
+    int64_t got[2], event = 0, place = 0;
+    int k = 0;
+    if (!j_.array([&] {
+          if (!j_.integer(got[k])) return false;
+          if (++k < 2) return true;
+          k = 0;
+          if (!calls_.empty() && got[0] <= 0) return j_.fail("calls not ascending");
+          event += got[0];
+          place += got[1];
+          if (event < 0 || static_cast<uint64_t>(event) > s_.size())
+            return j_.fail("a call out of range");
+          if (place < 0 || static_cast<uint64_t>(place) >= total_)
+            return j_.fail("a call place out of range");
+          calls_.push_back({static_cast<size_t>(event), static_cast<uint32_t>(place)});
+          return true;
         }))
       return false;
-    if (n != 3 && n != 6 && n != 9) return fail("an event of 3, 6 or 9 numbers expected");
-    if (v[2] < 0 || v[2] > UINT32_MAX) return fail("an offset out of range");
-    MapPlace place;
-    if (n >= 6)
-      place = {static_cast<int32_t>(v[3]), static_cast<int32_t>(v[4]), static_cast<int32_t>(v[5])};
-    if (n == 9) {
-      place.call_file = static_cast<int32_t>(v[6]);
-      place.call_line = static_cast<int32_t>(v[7]);
-      place.call_column = static_cast<int32_t>(v[8]);
-    }
-    map_.by_offset[static_cast<uint32_t>(v[2])] = place;
-    ++map_.events;
-    return true;
+    return k == 0 || j_.fail("calls of an odd count of numbers");
   }
 
-  bool member() {
-    std::string key;
-    if (!string(key) || !take(':')) return fail("a member expected");
-    if (key == "format") return string(format_);
-    if (key == "version") return integer(version_);
-    if (key == "files")
-      return array([&] {
-        map_.files.emplace_back();
-        return string(map_.files.back());
-      });
-    if (key == "events") return array([&] { return event(); });
-    return skip(1);
-  }
-
-  bool object() {
-    if (!take('{')) return fail("an object expected");
-    if (take('}')) return true;
-    do {
-      if (!member()) return false;
-    } while (take(','));
-    return take('}') || fail("the map not closed");
+  bool read_events() {
+    const size_t first = map_.events.size();
+    int64_t place = 0;  // the last place of the track
+    next_unplaced_ = next_call_ = 0;
+    return j_.array([&] {
+      int64_t delta = 0;
+      if (!j_.integer(delta)) return false;
+      const size_t n = map_.events.size() - first;
+      MapEvent e;
+      if (next_unplaced_ < unplaced_.size() && unplaced_[next_unplaced_] == n) {
+        ++next_unplaced_;
+        if (delta != 0) return j_.fail("an unplaced event with a place");
+      } else {
+        place += delta;
+        if (place < 0 || static_cast<uint64_t>(place) >= total_)
+          return j_.fail("a place out of range");
+        e.place = static_cast<uint32_t>(place);
+      }
+      if (next_call_ < calls_.size() && calls_[next_call_].event == n)
+        e.call = calls_[next_call_++].place;
+      map_.events.push_back(e);
+      return true;
+    });
   }
 
   const std::string& s_;
   SourceMapFile& map_;
-  size_t p_ = 0;
-  std::string error_;
-  std::string format_;
-  int64_t version_ = 0;
+  JsonScan j_;
+  uint64_t total_ = 0;                        // the bytes of all files
+  std::vector<size_t> unplaced_;              // the track's events without a place, ascending
+  std::vector<Call> calls_;                   // those a macro call brought, ascending
+  size_t next_unplaced_ = 0, next_call_ = 0;  // the next entries of those lists to meet
 };
 
+// File (from 0), line and column (from 1) of a place; file -1 for none.
+void locate(const std::vector<MapSource>& files, uint32_t place, int32_t& file, int32_t& line,
+            int32_t& column) {
+  if (place == MapEvent::none) return;
+  auto f = std::upper_bound(files.begin(), files.end(), uint64_t{place},
+                            [](uint64_t p, const MapSource& s) { return p < s.start; });
+  if (f == files.begin()) return;
+  --f;
+  auto end = std::upper_bound(f->ends.begin(), f->ends.end(), uint64_t{place});
+  if (end == f->ends.end()) return;
+  const uint64_t line_start = end == f->ends.begin() ? f->start : *(end - 1);
+  file = static_cast<int32_t>(f - files.begin());
+  line = static_cast<int32_t>(end - f->ends.begin() + 1);
+  column = static_cast<int32_t>(place - line_start + 1);
+}
+
 }  // namespace
+
+MapPlace SourceMapFile::place(size_t track, size_t n) const {
+  MapPlace p;
+  if (track >= tracks.size() || n >= tracks[track].count) return p;
+  const MapEvent& e = events[tracks[track].first + n];
+  locate(files, e.place, p.file, p.line, p.column);
+  locate(files, e.call, p.call_file, p.call_line, p.call_column);
+  return p;
+}
 
 std::string SourceMapFile::text(const MapPlace& p, bool call) const {
   const int32_t f = call ? p.call_file : p.file;
   if (f < 0 || static_cast<size_t>(f) >= files.size()) return "";
-  return files[static_cast<size_t>(f)] + ":" + std::to_string(call ? p.call_line : p.line) + ":" +
-         std::to_string(call ? p.call_column : p.column);
+  return files[static_cast<size_t>(f)].name + ":" + std::to_string(call ? p.call_line : p.line) +
+         ":" + std::to_string(call ? p.call_column : p.column);
 }
 
 std::string read_source_map(const std::string& text, SourceMapFile& map) {

@@ -187,7 +187,7 @@ struct Group {
   double right = 0;             // right edge in pixels of the notes so far
   int channel_low = 0, channel_high = 0;
   int velocity_low = 0, velocity_high = 0;
-  size_t first = 0;  // offset of its first note-on in the file
+  size_t first = 0;  // number of its first note-on in its track
 };
 
 std::string range_text(int low, int high) {
@@ -199,7 +199,7 @@ std::string range_text(int low, int high) {
 // group once the next note of its row begins past its last pixel.
 class NoteDrawer : public SmfVisitor {
  public:
-  NoteDrawer(const Layout& l, std::ostream& out, const SourceMapFile* map)
+  NoteDrawer(const Layout& l, std::ostream& out, const MatchedMap* map)
       : l_(l), out_(out), map_(map) {}
 
   void chunk_begin(const SmfFile&, const SmfChunk& c) override {
@@ -212,7 +212,7 @@ class NoteDrawer : public SmfVisitor {
   void event(const SmfFile&, const SmfChunk& c, const SmfEvent& e) override {
     int channel = e.status & 0x0F;
     if (is_note_start(e)) {
-      begin_note(c.track, e.d1, channel, e.d2, e.step, e.offset);
+      begin_note(c.track, e.d1, channel, e.d2, e.step, e.number);
     } else if (is_note_end(e) && sounding_[channel][e.d1] > 0) {
       --sounding_[channel][e.d1];
       end_notes(groups_[e.d1], 1, e.step);
@@ -233,13 +233,13 @@ class NoteDrawer : public SmfVisitor {
  private:
   double x(uint64_t step) const { return step_x(l_, static_cast<double>(step)); }
 
-  void begin_note(int track, int key, int channel, int velocity, uint64_t step, size_t offset) {
+  void begin_note(int track, int key, int channel, int velocity, uint64_t step, size_t number) {
     Group& g = groups_[key];
     if (g.count && g.open == 0 && std::floor(x(step)) >= std::ceil(g.right)) {
       draw(track, key, g);
       g = Group{};
     }
-    if (!g.count) g = {0, 0, step, step, 0, channel + 1, channel + 1, velocity, velocity, offset};
+    if (!g.count) g = {0, 0, step, step, 0, channel + 1, channel + 1, velocity, velocity, number};
     ++g.count;
     ++g.open;
     ++sounding_[channel][key];
@@ -270,24 +270,23 @@ class NoteDrawer : public SmfVisitor {
                  track, range_text(g.channel_low, g.channel_high).c_str(), note_name(key).c_str(),
                  key, count.c_str(), range_text(g.velocity_low, g.velocity_high).c_str(),
                  static_cast<unsigned long long>(g.start), static_cast<unsigned long long>(g.end),
-                 place(g).c_str());
+                 place(track, g).c_str());
   }
 
   // Where the score wrote the group's first note, with the macro call that brought it.
-  std::string place(const Group& g) const {
+  std::string place(int track, const Group& g) const {
     if (!map_) return "";
-    auto it = map_->by_offset.find(static_cast<uint32_t>(g.first));
-    if (it == map_->by_offset.end()) return "";
-    std::string at = map_->text(it->second);
+    const MapPlace p = map_->place(track, g.first);
+    std::string at = map_->map->text(p);
     if (at.empty()) return "";
-    std::string call = map_->text(it->second, true);
+    std::string call = map_->map->text(p, true);
     return ", " + std::string(g.count == 1 ? "at " : "first at ") + xml_text(at) +
            (call.empty() ? "" : " (called at " + xml_text(call) + ")");
   }
 
   const Layout& l_;
   std::ostream& out_;
-  const SourceMapFile* map_;  // the places of the notes; null none
+  const MatchedMap* map_;  // the places of the notes; null none
   const char* colour_ = palette[0];
   std::array<std::array<int, 128>, 16> sounding_{};  // notes sounding by channel and key
   std::array<Group, 128> groups_{};                  // the group open on each key row
@@ -309,7 +308,7 @@ void draw_legend(const Layout& l, const std::vector<TrackSummary>& tracks, std::
 }  // namespace
 
 SmfFile write_piano_roll(std::span<const uint8_t> bytes, std::ostream& out, RollSize* size,
-                         const SourceMapFile* map) {
+                         const MatchedMap* map) {
   SummaryCollector summary;
   SmfFile f = read_smf(bytes, summary);
   if (!f.error.empty()) return f;

@@ -18,7 +18,7 @@
 
 #include <ostream>
 
-#include "dump/map_reader.h"
+#include "dump/map_match.h"
 #include "dump/smf.h"
 
 namespace kantel::dump {
@@ -33,6 +33,6 @@ struct RollSize {
 /// `size`. The file is read twice and no note is kept. With `map`, each
 /// note's tooltip names the place in the score that wrote it.
 SmfFile write_piano_roll(std::span<const uint8_t> bytes, std::ostream& out,
-                         RollSize* size = nullptr, const SourceMapFile* map = nullptr);
+                         RollSize* size = nullptr, const MatchedMap* map = nullptr);
 
 }  // namespace kantel::dump

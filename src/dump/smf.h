@@ -15,6 +15,7 @@ namespace kantel::dump {
 
 struct SmfEvent {
   size_t offset = 0;       // file offset of the event's first byte after its delta time
+  size_t number = 0;       // its place in its track chunk, from 0
   uint64_t step = 0;       // absolute step: the sum of the deltas up to this event
   uint8_t status = 0;      // status in force: 0x80-0xEF channel, 0xF0/0xF7 exclusive, 0xFF meta
   bool running = false;    // the status byte was omitted (running status)

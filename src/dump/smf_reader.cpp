@@ -99,6 +99,7 @@ class TrackReader {
   bool read_event() {
     SmfEvent ev;
     ev.offset = pos_;
+    ev.number = numbered_++;
     ev.step = step_;
     uint8_t b = next();
     if (b < 0x80) {
@@ -149,6 +150,7 @@ class TrackReader {
   size_t end_;
   bool cut_;
   uint64_t step_ = 0;
+  size_t numbered_ = 0;  // events read so far
   uint8_t running_ = 0;  // running status, 0 when none is in force
 };
 

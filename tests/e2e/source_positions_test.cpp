@@ -36,45 +36,27 @@ std::vector<std::string> placed_events(const std::string& source, size_t index,
   RunResult r = compile_source(source, args, files);
   EXPECT_EQ(r.status, 0) << r.console;
   kantel::dump::SourceMapFile map = read_map(r, "song.map.json");
-  // The map lists the events in the file's order: the n-th of a track is its n-th event.
-  std::vector<std::string> listed;
-  size_t n = 0;
-  std::vector<std::pair<uint32_t, kantel::dump::MapPlace>> ordered(map.by_offset.begin(),
-                                                                   map.by_offset.end());
-  std::sort(ordered.begin(), ordered.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  size_t track = 0, in_track = 0;
+  // The map's track t is the file's track chunk t: as many events, the
+  // same last step; its n-th event is the chunk's n-th.
   const auto& tracks = r.midi.tracks;
-  for (const auto& [offset, place] : ordered) {
-    while (track < tracks.size() && in_track == tracks[track].events.size()) {
-      ++track;
-      in_track = 0;
+  EXPECT_EQ(map.tracks.size(), tracks.size()) << "every track of the file is in the map";
+  for (size_t t = 0; t < std::min(map.tracks.size(), tracks.size()); ++t) {
+    const std::vector<std::string>& events = tracks[t].events;
+    EXPECT_EQ(map.tracks[t].count, events.size()) << "track " << t;
+    if (!events.empty()) {
+      EXPECT_EQ(map.tracks[t].steps, std::stoull(events.back().substr(0, events.back().find(':'))))
+          << "track " << t;
     }
-    if (track >= tracks.size()) {
-      ADD_FAILURE() << "the map has more events than the file";
-      break;
-    }
-    // The offset is the event's first byte: its status, or its first data
-    // byte under running status.
-    const std::vector<uint8_t> bytes =
-        unhex(tracks[track].events[in_track].substr(tracks[track].events[in_track].find(' ') + 1));
-    EXPECT_TRUE(
-        offset < r.output.size() &&
-        (r.output[offset] == bytes[0] || (r.output[offset] < 0x80 && r.output[offset] == bytes[1])))
-        << "offset " << offset;
-    if (track == index) {
-      std::string at = map.text(place);
-      std::string call = map.text(place, true);
-      listed.push_back(tracks[track].events[in_track] + " @ " + (at.empty() ? "-" : at) +
-                       (call.empty() ? "" : " < " + call));
-    }
-    ++in_track;
-    ++n;
   }
-  size_t total = 0;
-  for (const auto& t : tracks)
-    total += t.events.size();
-  EXPECT_EQ(n, total) << "every event of the file is in the map";
+  std::vector<std::string> listed;
+  if (index >= tracks.size()) return listed;
+  for (size_t n = 0; n < tracks[index].events.size(); ++n) {
+    const kantel::dump::MapPlace place = map.place(index, n);
+    std::string at = map.text(place);
+    std::string call = map.text(place, true);
+    listed.push_back(tracks[index].events[n] + " @ " + (at.empty() ? "-" : at) +
+                     (call.empty() ? "" : " < " + call));
+  }
   return listed;
 }
 

@@ -37,6 +37,50 @@ def run(args, cwd):
     return subprocess.run(args, cwd=cwd, capture_output=True)
 
 
+def decode_problem(doc):
+    """What is wrong with the numbers of a map the schema accepts, or None."""
+    size = sum(sum(f["lines"]) for f in doc["files"])
+    for i, t in enumerate(doc["tracks"]):
+        why = track_problem(t, size)
+        if why:
+            return f"track {i + 1}: {why}"
+    return None
+
+
+def track_problem(t, size):
+    count = len(t["events"])
+    unplaced = t["unplaced"]
+    if any(b <= a for a, b in zip(unplaced, unplaced[1:])) or any(
+            n < 0 or n >= count for n in unplaced):
+        return f"unplaced events not ascending or out of range: {unplaced}"
+    unplaced = set(unplaced)
+    if count - 1 not in unplaced:
+        return "the end of the track has a place"
+    place = 0
+    for n, delta in enumerate(t["events"]):
+        if n in unplaced:
+            if delta != 0:
+                return f"unplaced event {n} has a place delta"
+            continue
+        place += delta
+        if not 0 <= place < size:
+            return f"event {n} at place {place}, the files have {size} bytes"
+    calls = t["calls"]
+    if len(calls) % 2:
+        return "an odd count of call numbers"
+    event = place = 0
+    for k in range(0, len(calls), 2):
+        if k and calls[k] <= 0:
+            return f"calls not ascending at {k}"
+        event += calls[k]
+        place += calls[k + 1]
+        if not 0 <= event < count or event in unplaced:
+            return f"a call of event {event}, which has no place"
+        if not 0 <= place < size:
+            return f"a call at place {place}, the files have {size} bytes"
+    return None
+
+
 def check_map(cwd, score, switches, map_name, mid_name):
     r = run([kantel] + switches + ["--map", score], cwd)
     if r.returncode != 0:
@@ -46,20 +90,16 @@ def check_map(cwd, score, switches, map_name, mid_name):
     errors = sorted(validator.iter_errors(doc), key=lambda e: list(e.path))
     for e in errors[:5]:
         fail(f"{score} {switches}: {list(e.path)}: {e.message}")
-    # Every index points at what it names; offsets grow in file order.
-    last = -1
-    for ev in doc["events"]:
-        if ev[0] >= len(doc["tracks"]) or ev[2] <= last:
-            return fail(f"{score}: event {ev} out of order or of no track")
-        last = ev[2]
-        for i in (3, 6):
-            if len(ev) > i and ev[i] >= len(doc["files"]):
-                return fail(f"{score}: event {ev} names no file")
+    if errors:
+        return
+    why = decode_problem(doc)
+    if why:
+        return fail(f"{score} {switches}: {why}")
     listing = run([dump, "--map", map_name, mid_name], cwd)
     if listing.returncode != 0:
         return fail(f"{score} {switches}: kantel-dump --map: {listing.stderr!r}")
     text = listing.stdout.decode("utf-8", "replace")
-    if " source " not in text or doc["files"][0] + ":" not in text:
+    if " source " not in text or doc["files"][0]["name"] + ":" not in text:
         fail(f"{score} {switches}: the listing has no source column")
     svg = run([dump, "--svg", "--map", map_name, mid_name], cwd)
     if svg.returncode != 0 or (b"<title>" in svg.stdout and b", at " not in svg.stdout
