@@ -53,26 +53,33 @@ class TrackEventReader {
         marks_(chunk.compiled ? org.track_marks : org.conductor_marks) {}
 
   bool next(FileEvent& e) {
-    if (p_ >= end_) return false;
-    step_ += static_cast<int32_t>(vlq());
-    if (p_ >= end_) return false;
-    const size_t at = p_;
-    uint8_t b = m_[p_];
+    // Millions of events pass here: the position lives in a local, and a
+    // channel event's length comes from a table.
+    const uint8_t* const m = m_.data();
+    size_t p = p_;
+    if (p >= end_) return false;
+    uint32_t delta = m[p++];
+    if (delta >= 0x80) delta = long_number(delta, p);
+    if (p >= end_) return false;
+    const size_t at = p;
+    uint8_t b = m[p];
     if (b >= 0x80) {
-      ++p_;
+      ++p;
       if (b < 0xF0) status_ = b;
     } else {
       b = status_;
     }
-    if (b == 0xFF) {
-      ++p_;  // the type
-      p_ += vlq();
-    } else if (b == 0xF0 || b == 0xF7) {
-      p_ += vlq();
+    if (b < 0xF0) {
+      p += kDataBytes[b >> 4];
     } else {
-      const int kind = b >> 4;
-      p_ += kind == 0xC || kind == 0xD ? 1 : 2;
+      if (b == 0xFF) ++p;  // the type
+      if (p < end_) {
+        const uint32_t first = m[p++];
+        p += first >= 0x80 ? long_number(first, p) : first;
+      }
     }
+    p_ = p;
+    step_ += static_cast<int32_t>(delta);
     e.step = step_;
     e.offset = base_ + static_cast<uint32_t>(at);
     e.origin = merged_ ? merged_origin(e.offset) : marks_.at(static_cast<uint32_t>(at));
@@ -80,10 +87,14 @@ class TrackEventReader {
   }
 
  private:
-  uint32_t vlq() {
-    uint32_t v = 0;
-    while (p_ < end_) {
-      const uint8_t b = m_[p_++];
+  // The bytes after a channel event's status; running status (below 0x80) has none.
+  static constexpr uint8_t kDataBytes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0};
+
+  // A number of more than one byte, its first byte already read.
+  uint32_t long_number(uint32_t first, size_t& p) const {
+    uint32_t v = first & 0x7F;
+    while (p < end_) {
+      const uint8_t b = m_[p++];
       v = (v << 7) | (b & 0x7F);
       if (b < 0x80) break;
     }
