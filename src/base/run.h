@@ -77,14 +77,17 @@ struct Run {
   std::string msg_line;
 
   // Streams.
-  std::string out_name;      // output file name
-  MFilePtr in_fp;            // the source
-  MFilePtr out_fp;           // output file: header and conductor track
-  MFilePtr fp1;              // the intermediate text (memory only, never on disk)
-  MFilePtr fp2;              // every compiled track chunk, one after the other
-  MFilePtr fp4;              // the format 0 file while it is built
-  MFilePtr map_fp;           // the source map file ("--map"), written after the output
-  MFilePtr map_tail;         // the map's second part, when two threads wrote it
+  std::string out_name;  // output file name
+  MFilePtr in_fp;        // the source
+  MFilePtr out_fp;       // output file: header and conductor track
+  MFilePtr fp1;          // the intermediate text (memory only, never on disk)
+  MFilePtr fp2;          // every compiled track chunk, one after the other
+  MFilePtr fp4;          // the format 0 file while it is built
+  MFilePtr map_fp;       // the source map file ("--map"), written after the output
+  MFilePtr map_tail;     // the map's compiled tracks, when a second thread wrote them
+  // The intermediate text from which the map's tracks are written on a
+  // second thread while the next track is compiled.
+  size_t map_worker_from = size_t{1} << 16;
   bool list_events = false;  // the caller takes every event with its place
 
   // Where the intermediate text came from; engaged (before preprocessing)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct EventOrigins {
   std::vector<MovedEvent> moved;         // where the format 0 merge put each event
   std::vector<EventPlace> placed;        // the result: every event of the file written
   std::vector<std::string> track_names;  // of each compiled track chunk, in order ("A", "1A")
+  GrowGuard* guard = nullptr;            // told before `refs` moves; null when nobody else reads it
 };
 
 /// Sets up the table for a run that keeps positions.
@@ -46,10 +48,10 @@ void begin_origins(EventOrigins& org);
 /// written now.
 void begin_command_origin(Context& ctx);
 /// The text of a command's origin; none for the fixed ones.
-inline TextRef origin_text(const EventOrigins& org, uint32_t origin) {
+inline TextRef origin_text(std::span<const TextRef> refs, uint32_t origin) {
   if (origin >= kOriginTable) {
     const size_t i = origin - kOriginTable;
-    return i < org.refs.size() ? org.refs[i] : TextRef{};
+    return i < refs.size() ? refs[i] : TextRef{};
   }
   if (origin >= kOriginText) return {origin - kOriginText, kNoOffset};
   return {};

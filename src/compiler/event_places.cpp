@@ -7,7 +7,7 @@ SourceRef origin_place(const Context& ctx, uint32_t origin, size_t& hint) {
   const SourceMap& map = *ctx.source_map;
   if (origin == kOriginTitle) return {map.title_pos, {}};
   if (origin == kOriginCopyright) return {map.copyright_pos, {}};
-  const TextRef ref = origin_text(ctx.org, origin);
+  const TextRef ref = origin_text(ctx.org.refs, origin);
   auto locate = [&](uint32_t at) { return at == kNoOffset ? SourcePos{} : map.locate(at, hint); };
   return {locate(ref.at), locate(ref.call)};
 }
@@ -27,8 +27,11 @@ std::vector<EventPlace> place_events(const Context& ctx, const FileParts& file) 
   // An event takes at least three bytes with its delta.
   places.reserve((file.head.size() + file.tracks.size()) / 3);
   const std::vector<TrackChunk> chunks = track_chunks(file);
+  OriginMarks::Cursor conductor(ctx.org.conductor_marks), tracks(ctx.org.track_marks);
   for (size_t t = 0; t < chunks.size(); ++t) {
-    TrackEventReader events(ctx.org, file, chunks[t]);
+    TrackEventReader events =
+        file.merged ? TrackEventReader(chunks[t], ctx.org)
+                    : TrackEventReader(chunks[t], chunks[t].compiled ? tracks : conductor);
     FileEvent e;
     while (events.next(e))
       places.push_back({static_cast<int32_t>(t), e.step, e.offset, e.origin});

@@ -28,14 +28,14 @@ std::vector<TrackChunk> track_chunks(const FileParts& file) {
 }
 
 uint32_t TrackEventReader::merged_origin(uint32_t at) {
-  const std::vector<MovedEvent>& moved = org_.moved;
+  const std::vector<MovedEvent>& moved = merged_->moved;
   while (moved_ < moved.size() && moved[moved_].to < at)
     ++moved_;
   if (moved_ == moved.size() || moved[moved_].to != at) return kOriginNone;
   const MovedEvent& m = moved[moved_];
   const auto track = static_cast<size_t>(m.track);
   while (from_.size() <= track)
-    from_.emplace_back(from_.empty() ? org_.conductor_marks : org_.track_marks);
+    from_.emplace_back(from_.empty() ? merged_->conductor_marks : merged_->track_marks);
   return from_[track].at(m.from);
 }
 

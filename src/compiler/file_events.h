@@ -43,14 +43,13 @@ std::vector<TrackChunk> track_chunks(const FileParts& file);
 // the caller's loop keeps its own state in registers.
 class TrackEventReader {
  public:
-  TrackEventReader(const EventOrigins& org, const FileParts& file, const TrackChunk& chunk)
-      : org_(org),
-        merged_(file.merged),
-        m_(chunk.piece),
-        base_(chunk.base),
-        p_(chunk.begin),
-        end_(chunk.end),
-        marks_(chunk.compiled ? org.track_marks : org.conductor_marks) {}
+  /// A chunk of a format 1 file; `marks` gives the origins (the conductor's
+  /// or the compiled tracks', read in file order).
+  TrackEventReader(const TrackChunk& chunk, OriginMarks::Cursor& marks)
+      : m_(chunk.piece), base_(chunk.base), p_(chunk.begin), end_(chunk.end), marks_(&marks) {}
+  /// The chunk of a format 0 file: the origins come from where the merge moved each event.
+  TrackEventReader(const TrackChunk& chunk, const EventOrigins& org)
+      : m_(chunk.piece), base_(chunk.base), p_(chunk.begin), end_(chunk.end), merged_(&org) {}
 
   bool next(FileEvent& e) {
     // Millions of events pass here: the position lives in a local, and a
@@ -82,7 +81,7 @@ class TrackEventReader {
     step_ += static_cast<int32_t>(delta);
     e.step = step_;
     e.offset = base_ + static_cast<uint32_t>(at);
-    e.origin = merged_ ? merged_origin(e.offset) : marks_.at(static_cast<uint32_t>(at));
+    e.origin = merged_ ? merged_origin(e.offset) : marks_->at(static_cast<uint32_t>(at));
     return true;
   }
 
@@ -103,14 +102,13 @@ class TrackEventReader {
   // The merge moved the events of each track in their order: one cursor a track.
   uint32_t merged_origin(uint32_t at);
 
-  const EventOrigins& org_;
-  bool merged_;
   std::span<const uint8_t> m_;
   uint32_t base_;
   size_t p_, end_;
   int32_t step_ = 0;
   uint8_t status_ = 0;
-  OriginMarks::Cursor marks_;
+  OriginMarks::Cursor* marks_ = nullptr;   // format 1
+  const EventOrigins* merged_ = nullptr;   // format 0
   std::vector<OriginMarks::Cursor> from_;  // format 0: by the track an event came from
   size_t moved_ = 0;
 };

@@ -1,5 +1,8 @@
 #include "driver/compile_all.h"
 
+#include <memory>
+#include <system_error>
+
 #include "base/run_messages.h"
 #include "compiler/compile_loop.h"
 #include "compiler/conductor_events.h"
@@ -7,6 +10,7 @@
 #include "compiler/lint.h"
 #include "compiler/positions.h"
 #include "driver/map_file.h"
+#include "driver/map_worker.h"
 #include "midi/chunks.h"
 #include "midi/conductor.h"
 #include "midi/format0.h"
@@ -24,6 +28,7 @@ void run_exit_chain(Context& ctx, Stage stage) {
   if (stage <= Stage::output) mf_free(ctx.out_fp);
   mf_free(ctx.fp4);
   mf_free(ctx.map_fp);
+  mf_free(ctx.map_tail);
 }
 
 // Run state, and room for the tables that live for the whole run, so that
@@ -89,11 +94,51 @@ static std::string track_name(const Context& ctx) {
   return name + static_cast<char>('A' + ctx.cur_letter);
 }
 
-static void end_compiled_track(Context& ctx) {
+// A big score's map: the part of each compiled track is written on a second
+// thread while the next one is compiled. The blocks it reads wait for it
+// before they move; they stop telling it once it is gone.
+class MapWorkerScope {
+ public:
+  explicit MapWorkerScope(Context& ctx) : ctx_(ctx) {
+    if (!ctx.map_fp || ctx.opt.opt_format1 == 0 || mf_size(*ctx.fp1) < ctx.map_worker_from) return;
+    try {
+      worker_ = std::make_unique<MapWorker>(*ctx.source_map);
+    } catch (const std::system_error&) {
+      return;  // no thread to be had: the map is written after the last track
+    }
+    guard(worker_.get());
+  }
+  MapWorkerScope(const MapWorkerScope&) = delete;
+  MapWorkerScope& operator=(const MapWorkerScope&) = delete;
+  ~MapWorkerScope() {
+    guard(nullptr);
+    worker_.reset();
+  }
+  MapWorker* get() const { return worker_.get(); }
+
+ private:
+  void guard(GrowGuard* g) {
+    if (ctx_.fp2) ctx_.fp2->guard = g;
+    ctx_.org.track_marks.set_guard(g);
+    ctx_.org.guard = g;
+  }
+  Context& ctx_;
+  std::unique_ptr<MapWorker> worker_;
+};
+
+static void end_compiled_track(Context& ctx, MapWorker* map) {
   enter_origin(ctx, kOriginNone);
   if (ctx.rd.track_positions) ctx.org.track_names.push_back(track_name(ctx));
   end_track(*ctx.fp2, ctx.trk_len_pos);
   ctx.track_start[ctx.ntracks] = ctx.trk_len_pos + 4;
+  if (!map) return;
+  map->add({{ctx.fp2->buf.data(), mf_size(*ctx.fp2)},
+            static_cast<size_t>(ctx.trk_len_pos) + 4,
+            static_cast<size_t>(mf_pos(*ctx.fp2)),
+            ctx.org.track_names.back(),
+            ctx.org.track_marks.words(),
+            ctx.org.track_marks.word_count(),
+            ctx.org.refs});
 }
 
 static void begin_pass(Context& ctx, int digit) {
@@ -104,7 +149,7 @@ static void begin_pass(Context& ctx, int digit) {
 
 // One pass for the Master Part of each letter in use, then one for
 // each of its sub-parts that the Master Part's pass found.
-static void compile_letters(Context& ctx) {
+static void compile_letters(Context& ctx, MapWorker* map) {
   for (int letter = 0; letter < 26; ++letter) {
     ctx.cur_letter = static_cast<int16_t>(letter);
     if (letter > 0 && !ctx.track_used[0][letter]) continue;
@@ -114,12 +159,12 @@ static void compile_letters(Context& ctx) {
     begin_pass(ctx, 0);
     ctx.rd.line_step = -1;
     if (compile_track(ctx) == -1) continue;
-    end_compiled_track(ctx);
+    end_compiled_track(ctx, map);
     for (int digit = 1; digit <= 9; ++digit) {
       if (!ctx.track_used[digit][letter]) continue;
       ctx.rd.master_index = -1;
       begin_pass(ctx, digit);
-      if (compile_track(ctx) != -1) end_compiled_track(ctx);
+      if (compile_track(ctx) != -1) end_compiled_track(ctx, map);
     }
   }
 }
@@ -145,29 +190,35 @@ static std::span<const uint8_t> content(const MFile& f) {
 
 // The places of the events of the file about to be written: the map's text,
 // and the list the library hands on when it was asked for.
-static void place_written_events(Context& ctx) {
+static void place_written_events(Context& ctx, MapWorker* map) {
   FileParts file;
   if (ctx.fp4) {
     file = {content(*ctx.fp4), {}, true};
   } else {
     file = {content(*ctx.out_fp), content(*ctx.fp2), false};
   }
-  if (ctx.map_fp) write_map_json(ctx, file, *ctx.map_fp);
+  if (map) {
+    write_map_head(ctx, file, *ctx.map_fp);
+    ctx.map_tail = map->finish();
+    write_str(*ctx.map_tail, kMapEnd);
+  } else if (ctx.map_fp) {
+    write_map_json(ctx, file, *ctx.map_fp);
+  }
   if (ctx.list_events) ctx.org.placed = place_events(ctx, file);
 }
 
 // The file is written only now, in one piece.
-static void write_output(Context& ctx) {
+static void write_output(Context& ctx, MapWorker* map) {
   bool ok;
   if (ctx.opt.opt_format1 == 0) {
     ctx.fp4 = to_format0({ctx.out_fp.get(), ctx.fp2.get(), &ctx.track_start, ctx.ntracks,
                           ctx.dir.timebase, ctx.rd.track_positions ? &ctx.org.moved : nullptr},
                          ctx.wr);
-    if (ctx.rd.track_positions) place_written_events(ctx);
+    if (ctx.rd.track_positions) place_written_events(ctx, nullptr);
     ok = mf_replace_close(ctx.out_fp, *ctx.fp4);
     mf_free(ctx.fp4);
   } else {
-    if (ctx.rd.track_positions) place_written_events(ctx);
+    if (ctx.rd.track_positions) place_written_events(ctx, map);
     ok = mf_append_close(ctx.out_fp, *ctx.fp2);
   }
   if (!ok) {
@@ -194,10 +245,11 @@ void compile_all(Context& ctx) {
   ctx.track_start[0] = ctx.cond_len_pos + 4;
   for (auto& row : ctx.track_used)
     row.fill(0);
-  compile_letters(ctx);
+  MapWorkerScope map(ctx);
+  compile_letters(ctx, map.get());
   if (ctx.lint) lint_run_end(ctx);
   finish_conductor(ctx);
-  write_output(ctx);
+  write_output(ctx, map.get());
   mf_free(ctx.fp2);
   free_macros(ctx);
 }

@@ -71,7 +71,9 @@ void open_map(Context& ctx, const std::string& name) {
 // After the output: the map, made from the file before it was written, is
 // committed only once the file is.
 void write_map(Context& ctx, const std::string& name) {
-  if (!mf_close(ctx.map_fp)) {
+  const bool ok = ctx.map_tail ? mf_append_close(ctx.map_fp, *ctx.map_tail) : mf_close(ctx.map_fp);
+  mf_free(ctx.map_tail);
+  if (!ok) {
     ctx.msg_buf += "ERROR! Unable to write " + name + "\n";
     fatal(ctx, Stage::exit);
   }
@@ -142,6 +144,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
   ctx.errors = options.errors_sink ? ConsoleOut(options.errors_sink) : ConsoleOut(&r.errors);
   ctx.limits = tuning.limits;
   ctx.shortcuts = tuning.shortcuts;
+  ctx.map_worker_from = tuning.map_worker_from;
   try {
     run(ctx, main_name, options);
     r.status = 0;

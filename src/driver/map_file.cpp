@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "driver/command_line.h"
-#include "driver/map_places.h"
 
 namespace kantel {
 
@@ -149,17 +148,18 @@ struct OriginPlace {
   uint32_t call = kNoPlace;
 };
 
-OriginPlace place_of(const Context& ctx, PlaceNumbers& places, uint32_t origin) {
-  if (origin == kOriginTitle) return {places.of(ctx.source_map->title_pos), kNoPlace};
-  if (origin == kOriginCopyright) return {places.of(ctx.source_map->copyright_pos), kNoPlace};
-  const TextRef ref = origin_text(ctx.org, origin);
+OriginPlace place_of(const SourceMap& map, std::span<const TextRef> refs, PlaceNumbers& places,
+                     uint32_t origin) {
+  if (origin == kOriginTitle) return {places.of(map.title_pos), kNoPlace};
+  if (origin == kOriginCopyright) return {places.of(map.copyright_pos), kNoPlace};
+  const TextRef ref = origin_text(refs, origin);
   return {places.of_text(ref.at), places.of_text(ref.call)};
 }
 
 // A track's object: its name, the place delta of each event, the events no
 // command wrote, the macro calls and its last step.
-char* put_track(const Context& ctx, const FileParts& file, const TrackChunk& chunk,
-                const std::string& name, PlaceNumbers& places, TextRoom& room, char* p) {
+char* put_track(const TrackMapSource& source, TrackEventReader& events, const std::string& name,
+                TextRoom& room, char* p) {
   std::string open = "{\"name\":";
   put_string(open, name);
   p = put_text(room, p, open + ",\"events\":[");
@@ -169,7 +169,6 @@ char* put_track(const Context& ctx, const FileParts& file, const TrackChunk& chu
   uint32_t memo_origin = kOriginNone;  // the events of one command follow each other
   OriginPlace memo;
   const char* limit = room.limit();
-  TrackEventReader events(ctx.org, file, chunk);
   FileEvent e;
   while (events.next(e)) {
     if (limit - p < static_cast<ptrdiff_t>(kMostPerNumber + 1)) {
@@ -177,7 +176,7 @@ char* put_track(const Context& ctx, const FileParts& file, const TrackChunk& chu
       limit = room.limit();
     }
     if (e.origin != memo_origin) {
-      memo = place_of(ctx, places, e.origin);
+      memo = place_of(source.map, source.refs, source.places, e.origin);
       memo_origin = e.origin;
     }
     last_step = e.step;
@@ -210,15 +209,18 @@ std::string track_name(const Context& ctx, size_t t) {
   return ctx.org.track_names[t - 1];
 }
 
-// The tracks, each on a line of its own.
-char* put_tracks(const Context& ctx, const FileParts& file, const std::vector<TrackChunk>& chunks,
-                 TextRoom& room, char* p) {
-  PlaceNumbers places(*ctx.source_map);
-  for (size_t t = 0; t < chunks.size(); ++t) {
-    p = put_text(room, p, t == 0 ? "\n" : ",\n");
-    p = put_track(ctx, file, chunks[t], track_name(ctx, t), places, room, p);
-  }
-  return p;
+// The beginning of the map, and its first track: the conductor track of a
+// format 1 file, the one track of a format 0 file.
+char* put_head(const Context& ctx, const FileParts& file, const TrackChunk& first,
+               const TrackMapSource& source, OriginMarks::Cursor& conductor, TextRoom& room) {
+  char* p = put_text(
+      room, nullptr,
+      "{\"format\":\"kantel-source-map\",\"version\":" + std::to_string(kMapVersion) + ",\n");
+  p = put_text(room, p, files_member(*ctx.source_map));
+  p = put_text(room, p, "\"tracks\":[\n");
+  TrackEventReader events =
+      file.merged ? TrackEventReader(first, ctx.org) : TrackEventReader(first, conductor);
+  return put_track(source, events, track_name(ctx, 0), room, p);
 }
 
 }  // namespace
@@ -232,15 +234,36 @@ std::string map_name_for(const std::string& out_name, const std::string& source_
 }
 
 void write_map_json(const Context& ctx, const FileParts& file, MFile& out) {
-  TextRoom room(out);
-  char* p = put_text(
-      room, nullptr,
-      "{\"format\":\"kantel-source-map\",\"version\":" + std::to_string(kMapVersion) + ",\n");
-  p = put_text(room, p, files_member(*ctx.source_map));
-  p = put_text(room, p, "\"tracks\":[");
   const std::vector<TrackChunk> chunks = track_chunks(file);
-  p = put_tracks(ctx, file, chunks, room, p);
-  room.done(put_text(room, p, "]}\n"));
+  if (chunks.empty()) return;  // a file the run wrote has its conductor track at least
+  PlaceNumbers places(*ctx.source_map);
+  const TrackMapSource source{*ctx.source_map, ctx.org.refs, places};
+  OriginMarks::Cursor conductor(ctx.org.conductor_marks), tracks(ctx.org.track_marks);
+  TextRoom room(out);
+  char* p = put_head(ctx, file, chunks[0], source, conductor, room);
+  for (size_t t = 1; t < chunks.size(); ++t) {
+    p = put_text(room, p, ",\n");
+    TrackEventReader events(chunks[t], tracks);
+    p = put_track(source, events, track_name(ctx, t), room, p);
+  }
+  room.done(put_text(room, p, kMapEnd));
+}
+
+void write_map_head(const Context& ctx, const FileParts& file, MFile& out) {
+  const std::vector<TrackChunk> chunks = track_chunks({file.head, {}, file.merged});
+  if (chunks.empty()) return;
+  PlaceNumbers places(*ctx.source_map);
+  const TrackMapSource source{*ctx.source_map, ctx.org.refs, places};
+  OriginMarks::Cursor conductor(ctx.org.conductor_marks);
+  TextRoom room(out);
+  room.done(put_head(ctx, file, chunks[0], source, conductor, room));
+}
+
+void write_map_track(const TrackMapSource& source, TrackEventReader& events,
+                     const std::string& name, MFile& out) {
+  TextRoom room(out);
+  char* p = put_text(room, nullptr, ",\n");
+  room.done(put_track(source, events, name, room, p));
 }
 
 }  // namespace kantel

@@ -3,10 +3,12 @@
 // command that wrote it, as JSON (doc/source-map.md describes it).
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "compiler/context.h"
 #include "compiler/file_events.h"
+#include "driver/map_places.h"
 
 namespace kantel {
 
@@ -18,8 +20,25 @@ constexpr int kMapVersion = 2;
 /// beside the source for an output on standard output.
 std::string map_name_for(const std::string& out_name, const std::string& source_path);
 
+/// What a track's part of the map is made from: the score's places, and the
+/// commands of macro texts as far as the track has used them.
+struct TrackMapSource {
+  const SourceMap& map;
+  std::span<const TextRef> refs;
+  PlaceNumbers& places;
+};
+
+/// The text that ends a map, after its last track.
+constexpr const char* kMapEnd = "]}\n";
+
 /// Writes the whole map of a run that kept positions into `out`, from the
 /// file it is about to write.
 void write_map_json(const Context& ctx, const FileParts& file, MFile& out);
+/// The beginning of the map and its first track (the conductor track) alone:
+/// the compiled tracks follow, each from write_map_track, then kMapEnd.
+void write_map_head(const Context& ctx, const FileParts& file, MFile& out);
+/// One compiled track's part of the map, appended to `out`.
+void write_map_track(const TrackMapSource& source, TrackEventReader& events,
+                     const std::string& name, MFile& out);
 
 }  // namespace kantel

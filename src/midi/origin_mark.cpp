@@ -36,7 +36,8 @@ void OriginMarks::popped() {
 
 void OriginMarks::Cursor::start(uint32_t offset) {
   started_ = true;
-  const std::vector<Place>& points = marks_->checkpoints_;
+  if (!checkpoints_) return read_next();
+  const std::vector<Place>& points = *checkpoints_;
   // The last checkpoint at or before the offset: the marks before it cannot matter.
   auto after = std::upper_bound(points.begin(), points.end(), offset,
                                 [](uint32_t a, const Place& p) { return a < p.offset; });

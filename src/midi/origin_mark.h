@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/grow_guard.h"
+
 namespace kantel {
 
 constexpr uint32_t kOriginNone = 0;       // written by no command (the end of a track)
@@ -18,6 +20,15 @@ constexpr uint32_t kOriginCopyright = 2;  // the "#copyright" directive
 // before it begins, and how far its origin lies from that one's. A mark that
 // does not fit takes three words (a tag, its offset and its origin).
 class OriginMarks {
+  // Where a mark's word begins and what came before it: for a cursor that
+  // starts midway, and for taking an escaped mark back.
+  struct Place {
+    size_t word;
+    uint32_t offset;       // the mark's own offset
+    uint32_t last_offset;  // the mark before it
+    uint32_t last_origin;
+  };
+
  public:
   /// From `offset` on, events come from `origin`. Marks at or after the
   /// offset are dropped: the stream went back, and what they covered is
@@ -26,6 +37,8 @@ class OriginMarks {
     while (count_ > 0 && last_offset_ >= offset)
       pop();
     if (count_ > 0 && last_origin_ == origin) return;
+    // A reader on another thread must be done before the words move.
+    if (guard_ && words_.capacity() - words_.size() < 3) guard_->before_move();
     const uint32_t step = offset - last_offset_;
     const int64_t turn = int64_t{origin} - int64_t{last_origin_};
     if (step <= kStepMask && turn >= -kTurnLimit && turn < kTurnLimit)
@@ -39,12 +52,31 @@ class OriginMarks {
   }
   void reserve(size_t marks) { words_.reserve(marks); }
   size_t size() const { return count_; }
+  /// Told before the marks move to grow; null when nobody else reads them.
+  void set_guard(GrowGuard* guard) { guard_ = guard; }
+  /// The words so far, for a reader on another thread (they stay while they are read).
+  const uint32_t* words() const { return words_.data(); }
+  size_t word_count() const { return words_.size(); }
 
   /// Reads the origins of offsets asked for in ascending order; it may
   /// start anywhere.
   class Cursor {
    public:
-    explicit Cursor(const OriginMarks& marks) : marks_(&marks) {}
+    /// Over the marks as they are now.
+    explicit Cursor(const OriginMarks& marks)
+        : words_(marks.words_.data()),
+          limit_(marks.words_.size()),
+          checkpoints_(&marks.checkpoints_) {}
+    /// Over nothing yet: the words come by `renew`, from the start.
+    Cursor() = default;
+    /// The first `count` words of marks that have grown since (and may have
+    /// moved): the cursor goes on where it was.
+    void renew(const uint32_t* words, size_t count) {
+      words_ = words;
+      limit_ = count;
+      next_at_ = 0;
+      if (started_ && !has_next_) read_next();
+    }
     uint32_t at(uint32_t offset) {
       if (offset < next_at_) return origin_;
       if (!started_) start(offset);
@@ -59,8 +91,8 @@ class OriginMarks {
    private:
     void start(uint32_t offset);
     void read_next() {
-      const std::vector<uint32_t>& w = marks_->words_;
-      has_next_ = word_ < w.size();
+      const uint32_t* const w = words_;
+      has_next_ = word_ < limit_;
       if (!has_next_) return;
       const uint32_t packed = w[word_];
       if (packed == kTag) {
@@ -74,7 +106,10 @@ class OriginMarks {
       ++word_;
     }
 
-    const OriginMarks* marks_;
+    const uint32_t* words_ = nullptr;
+    size_t limit_ = 0;  // words that may be read
+    const std::vector<Place>* checkpoints_ =
+        nullptr;       // where to start midway; null: from the first
     size_t word_ = 0;  // the word after the next mark
     uint32_t next_offset_ = 0, next_origin_ = kOriginNone;
     bool has_next_ = false;
@@ -89,15 +124,6 @@ class OriginMarks {
   static constexpr int64_t kTurnLimit = int64_t{1} << 18;  // zigzag in the 19 bits left
   static constexpr uint32_t kTag = UINT32_MAX;             // never a packed word: its top bit is 0
   static constexpr size_t kCheckpointEvery = 1024;
-
-  // Where a mark's word begins and what came before it: for a cursor that
-  // starts midway, and for taking an escaped mark back.
-  struct Place {
-    size_t word;
-    uint32_t offset;       // the mark's own offset
-    uint32_t last_offset;  // the mark before it
-    uint32_t last_origin;
-  };
 
   static uint32_t zigzag(int64_t v) { return static_cast<uint32_t>(v < 0 ? (-v) * 2 - 1 : v * 2); }
   static int64_t unzigzag(uint32_t z) {
@@ -121,6 +147,7 @@ class OriginMarks {
   std::vector<Place> escapes_;      // every escaped mark
   std::vector<Place> checkpoints_;  // every kCheckpointEvery-th mark
   size_t count_ = 0;
+  GrowGuard* guard_ = nullptr;
   uint32_t last_offset_ = 0;  // of the last mark; 0 and none before the first
   uint32_t last_origin_ = kOriginNone;
 };

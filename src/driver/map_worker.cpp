@@ -1,0 +1,75 @@
+#include "driver/map_worker.h"
+
+#include "compiler/file_events.h"
+#include "driver/map_file.h"
+
+namespace kantel {
+
+MapWorker::MapWorker(const SourceMap& map)
+    : map_(map), places_(map), out_(mf_open_mem()), thread_([this] { run(); }) {}
+
+MapWorker::~MapWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    jobs_.clear();
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void MapWorker::add(TrackJob job) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_all();
+}
+
+void MapWorker::before_move() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+MFilePtr MapWorker::finish() {
+  before_move();
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+  if (failed_) std::rethrow_exception(failed_);
+  return std::move(out_);
+}
+
+void MapWorker::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+    if (jobs_.empty()) return;  // stopped
+    const TrackJob job = std::move(jobs_.front());
+    jobs_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    if (!failed_) {
+      try {
+        write(job);
+      } catch (...) {
+        failed_ = std::current_exception();
+      }
+    }
+    lock.lock();
+    busy_ = false;
+    if (jobs_.empty()) idle_.notify_all();
+  }
+}
+
+void MapWorker::write(const TrackJob& job) {
+  marks_.renew(job.mark_words, job.mark_count);
+  const TrackChunk chunk{job.tracks, 0, job.begin, job.end, true};
+  TrackEventReader events(chunk, marks_);
+  write_map_track({map_, job.refs, places_}, events, job.name, *out_);
+}
+
+}  // namespace kantel
