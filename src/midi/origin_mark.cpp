@@ -10,11 +10,18 @@ OriginMarks::Place OriginMarks::last_place(uint32_t offset) const {
   return {words_.size() - width, offset, last_offset_, last_origin_};
 }
 
-void OriginMarks::push_escape(uint32_t offset, uint32_t origin) {
-  escapes_.push_back({words_.size(), offset, last_offset_, last_origin_});
-  words_.push_back(kTag);
-  words_.push_back(offset);
-  words_.push_back(origin);
+void OriginMarks::add_rare(uint32_t offset, uint32_t origin, uint32_t step, int64_t turn) {
+  // A reader on another thread must be done before the words move.
+  if (guard_ && words_.capacity() - words_.size() < 3) guard_->before_move();
+  if (step <= kStepMask && turn >= -kTurnLimit && turn < kTurnLimit) {
+    words_.push_back(step | zigzag(turn) << kStepBits);
+  } else {
+    escapes_.push_back({words_.size(), offset, last_offset_, last_origin_});
+    words_.push_back(kTag);
+    words_.push_back(offset);
+    words_.push_back(origin);
+  }
+  if (count_ % kCheckpointEvery == 0) checkpoints_.push_back(last_place(offset));
 }
 
 void OriginMarks::pop_escape() {
@@ -22,16 +29,6 @@ void OriginMarks::pop_escape() {
   last_origin_ = escapes_.back().last_origin;
   escapes_.pop_back();
   words_.resize(words_.size() - 3);
-  popped();
-}
-
-void OriginMarks::popped() {
-  --count_;
-  if (!checkpoints_.empty() && checkpoints_.back().word >= words_.size()) checkpoints_.pop_back();
-  if (count_ == 0) {
-    last_offset_ = 0;
-    last_origin_ = kOriginNone;
-  }
 }
 
 void OriginMarks::Cursor::start(uint32_t offset) {

@@ -37,15 +37,14 @@ class OriginMarks {
     while (count_ > 0 && last_offset_ >= offset)
       pop();
     if (count_ > 0 && last_origin_ == origin) return;
-    // A reader on another thread must be done before the words move.
-    if (guard_ && words_.capacity() - words_.size() < 3) guard_->before_move();
     const uint32_t step = offset - last_offset_;
     const int64_t turn = int64_t{origin} - int64_t{last_origin_};
-    if (step <= kStepMask && turn >= -kTurnLimit && turn < kTurnLimit)
+    // Nearly every mark: one word, with room for it and no checkpoint due.
+    if (step <= kStepMask && turn >= -kTurnLimit && turn < kTurnLimit &&
+        words_.capacity() - words_.size() >= 3 && count_ % kCheckpointEvery != 0)
       words_.push_back(step | zigzag(turn) << kStepBits);
     else
-      push_escape(offset, origin);
-    if (count_ % kCheckpointEvery == 0) checkpoints_.push_back(last_place(offset));
+      add_rare(offset, origin, step, turn);
     ++count_;
     last_offset_ = offset;
     last_origin_ = origin;
@@ -130,18 +129,23 @@ class OriginMarks {
     return (z & 1) ? -static_cast<int64_t>(z >> 1) - 1 : static_cast<int64_t>(z >> 1);
   }
   Place last_place(uint32_t offset) const;
-  void push_escape(uint32_t offset, uint32_t origin);
   // Taking back the last mark: its steps back, or what its escape kept.
+  // (Taking back the first mark leaves the offset 0 and no origin, as before it.)
   void pop() {
-    if (!escapes_.empty() && escapes_.back().word + 3 == words_.size()) return pop_escape();
-    const uint32_t w = words_.back();
-    words_.pop_back();
-    last_offset_ -= w & kStepMask;
-    last_origin_ = static_cast<uint32_t>(int64_t{last_origin_} - unzigzag(w >> kStepBits));
-    popped();
+    if (!escapes_.empty() && escapes_.back().word + 3 == words_.size()) {
+      pop_escape();
+    } else {
+      const uint32_t w = words_.back();
+      words_.pop_back();
+      last_offset_ -= w & kStepMask;
+      last_origin_ = static_cast<uint32_t>(int64_t{last_origin_} - unzigzag(w >> kStepBits));
+    }
+    --count_;
+    if (!checkpoints_.empty() && checkpoints_.back().word >= words_.size()) checkpoints_.pop_back();
   }
   void pop_escape();
-  void popped();
+  // A mark that does not fit one word, needs room or is due a checkpoint.
+  void add_rare(uint32_t offset, uint32_t origin, uint32_t step, int64_t turn);
 
   std::vector<uint32_t> words_;
   std::vector<Place> escapes_;      // every escaped mark
