@@ -68,6 +68,8 @@ static void preprocess_source(Context& ctx) {
   // Room for the source from the start, so that the text is not copied as it
   // grows; room that is never written costs no memory.
   ctx.fp1 = mf_open_mem(mf_size(*ctx.in_fp) + 4096);
+  // About two runs of text a line, a line of some 40 bytes: the table seldom grows.
+  if (ctx.source_map) ctx.source_map->segments.reserve(mf_size(*ctx.in_fp) / 16 + 64);
   try {
     preprocess(ctx, nullptr, *ctx.in_fp, *ctx.fp1);
   } catch (Fatal&) {

@@ -1,6 +1,7 @@
 #include "preproc/line_positions.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kantel {
 
@@ -16,13 +17,14 @@ void note_physical_line(LinePositions& lp, size_t start, const uint8_t* from, co
     lp.raw.pop_back();
   lp.raw.push_back({start, lp.physical_line, 1});
   // Each dropped carriage return shifts the columns of the bytes after it.
-  size_t kept = 0;
-  for (const uint8_t* p = from; p < stop; ++p) {
-    if (*p == '\r') {
-      lp.raw.push_back({start + kept, lp.physical_line, static_cast<int32_t>(p - from) + 2});
-      continue;
-    }
-    ++kept;
+  // Lines rarely hold one: they are looked for, not every byte tested.
+  size_t dropped = 0;
+  for (const uint8_t* p = from;
+       (p = static_cast<const uint8_t*>(std::memchr(p, '\r', static_cast<size_t>(stop - p))));
+       ++p) {
+    ++dropped;
+    const size_t kept = static_cast<size_t>(p - from) + 1 - dropped;
+    lp.raw.push_back({start + kept, lp.physical_line, static_cast<int32_t>(p - from) + 2});
   }
 }
 
