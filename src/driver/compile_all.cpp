@@ -134,6 +134,7 @@ static void end_compiled_track(Context& ctx, MapWorker* map) {
   end_track(*ctx.fp2, ctx.trk_len_pos);
   ctx.track_start[ctx.ntracks] = ctx.trk_len_pos + 4;
   if (!map) return;
+  ctx.org.track_marks.flush();
   map->add({{ctx.fp2->buf.data(), mf_size(*ctx.fp2)},
             static_cast<size_t>(ctx.trk_len_pos) + 4,
             static_cast<size_t>(mf_pos(*ctx.fp2)),
@@ -193,6 +194,8 @@ static std::span<const uint8_t> content(const MFile& f) {
 // The places of the events of the file about to be written: the map's text,
 // and the list the library hands on when it was asked for.
 static void place_written_events(Context& ctx, MapWorker* map) {
+  ctx.org.conductor_marks.flush();
+  ctx.org.track_marks.flush();
   FileParts file;
   if (ctx.fp4) {
     file = {content(*ctx.fp4), {}, true};

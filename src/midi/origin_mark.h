@@ -34,23 +34,33 @@ class OriginMarks {
   /// offset are dropped: the stream went back, and what they covered is
   /// written anew.
   void mark(uint32_t offset, uint32_t origin) {
+    // The last mark waits unpacked: a command that writes nothing is
+    // followed by one at the same offset, which replaces it.
+    if (has_pending_) {
+      if (pending_offset_ < offset) {
+        if (pending_origin_ == origin) return;
+        push(pending_offset_, pending_origin_);
+        pending_offset_ = offset;
+        pending_origin_ = origin;
+        return;
+      }
+      has_pending_ = false;
+    }
     while (count_ > 0 && last_offset_ >= offset)
       pop();
     if (count_ > 0 && last_origin_ == origin) return;
-    const uint32_t step = offset - last_offset_;
-    const int64_t turn = int64_t{origin} - int64_t{last_origin_};
-    // Nearly every mark: one word, with room for it and no checkpoint due.
-    if (step <= kStepMask && turn >= -kTurnLimit && turn < kTurnLimit &&
-        words_.capacity() - words_.size() >= 3 && count_ % kCheckpointEvery != 0)
-      words_.push_back(step | zigzag(turn) << kStepBits);
-    else
-      add_rare(offset, origin, step, turn);
-    ++count_;
-    last_offset_ = offset;
-    last_origin_ = origin;
+    pending_offset_ = offset;
+    pending_origin_ = origin;
+    has_pending_ = true;
+  }
+  /// The last mark packed too: before the marks are read.
+  void flush() {
+    if (!has_pending_) return;
+    push(pending_offset_, pending_origin_);
+    has_pending_ = false;
   }
   void reserve(size_t marks) { words_.reserve(marks); }
-  size_t size() const { return count_; }
+  size_t size() const { return count_ + (has_pending_ ? 1 : 0); }
   /// Told before the marks move to grow; null when nobody else reads them.
   void set_guard(GrowGuard* guard) { guard_ = guard; }
   /// The words so far, for a reader on another thread (they stay while they are read).
@@ -61,7 +71,7 @@ class OriginMarks {
   /// start anywhere.
   class Cursor {
    public:
-    /// Over the marks as they are now.
+    /// Over the marks as they are now (flushed).
     explicit Cursor(const OriginMarks& marks)
         : words_(marks.words_.data()),
           limit_(marks.words_.size()),
@@ -129,6 +139,19 @@ class OriginMarks {
     return (z & 1) ? -static_cast<int64_t>(z >> 1) - 1 : static_cast<int64_t>(z >> 1);
   }
   Place last_place(uint32_t offset) const;
+  void push(uint32_t offset, uint32_t origin) {
+    const uint32_t step = offset - last_offset_;
+    const int64_t turn = int64_t{origin} - int64_t{last_origin_};
+    // Nearly every mark: one word, with room for it and no checkpoint due.
+    if (step <= kStepMask && turn >= -kTurnLimit && turn < kTurnLimit &&
+        words_.capacity() - words_.size() >= 3 && count_ % kCheckpointEvery != 0)
+      words_.push_back(step | zigzag(turn) << kStepBits);
+    else
+      add_rare(offset, origin, step, turn);
+    ++count_;
+    last_offset_ = offset;
+    last_origin_ = origin;
+  }
   // Taking back the last mark: its steps back, or what its escape kept.
   // (Taking back the first mark leaves the offset 0 and no origin, as before it.)
   void pop() {
@@ -152,8 +175,11 @@ class OriginMarks {
   std::vector<Place> checkpoints_;  // every kCheckpointEvery-th mark
   size_t count_ = 0;
   GrowGuard* guard_ = nullptr;
-  uint32_t last_offset_ = 0;  // of the last mark; 0 and none before the first
+  uint32_t last_offset_ = 0;  // of the last mark packed; 0 and none before the first
   uint32_t last_origin_ = kOriginNone;
+  bool has_pending_ = false;  // the last mark, not packed yet
+  uint32_t pending_offset_ = 0;
+  uint32_t pending_origin_ = kOriginNone;
 };
 
 /// Where the format 0 merge put an event: the byte it begins with, before and after.

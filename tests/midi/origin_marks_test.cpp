@@ -67,6 +67,7 @@ TEST(OriginMarks, AnswerAsThePlainListDoes) {
     PlainMarks plain;
     uint32_t end = 0;
     write_stream(seed, packed, plain, end);
+    packed.flush();
     ASSERT_EQ(packed.size(), plain.marks.size()) << "seed " << seed;
     ASSERT_GT(plain.marks.size(), 2048u) << "the cursors must start past checkpoints";
     // From the start, every offset in order; then from points in the middle.
@@ -98,6 +99,7 @@ TEST(OriginMarks, TakenBackToNothingStartAfresh) {
   marks.mark(60, 9);  // the same origin: no new mark
   marks.mark(70, 4);
   EXPECT_EQ(marks.size(), 2u);
+  marks.flush();
   OriginMarks::Cursor cursor(marks);
   EXPECT_EQ(cursor.at(49), kOriginNone);
   EXPECT_EQ(cursor.at(50), 9u);
