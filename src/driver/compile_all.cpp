@@ -1,8 +1,5 @@
 #include "driver/compile_all.h"
 
-#include <memory>
-#include <system_error>
-
 #include "base/run_messages.h"
 #include "compiler/compile_loop.h"
 #include "compiler/conductor_events.h"
@@ -95,38 +92,6 @@ static std::string track_name(const Context& ctx) {
   if (ctx.cur_digit != 0) name += static_cast<char>('0' + ctx.cur_digit);
   return name + static_cast<char>('A' + ctx.cur_letter);
 }
-
-// A big score's map: the part of each compiled track is written on a second
-// thread while the next one is compiled. The blocks it reads wait for it
-// before they move; they stop telling it once it is gone.
-class MapWorkerScope {
- public:
-  explicit MapWorkerScope(Context& ctx) : ctx_(ctx) {
-    if (!ctx.map_fp || ctx.opt.opt_format1 == 0 || mf_size(*ctx.fp1) < ctx.map_worker_from) return;
-    try {
-      worker_ = std::make_unique<MapWorker>(*ctx.source_map);
-    } catch (const std::system_error&) {
-      return;  // no thread to be had: the map is written after the last track
-    }
-    guard(worker_.get());
-  }
-  MapWorkerScope(const MapWorkerScope&) = delete;
-  MapWorkerScope& operator=(const MapWorkerScope&) = delete;
-  ~MapWorkerScope() {
-    guard(nullptr);
-    worker_.reset();
-  }
-  MapWorker* get() const { return worker_.get(); }
-
- private:
-  void guard(GrowGuard* g) {
-    if (ctx_.fp2) ctx_.fp2->guard = g;
-    ctx_.org.track_marks.set_guard(g);
-    ctx_.org.guard = g;
-  }
-  Context& ctx_;
-  std::unique_ptr<MapWorker> worker_;
-};
 
 static void end_compiled_track(Context& ctx, MapWorker* map) {
   enter_origin(ctx, kOriginNone);
