@@ -3,6 +3,7 @@
 // and changes no file it read.
 #include <gtest/gtest.h>
 
+#include "driver/tuning.h"
 #include "support/compile.h"
 
 namespace kantel_test {
@@ -74,6 +75,34 @@ TEST(SourceMapFiles, WithTheOutputOnStandardOutputTheMapLiesBesideTheSource) {
   RunResult r = run_binary({"--map", "song.mml", "-"}, {{"song.mml", "A c\n"}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(names(r), (std::vector<std::string>{"song.map.json", "song.mml"}));
+}
+
+}  // namespace
+}  // namespace kantel_test
+
+namespace kantel_test {
+namespace {
+
+// A score big enough that the real program writes its map on a second
+// thread gives the map one thread writes, and the file that goes with it.
+TEST(SourceMapFiles, ABigScoreGetsTheMapOneThreadWrites) {
+  std::string big = "$m cdefgab>c<\n";
+  for (const char* track : {"A", "B", "C", "D"}) {
+    for (int line = 0; line < 600; ++line)
+      big += std::string(track) + " l16 cdef gab>c< e<ag> $m [de]3 f+g\n";
+  }
+  ASSERT_GT(big.size(), kantel::Tuning{}.map_worker_from) << "a second thread writes the map";
+  const RunResult threaded = run_binary({"--map", "song.mml"}, {{"song.mml", big}});
+  kantel::Tuning one_thread;
+  one_thread.map_worker_from = SIZE_MAX;
+  const RunResult single = compile_source_tuned(one_thread, big, {"--map"});
+  ASSERT_EQ(threaded.status, 0) << threaded.console;
+  ASSERT_EQ(single.status, 0) << single.console;
+  EXPECT_EQ(threaded.console, single.console);
+  EXPECT_EQ(threaded.output, single.output);
+  ASSERT_EQ(threaded.files.count("song.map.json"), 1u);
+  ASSERT_EQ(single.files.count("song.map.json"), 1u);
+  EXPECT_EQ(threaded.files.at("song.map.json"), single.files.at("song.map.json"));
 }
 
 }  // namespace
