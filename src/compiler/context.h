@@ -84,12 +84,9 @@ struct Context final : ReaderRun, MidiFailureSink {
 
 /// Switches the origin of what is written now; returns the one it replaces,
 /// for the caller to put back. Nothing is kept when the run keeps no positions.
-/// What is written (and queued) from here on comes from `origin`.
-inline void set_origin(Context& ctx, uint32_t origin) {
-  ctx.org.now = origin;
-  ctx.cond.origin = origin;
-  ctx.org.track_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.wr.fp)), origin);
-}
+/// What is written (and queued) from here on comes from `origin`. Out of
+/// line: a run that keeps no positions must not carry its code in the loops.
+void set_origin(Context& ctx, uint32_t origin);
 
 inline uint32_t enter_origin(Context& ctx, uint32_t origin) {
   const uint32_t before = ctx.org.now;
@@ -100,19 +97,21 @@ inline uint32_t enter_origin(Context& ctx, uint32_t origin) {
 /// The character just got begins a command: what it writes comes from it.
 inline void command_begins(Context& ctx) {
   if (!ctx.rd.track_positions) return;
-  // Taken for every command: a command of the track's own text is its
-  // offset, and needs no entry in the table. The fields are read apart: the
-  // character's place was stored a field at a time just now, and one load
-  // of both would wait for the stores to land.
+  // Taken for every command of a run that keeps positions, so the common
+  // case is inline: a command of the track's own text is its offset, and
+  // needs no entry in the table. The fields are read apart: the character's
+  // place was stored a field at a time just now, and one load of both would
+  // wait for the stores to land.
   if (ctx.rd.got_ref.call == kNoOffset) {
     const uint32_t at = ctx.rd.got_ref.at;
     if (at < kOriginTable - kOriginText) {
       ctx.cmd_ref = {at, kNoOffset};
-      set_origin(ctx, kOriginText + at);
+      ctx.org.now = kOriginText + at;
+      ctx.cond.origin = ctx.org.now;
+      ctx.org.track_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.wr.fp)), ctx.org.now);
       return;
     }
   }
-  ctx.cmd_ref = ctx.rd.got_ref;
   begin_command_origin(ctx);
 }
 

@@ -44,8 +44,8 @@ struct EventOrigins {
 
 /// Sets up the table for a run that keeps positions.
 void begin_origins(EventOrigins& org);
-/// The command about to be dispatched, one of a macro text, becomes what is
-/// written now.
+/// The command about to be dispatched, one of a macro text (or beyond the
+/// offsets an origin holds), becomes what is written now.
 void begin_command_origin(Context& ctx);
 /// The text of a command's origin; none for the fixed ones.
 inline TextRef origin_text(std::span<const TextRef> refs, uint32_t origin) {
