@@ -1,6 +1,7 @@
 #include "base/source_map.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace kantel {
 
@@ -12,13 +13,13 @@ int32_t SourceMap::file_index(const std::string& name, const std::string& opened
   opened.push_back(opened_as);
   read_index.push_back(read_at);
   line_lengths.emplace_back();
+  recorded.push_back(false);
   return static_cast<int32_t>(files.size() - 1);
 }
 
 std::vector<uint32_t>* SourceMap::lines_to_record(int32_t file) {
   if (file < 0 || static_cast<size_t>(file) >= line_lengths.size()) return nullptr;
   std::vector<uint32_t>& lines = line_lengths[static_cast<size_t>(file)];
-  if (recorded.size() < line_lengths.size()) recorded.resize(line_lengths.size(), false);
   if (recorded[static_cast<size_t>(file)]) return nullptr;
   recorded[static_cast<size_t>(file)] = true;
   return &lines;
@@ -30,23 +31,35 @@ SourcePos SourceMap::locate(uint32_t offset) const {
 }
 
 SourcePos SourceMap::locate(uint32_t offset, size_t& hint) const {
-  const std::vector<TextSegment>& s = segments;
-  auto holds = [&](size_t i) {
-    return i < s.size() && s[i].at <= offset && (i + 1 == s.size() || offset < s[i + 1].at);
-  };
-  if (!holds(hint)) {
-    if (holds(hint + 1)) {
-      ++hint;
-    } else {
-      auto after = std::upper_bound(s.begin(), s.end(), offset,
-                                    [](uint32_t at, const TextSegment& t) { return at < t.at; });
-      if (after == s.begin()) return {};
-      hint = static_cast<size_t>(after - s.begin()) - 1;
-    }
-  }
-  const TextSegment& seg = s[hint];
-  if (seg.file < 0) return {};
+  const size_t i = segment_at(offset, hint);
+  if (i == segments.size() || segments[i].file < 0) return {};
+  const TextSegment& seg = segments[i];
   return {seg.file, seg.line, seg.column + static_cast<int32_t>(offset - seg.at)};
+}
+
+// From the segment found last, forward in steps that double until the
+// offset is passed, then halving: a track's next command is usually a few
+// lines on, where the other tracks' lines lie between.
+size_t SourceMap::find_segment(uint32_t offset, size_t& hint) const {
+  const std::vector<TextSegment>& s = segments;
+  auto before = [&](size_t i) { return offset < s[i].at; };
+  size_t low = 0, high = s.size();  // s[low].at <= offset < s[high].at, or the ends
+  if (hint < s.size() && !before(hint)) {
+    low = hint;
+    size_t step = 1;
+    while (low + step < s.size() && !before(low + step)) {
+      low += step;
+      step *= 2;
+    }
+    high = std::min(s.size(), low + step);
+  } else if (s.empty() || before(0)) {
+    return s.size();
+  }
+  auto after = std::upper_bound(s.begin() + static_cast<std::ptrdiff_t>(low),
+                                s.begin() + static_cast<std::ptrdiff_t>(high), offset,
+                                [](uint32_t a, const TextSegment& t) { return a < t.at; });
+  hint = static_cast<size_t>(after - s.begin()) - 1;
+  return hint;
 }
 
 }  // namespace kantel

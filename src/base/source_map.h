@@ -56,6 +56,18 @@ struct SourceMap {
   /// The same, for offsets asked for in mostly ascending order: `hint` is
   /// the segment found last, and usually holds the next one too.
   SourcePos locate(uint32_t offset, size_t& hint) const;
+  /// The segment that holds `offset` (segments.size() for none), from
+  /// `hint` on: the one found last, which it becomes.
+  size_t segment_at(uint32_t offset, size_t& hint) const {
+    const size_t n = segments.size();
+    if (hint < n && segments[hint].at <= offset &&
+        (hint + 1 == n || offset < segments[hint + 1].at))
+      return hint;
+    return find_segment(offset, hint);
+  }
+
+ private:
+  size_t find_segment(uint32_t offset, size_t& hint) const;
 };
 
 }  // namespace kantel

@@ -21,7 +21,7 @@ struct EventPlace {
   int32_t track = 0;    // track chunk in the file, 0 the first
   int32_t step = 0;     // absolute step of the event
   uint32_t offset = 0;  // offset in the file of the event's first byte (after its delta)
-  uint32_t origin = 0;  // the command that wrote it (place_of gives its place); 0 none
+  uint32_t origin = 0;  // the command that wrote it (origin_place gives its place); 0 none
 };
 
 // An origin is a number. Besides the fixed ones (none, title, copyright), a

@@ -1,7 +1,6 @@
 #include "driver/map_places.h"
 
 #include <algorithm>
-#include <cstddef>
 
 namespace kantel {
 
@@ -26,31 +25,6 @@ uint32_t PlaceNumbers::of(const SourcePos& pos) const {
   if (pos.line < 1 || static_cast<size_t>(pos.line) > starts.size() || pos.column < 1)
     return kNoPlace;
   return starts[static_cast<size_t>(pos.line - 1)] + static_cast<uint32_t>(pos.column - 1);
-}
-
-// From the segment found last, forward in steps that double until the
-// segment is passed, then halving: a track's next place is usually a few
-// lines on, where the other tracks' lines lie between.
-uint32_t PlaceNumbers::search(uint32_t at) {
-  const std::vector<TextSegment>& s = map_.segments;
-  auto before = [&](size_t i) { return at < s[i].at; };
-  size_t low = 0, high = s.size();  // s[low].at <= at < s[high].at, or the ends
-  if (hint_ < s.size() && !before(hint_)) {
-    low = hint_;
-    size_t step = 1;
-    while (low + step < s.size() && !before(low + step)) {
-      low += step;
-      step *= 2;
-    }
-    high = std::min(s.size(), low + step);
-  } else if (s.empty() || before(0)) {
-    return kNoPlace;
-  }
-  auto after = std::upper_bound(s.begin() + static_cast<std::ptrdiff_t>(low),
-                                s.begin() + static_cast<std::ptrdiff_t>(high), at,
-                                [](uint32_t a, const TextSegment& t) { return a < t.at; });
-  hint_ = static_cast<size_t>(after - s.begin()) - 1;
-  return in_segment(hint_, at);
 }
 
 }  // namespace kantel

@@ -21,20 +21,13 @@ class PlaceNumbers {
   /// from. Asked for in mostly ascending order, the run of bytes it lies in
   /// is usually the one found last.
   uint32_t of_text(uint32_t at) {
-    const std::vector<TextSegment>& s = map_.segments;
     if (at == kNoOffset) return kNoPlace;
-    if (hint_ < s.size() && s[hint_].at <= at && (hint_ + 1 == s.size() || at < s[hint_ + 1].at))
-      return in_segment(hint_, at);
-    return search(at);
+    const size_t i = map_.segment_at(at, hint_);
+    if (i == segment_place_.size() || segment_place_[i] == kNoPlace) return kNoPlace;
+    return segment_place_[i] + (at - map_.segments[i].at);
   }
 
  private:
-  uint32_t in_segment(size_t i, uint32_t at) const {
-    const uint32_t first = segment_place_[i];
-    return first == kNoPlace ? kNoPlace : first + (at - map_.segments[i].at);
-  }
-  uint32_t search(uint32_t at);
-
   const SourceMap& map_;
   std::vector<std::vector<uint32_t>> line_starts_;  // by file: the place of each line's first byte
   std::vector<uint32_t> segment_place_;             // by segment: the place of its first byte

@@ -11,8 +11,7 @@ struct Tuning {
   Limits limits;                     // bounds against runaway scores
   bool shortcuts = true;             // false: every element through the general note compiler
   ShortcutCounts* counts = nullptr;  // when given: how often the shortcuts were taken
-  size_t map_worker_from = size_t{1}
-                           << 16;  // text from which a second thread writes the map's tracks
+  size_t map_worker_from = kMapWorkerFrom;  // text from which a second thread writes the map
 };
 
 }  // namespace kantel
