@@ -106,6 +106,7 @@ MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& 
 
 void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   if (run.depth >= kMaxIncludeDepth) line_error(run.ctx, kNestingTooDeep, rd);
+  if (++run.inclusions > run.ctx.limits.inclusions) line_error(run.ctx, kTooManyInclusions, rd);
   size_t quote = string_argument(run, rd, arg, false);
   std::string name = rd.buf.substr(arg + 1, quote - arg - 1);  // as written
   write_marker(run, 1, &name, nullptr);
