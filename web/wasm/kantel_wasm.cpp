@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kantel/compile.h"
+#include "score_model.h"
 
 namespace {
 
@@ -22,6 +23,12 @@ struct Response {
   kantel::CompileResult result;
   std::vector<int32_t> diagnostics;  // per diagnostic: severity, line, column, file index
   std::vector<int32_t> events;       // per event: track, step, offset, pos f/l/c, call f/l/c
+  studio::ScoreModel model;          // what the page draws and plays, read from `midi`
+  std::vector<double> notes;         // per note: track, channel, key, velocity, start, end,
+                                     // offset of its note-on, its seconds on and off
+  std::vector<double> tempos;        // per tempo: step, microseconds per quarter, seconds
+  std::vector<double> bars;          // the step of each bar
+  std::vector<int32_t> channels;     // per track chunk: the channel of its first channel event
 };
 
 std::string text(const char* bytes, size_t size) { return std::string(bytes, size); }
@@ -32,8 +39,23 @@ int file_index(const kantel::CompileResult& r, const std::string& name) {
   return -1;
 }
 
+void flatten_model(Response& out) {
+  const studio::ScoreModel& m = out.model = studio::read_score_model(out.result.midi);
+  out.notes.reserve(m.notes.size() * 9);
+  for (const auto& n : m.notes)
+    out.notes.insert(out.notes.end(),
+                     {double(n.track), double(n.channel), double(n.key), double(n.velocity),
+                      double(n.start), double(n.end), double(n.offset), m.seconds(n.start),
+                      m.seconds(n.end)});
+  for (const auto& t : m.tempos)
+    out.tempos.insert(out.tempos.end(), {double(t.step), double(t.usec_per_quarter), t.seconds});
+  for (uint64_t b : m.bars) out.bars.push_back(double(b));
+  for (const auto& c : m.chunks) out.channels.push_back(c.channel);
+}
+
 void flatten(Response& out) {
   const kantel::CompileResult& r = out.result;
+  if (r.status == 0) flatten_model(out);
   for (const auto& d : r.diagnostics)
     out.diagnostics.insert(out.diagnostics.end(),
                            {d.severity == kantel::Severity::error ? 0 : 1, d.line, d.column,
@@ -98,6 +120,25 @@ EMSCRIPTEN_KEEPALIVE const int32_t* kw_diag_table(const Response* r) { return r-
 EMSCRIPTEN_KEEPALIVE size_t kw_track_count(const Response* r) { return r->result.tracks.size(); }
 EMSCRIPTEN_KEEPALIVE int32_t kw_track_steps(const Response* r, size_t i) {
   return r->result.tracks[i].steps;
+}
+
+/// The score model: `kind` 0 notes, 1 tempos, 2 bars (doubles), with their counts of numbers.
+EMSCRIPTEN_KEEPALIVE const double* kw_model_table(const Response* r, int kind) {
+  return kind == 0 ? r->notes.data() : kind == 1 ? r->tempos.data() : r->bars.data();
+}
+EMSCRIPTEN_KEEPALIVE size_t kw_model_size(const Response* r, int kind) {
+  return kind == 0 ? r->notes.size() : kind == 1 ? r->tempos.size() : r->bars.size();
+}
+EMSCRIPTEN_KEEPALIVE int kw_model_format(const Response* r) { return r->model.format; }
+EMSCRIPTEN_KEEPALIVE int kw_model_division(const Response* r) { return r->model.division; }
+EMSCRIPTEN_KEEPALIVE double kw_model_end(const Response* r) { return double(r->model.end_step); }
+EMSCRIPTEN_KEEPALIVE size_t kw_chunk_count(const Response* r) { return r->channels.size(); }
+EMSCRIPTEN_KEEPALIVE const int32_t* kw_chunk_channels(const Response* r) { return r->channels.data(); }
+EMSCRIPTEN_KEEPALIVE const char* kw_chunk_name(const Response* r, size_t i) {
+  return r->model.chunks[i].name.data();
+}
+EMSCRIPTEN_KEEPALIVE size_t kw_chunk_name_size(const Response* r, size_t i) {
+  return r->model.chunks[i].name.size();
 }
 
 /// A text of the result, by kind (the glue's TEXT table) and index; texts may
