@@ -27,6 +27,14 @@ void TextBuffer::put_hex(uint64_t v) {
   put_number(buf_, v, 16);
 }
 
+void TextBuffer::put_fixed2(double v) {
+  // Formatting to a given precision rounds as printf does, so the text is
+  // the same as "%.2f" gives.
+  char digits[352];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 2);
+  buf_.append(digits, static_cast<size_t>(end - digits));
+}
+
 void TextBuffer::align_right(size_t from, size_t width) {
   size_t n = buf_.size() - from;
   if (n < width) buf_.insert(from, width - n, ' ');
