@@ -48,9 +48,9 @@ TEST(FilesApi, IncludesThatMultiplyEndWithAMessage) {
     files.push_back({"f" + std::to_string(i) + ".mml", text});
   }
   CompileResult r = kantel::compile("f0.mml", files);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, kantel::Status::failed);
   ASSERT_EQ(r.diagnostics.size(), 1u) << r.console;
-  EXPECT_EQ(r.diagnostics[0].code, "include_files_too_many");
+  EXPECT_EQ(r.diagnostics[0].code, kantel::Code::include_files_too_many);
   EXPECT_EQ(r.console,
             "ERROR! include files read too often (over 65536 in a run) in line 3. <f15.mml>\n");
 }
