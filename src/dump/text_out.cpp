@@ -1,6 +1,7 @@
 #include "dump/text_out.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace kantel::dump {
 
@@ -25,6 +26,20 @@ void TextBuffer::put_int(int64_t v) {
 
 void TextBuffer::put_hex(uint64_t v) {
   put_number(buf_, v, 16);
+}
+
+void TextBuffer::put_fixed2(double v) {
+  // Formatting to a given precision rounds as printf does, so the text is
+  // the same as "%.2f" gives.
+  char digits[352];
+#if defined(__cpp_lib_to_chars)
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 2);
+  buf_.append(digits, static_cast<size_t>(end - digits));
+#else
+  // Standard libraries without floating-point to_chars (the WebAssembly one).
+  int n = std::snprintf(digits, sizeof digits, "%.2f", v);
+  buf_.append(digits, static_cast<size_t>(n));
+#endif
 }
 
 void TextBuffer::align_right(size_t from, size_t width) {

@@ -18,6 +18,7 @@ class TextBuffer {
   void put_uint(uint64_t v);
   void put_int(int64_t v);
   void put_hex(uint64_t v);  // lower case, without "0x"
+  void put_fixed2(double v);  // two decimals, as printf's "%.2f" writes them
 
   /// Where the next piece begins, for the field helpers below.
   size_t mark() const { return buf_.size(); }
