@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "reader/text_ref.h"
@@ -47,6 +48,18 @@ struct BarRead {
   int32_t line;    // its source line (in a macro's text, the call's)
   int32_t marker;  // its file: an index into pass_markers
   TextRef ref;     // its byte, when the run keeps positions
+
+  bool operator==(const BarRead& o) const {
+    return line == o.line && marker == o.marker && ref.at == o.ref.at && ref.call == o.ref.call;
+  }
+};
+
+struct BarReadHash {
+  size_t operator()(const BarRead& b) const {
+    const uint64_t where = (uint64_t{b.ref.at} << 32 | b.ref.call) * 0x9E3779B97F4A7C15u;
+    return static_cast<size_t>(where ^ (uint64_t{static_cast<uint32_t>(b.line)} << 20) ^
+                               static_cast<uint32_t>(b.marker));
+  }
 };
 
 enum ReaderMode : int16_t { need_line = 0, in_line = 1, in_macro = 2 };
@@ -95,8 +108,11 @@ struct ReaderState {
   int64_t pass_budget = INT64_MAX;  // what this pass may read: got and passed over
   int64_t run_read = 0;             // text read by the earlier passes of the run
   bool note_bars = false;           // "--lint": each "|" passed goes to bars_read
-  std::vector<BarRead> bars_read;   // bar lines passed, until the compiler takes them
-  int32_t idle_repeats = 0;         // loop repeats since the last character delivered
+  // Bar lines passed, until the compiler takes them: all at one step, so a
+  // loop that passes one again and again adds it once.
+  std::vector<BarRead> bars_read;
+  std::unordered_set<BarRead, BarReadHash> bars_seen;  // those of bars_read
+  int32_t idle_repeats = 0;  // loop repeats since the last character delivered
 
   // Positions, kept only by a run that asks for them.
   bool track_positions = false;  // the run's source map is engaged

@@ -137,6 +137,27 @@ TEST(Lint, ALoopRepeatsNoWarning) {
   EXPECT_EQ(warnings(r.console).size(), 3u) << r.console;
 }
 
+// The bar check keeps a bar line once per step, however often a loop
+// passes it there, and no more than a bound of them: past it, one warning
+// says where the check stops.
+TEST(Lint, BarLinesAreKeptOncePerStepAndBounded) {
+  kantel::Tuning tuning;
+  tuning.limits.lint_bars = 5;
+  const std::pair<std::string, std::string> cases[] = {
+      {"A [||||]1000 l4 c c c |\n",
+       kBar + "144 is 144 steps into a bar of 4/4 in line 1, column 23."},
+      {"A [|| v100 ||]1000 l4 c c c |\n",
+       kBar + "144 is 144 steps into a bar of 4/4 in line 1, column 29."},
+      {"A l1 [c|]10 c4 c c |\n",
+       "Warning: bar line '|' at step 1152 and those after it are not checked (over 5 bar lines)"
+       " in line 1, column 8."},
+  };
+  for (const auto& [score, warning] : cases) {
+    RunResult r = compile_source_tuned(tuning, score, {"--lint"});
+    EXPECT_EQ(warnings(r.console), std::vector<std::string>{warning}) << score;
+  }
+}
+
 // The README's table of lint warnings: each example gives the text shown.
 TEST(Lint, TheReadmeTableIsTrue) {
   std::ifstream in(fs::path(KANTEL_SOURCE_DIR) / "README.md", std::ios::binary);
