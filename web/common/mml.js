@@ -1,7 +1,6 @@
 // Syntax colours for scores: splits a line into tokens, each with its class
 // and its start and end as UTF-16 indexes into the line (the page's columns).
-'use strict';
-const Mml = (() => {
+export const Mml = (() => {
   const CLASS_BY_CHAR = {
     '[': 'loop', ']': 'loop', ':': 'loop', '<': 'octave', '>': 'octave', '&': 'number', '^': 'number',
   };
