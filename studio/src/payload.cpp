@@ -22,9 +22,13 @@ int page_column(const std::string& source, int line, int column) {
   return utf16_index(text, column) + 1;
 }
 
+// The compiler names a file below the working directory from there, others
+// as they were found.
 int file_index(const Compilation& c, const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path named = std::filesystem::absolute(name, ec).lexically_normal();
   for (size_t i = 0; i < c.files.size(); ++i)
-    if (c.files[i] == name || c.files[i].filename() == name) return int(i);
+    if (c.files[i] == name || c.files[i] == named || c.files[i].filename() == name) return int(i);
   return -1;
 }
 

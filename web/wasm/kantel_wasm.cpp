@@ -5,6 +5,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,15 @@ namespace {
 
 struct Request {
   std::vector<kantel::SourceFile> files;  // the score and its include files
-  kantel::CompileOptions options;         // switches, seed, positions
+  std::vector<std::string> switches;      // as the command line gives them
+  std::optional<uint32_t> seed;           // over any "--seed" among the switches
+  bool positions = false;                 // every event with its source
 };
 
 // The result and the flat tables the glue reads it through.
 struct Response {
   kantel::CompileResult result;
+  std::vector<std::string> codes;    // each diagnostic's code as text
   std::vector<int32_t> diagnostics;  // per diagnostic: severity, line, column, file index
   std::vector<int32_t> events;       // per event: track, step, offset, pos f/l/c, call f/l/c
   studio::ScoreModel model;          // what the page draws and plays, read from `midi`
@@ -55,11 +59,13 @@ void flatten_model(Response& out) {
 
 void flatten(Response& out) {
   const kantel::CompileResult& r = out.result;
-  if (r.status == 0) flatten_model(out);
-  for (const auto& d : r.diagnostics)
+  if (r.status == kantel::Status::ok) flatten_model(out);
+  for (const auto& d : r.diagnostics) {
+    out.codes.push_back(kantel::code_name(d.code));
     out.diagnostics.insert(out.diagnostics.end(),
                            {d.severity == kantel::Severity::error ? 0 : 1, d.line, d.column,
                             file_index(r, d.file)});
+  }
   out.events.reserve(r.events.size() * 9);
   for (const auto& e : r.events)
     out.events.insert(out.events.end(),
@@ -68,17 +74,48 @@ void flatten(Response& out) {
 }
 
 // The texts the glue reads, in the order of its TEXT table.
-const std::string& text_of(const kantel::CompileResult& r, int kind, size_t i) {
+const std::string& text_of(const Response& out, int kind, size_t i) {
+  const kantel::CompileResult& r = out.result;
   switch (kind) {
     case 0: return r.console;
     case 1: return r.errors;
     case 2: return r.files[i];
-    case 3: return r.diagnostics[i].code;
+    case 3: return out.codes[i];
     case 4: return r.diagnostics[i].message;
     case 5: return r.diagnostics[i].file;
     case 6: return r.tracks[i].name;
     default: return r.tracks[i].title;
   }
+}
+
+// The switches' own messages (an obsolete switch's note, a refusal) come
+// first, in the form they ask for, as the program shows them.
+void put_switch_messages(kantel::ParsedSwitches& parsed, kantel::CompileResult& r) {
+  const bool gnu = parsed.options.message_format == kantel::MessageFormat::gnu;
+  std::string errors;
+  for (const auto& d : parsed.diagnostics)
+    errors += std::string("kantel: ") +
+              (d.severity == kantel::Severity::error ? "error: " : "warning: ") + d.message + "\n";
+  if (gnu)
+    r.errors.insert(0, errors);
+  else
+    r.console.insert(0, parsed.console);
+  r.diagnostics.insert(r.diagnostics.begin(), parsed.diagnostics.begin(),
+                       parsed.diagnostics.end());
+}
+
+// Switches that are refused (or file names among them) fail the compilation
+// with their message.
+kantel::CompileResult compile_request(const Request& q, const std::string& main) {
+  kantel::ParsedSwitches parsed = kantel::parse_switches(q.switches);
+  kantel::CompileOptions& options = parsed.options;
+  if (q.seed) options.seed = q.seed;
+  options.positions = q.positions;
+  kantel::CompileResult r;
+  if (parsed.status == kantel::Status::ok && parsed.names.empty())
+    r = kantel::compile(main, q.files, options);
+  put_switch_messages(parsed, r);
+  return r;
 }
 
 }  // namespace
@@ -93,17 +130,17 @@ EMSCRIPTEN_KEEPALIVE void kw_add_file(Request* q, const char* name, size_t name_
 }
 
 EMSCRIPTEN_KEEPALIVE void kw_add_switch(Request* q, const char* s, size_t size) {
-  q->options.switches.push_back(text(s, size));
+  q->switches.push_back(text(s, size));
 }
 
-EMSCRIPTEN_KEEPALIVE void kw_set_seed(Request* q, uint32_t seed) { q->options.seed = seed; }
+EMSCRIPTEN_KEEPALIVE void kw_set_seed(Request* q, uint32_t seed) { q->seed = seed; }
 
-EMSCRIPTEN_KEEPALIVE void kw_set_positions(Request* q, int on) { q->options.positions = on != 0; }
+EMSCRIPTEN_KEEPALIVE void kw_set_positions(Request* q, int on) { q->positions = on != 0; }
 
 /// Compiles and frees the request; the response lives until kw_free.
 EMSCRIPTEN_KEEPALIVE Response* kw_compile(Request* q, const char* main, size_t main_size) {
   auto* out = new Response;
-  out->result = kantel::compile(text(main, main_size), q->files, q->options);
+  out->result = compile_request(*q, text(main, main_size));
   delete q;
   flatten(*out);
   return out;
@@ -111,7 +148,7 @@ EMSCRIPTEN_KEEPALIVE Response* kw_compile(Request* q, const char* main, size_t m
 
 EMSCRIPTEN_KEEPALIVE void kw_free(Response* r) { delete r; }
 
-EMSCRIPTEN_KEEPALIVE int kw_status(const Response* r) { return r->result.status; }
+EMSCRIPTEN_KEEPALIVE int kw_status(const Response* r) { return int(r->result.status); }
 EMSCRIPTEN_KEEPALIVE const uint8_t* kw_midi(const Response* r) { return r->result.midi.data(); }
 EMSCRIPTEN_KEEPALIVE size_t kw_midi_size(const Response* r) { return r->result.midi.size(); }
 EMSCRIPTEN_KEEPALIVE size_t kw_file_count(const Response* r) { return r->result.files.size(); }
@@ -144,10 +181,10 @@ EMSCRIPTEN_KEEPALIVE size_t kw_chunk_name_size(const Response* r, size_t i) {
 /// A text of the result, by kind (the glue's TEXT table) and index; texts may
 /// hold any byte, NUL too, so each is read with its size.
 EMSCRIPTEN_KEEPALIVE const char* kw_text(const Response* r, int kind, size_t i) {
-  return text_of(r->result, kind, i).data();
+  return text_of(*r, kind, i).data();
 }
 EMSCRIPTEN_KEEPALIVE size_t kw_text_size(const Response* r, int kind, size_t i) {
-  return text_of(r->result, kind, i).size();
+  return text_of(*r, kind, i).size();
 }
 
 EMSCRIPTEN_KEEPALIVE size_t kw_event_count(const Response* r) { return r->result.events.size(); }
