@@ -117,6 +117,7 @@ struct Synth::Impl {
   Rendering current;  // what the player plays
   int next = 0;       // the chunk it renders next
   bool ended = false;
+  Chunk last;         // the chunk rendered last, for a request the browser sends again
   void end_player() {
     if (player) {
       fluid_player_stop(player);
@@ -176,10 +177,12 @@ Synth::Synth(const std::string& soundfont) {
 Synth::~Synth() = default;
 
 Chunk Synth::render(const Rendering& r, int number) {
-  if (!impl_ || !r.midi || r.midi->empty()) return {};
+  if (!impl_ || (number == 0 && (!r.midi || r.midi->empty()))) return {};
   std::lock_guard lock(mutex_);
   Impl& s = *impl_;
-  if (number == 0) {
+  if (s.current.id == r.id && s.next == number + 1) {
+    return s.last;
+  } else if (number == 0) {
     s.end_player();
     s.current = r;
     s.next = 0;
@@ -227,6 +230,7 @@ Chunk Synth::render(const Rendering& r, int number) {
   out.last = s.ended;
   if (out.last) s.end_player();
   out.wav = wav_file(samples, kSampleRate);
+  s.last = out;
   return out;
 }
 

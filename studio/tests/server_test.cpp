@@ -193,7 +193,7 @@ TEST_F(StudioServer, ServesThePageAndTheCompilation) {
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.head.find("Content-Type: text/html"), std::string::npos);
   EXPECT_NE(page.body.find("<script type=\"module\" src=\"/studio.js\">"), std::string::npos);
-  for (const char* asset : {"/studio.js", "/studio.css", "/mml.js", "/roll.js", "/player.js",
+  for (const char* asset : {"/studio.js", "/studio.css", "/mml.js", "/pianoroll.js", "/player.js",
                             "/score.js", "/lanes.js", "/gm.js"})
     EXPECT_EQ(get(asset).status, 200) << asset;
 
@@ -409,10 +409,13 @@ TEST(StudioBind, ListensOnLoopbackOnly) {
 }
 
 // All chunks of a rendering, as one run of stereo samples.
-std::vector<int16_t> render_all(studio::Synth& synth, studio::Rendering r) {
+// The page names the rendering alone after its first chunk, as here.
+std::vector<int16_t> render_all(studio::Synth& synth, const studio::Rendering& first) {
   std::vector<int16_t> out;
+  studio::Rendering next;
+  next.id = first.id;
   for (int chunk = 0; chunk < 1000; ++chunk) {
-    studio::Chunk c = synth.render(r, chunk);
+    studio::Chunk c = synth.render(chunk ? next : first, chunk);
     EXPECT_FALSE(c.wav.empty());
     if (c.wav.empty()) break;
     EXPECT_EQ(std::string(c.wav.begin(), c.wav.begin() + 4), "RIFF");

@@ -2,11 +2,13 @@
 // fetches the last good result in its compact form and shows its text,
 // piano roll, lanes, console and messages; plays and traces it.
 import { decodeScore, notesAt, sameFrom } from './score.js';
-import { createRoll, trackColour } from './roll.js';
+import { createRoll, trackColour } from './pianoroll.js';
 import { createLanes } from './lanes.js';
 import { PROGRAMS, DRUM_CHANNEL } from './gm.js';
-import { Mml } from './mml.js';
+import './mml.js';
 import { createPlayer } from './player.js';
+
+const { Mml } = globalThis;
 
 const $ = (id) => document.getElementById(id);
 let current = null;    // the latest state from the server

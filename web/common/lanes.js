@@ -2,7 +2,7 @@
 // every controller a score uses, pitch bend and tempo, each in its track's
 // colour, so that sweeps, envelopes and LFOs show as the curves they are.
 import { CONTROLLERS } from './gm.js';
-import { KEYS, trackColour, upperBound } from './roll.js';
+import { KEYS, trackColour, upperBound } from './pianoroll.js';
 import { PITCH_BEND, PROGRAM } from './score.js';
 
 const LANE = 30;  // pixels per lane

@@ -176,7 +176,7 @@ test('playing sounds and moves the trace', async (t) => {
   const first = Number(await page.evaluate(() => document.body.dataset.traceStep));
   await page.waitForTimeout(600);
   const later = Number(await page.evaluate(() => document.body.dataset.traceStep));
-  assert.ok(later > first, `trace stuck at ${first}`);
+  assert.ok(later > first, `trace stuck at ${first}: ${JSON.stringify(await page.evaluate(() => [studio.position(), studio.playing(), document.getElementById("sound-note").textContent]))}`);
   assert.ok((await page.evaluate(() => studio.lit().length)) > 0);
   // From bar 5: the trace starts at that bar's first step.
   await page.fill('#bar', '5');
