@@ -147,6 +147,7 @@
   X(tempo_push_not_closed, 29)         \
   X(warnings_not_shown, 30)            \
   X(include_files_too_many, 31)        \
-  X(expanded_text_too_large, 32)
+  X(expanded_text_too_large, 32)       \
+  X(file_in_utf16, 33)
 
 #endif

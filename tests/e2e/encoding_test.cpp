@@ -102,5 +102,34 @@ TEST(Encoding, EachFileIsReadInItsOwnEncoding) {
   }
 }
 
+// A byte-order mark at the start of a UTF-8 file (as Windows Notepad writes
+// one) is passed over in every file, and columns count after it; a file in
+// UTF-16 is refused by name.
+TEST(Encoding, AByteOrderMarkIsPassedAndUtf16IsNamed) {
+  const std::string bom = "\xEF\xBB\xBF";
+  RunResult plain =
+      compile_source("#include \"inc.mml\"\nA c\n", {}, {{"inc.mml", "B WL\"\xE3\x81\x82\" d\n"}});
+  ASSERT_EQ(plain.status, 0) << plain.console;
+  RunResult marked = compile_source(bom + "#include \"inc.mml\"\nA c\n", {},
+                                    {{"inc.mml", bom + "B WL\"\xE3\x81\x82\" d\n"}});
+  EXPECT_EQ(marked.status, 0) << marked.console;
+  EXPECT_EQ(marked.output, plain.output);
+  RunResult error = compile_source(bom + "A c x\n", {"--message-format=gnu"});
+  EXPECT_EQ(error.errors, "song.mml:1:5: error: cannot interpret 'x'\n");
+
+  const std::string utf16_le(
+      "\xFF\xFE"
+      "A\0 \0c\0\n\0",
+      10);
+  const std::string utf16_be(
+      "\xFE\xFF"
+      "\0A\0 \0c\0\n",
+      10);
+  EXPECT_EQ(last_line(compile_source(utf16_le)),
+            "ERROR! file is in UTF-16 (save it as UTF-8) in line 1.");
+  EXPECT_EQ(last_line(compile_source("#include \"inc.mml\"\n", {}, {{"inc.mml", utf16_be}})),
+            "ERROR! file is in UTF-16 (save it as UTF-8) in line 1. <inc.mml>");
+}
+
 }  // namespace
 }  // namespace kantel_test
