@@ -111,7 +111,8 @@
   X(bar_off_beat, 5)       /* "|" not on a bar boundary of the meter in force */       \
   X(track_ends_early, 6)   /* a track ends before the longest one */                   \
   X(program_differs, 7)    /* a track sets a program the channel's first track does not */ \
-  X(bars_not_checked, 8)   /* more bar lines than the check keeps: the rest go unchecked */
+  X(bars_not_checked, 8)   /* more bar lines than the check keeps: the rest go unchecked */ \
+  X(value_clamped, 9)      /* a "D", "BS" or "w" value outside its range, written as another */
 
 /* Messages about the run rather than a command: the switches, the files,
    the preprocessor, the finished file. */

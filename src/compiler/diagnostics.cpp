@@ -200,7 +200,9 @@ void Context::report_error(ErrorCode code) {
 
 void Context::report_warning(WarningCode code) {
   if (!count_warning(*this)) return;
-  add_message(*this, true, code_of(code), warning_text(*this, code), message_at(*this), false);
+  // Under "--lint" every warning gives its column, as the lint warnings do.
+  add_message(*this, true, code_of(code), warning_text(*this, code), message_at(*this),
+              lint != nullptr);
   end_warning(*this);
 }
 

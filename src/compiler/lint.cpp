@@ -29,6 +29,7 @@ constexpr LintText kLintTexts[] = {
     {lint_track_ends_early, "track {} ends at step {}, {} steps before track {} (step {})"},
     {lint_program_differs,
      "track {} sets program {} on channel {}, where track {} sets program {}"},
+    {lint_value_clamped, "'{}' value {} is out of range {}..{}; written as {}"},
     {lint_bars_not_checked,
      "bar line '|' at step {} and those after it are not checked (over {} bar lines)"},
 };
@@ -214,6 +215,13 @@ void lint_level(Context& ctx, int16_t value) {
   if (value >= 0 && value <= 127) return;
   warn(ctx, lint_level_clamped, command_spot(ctx),
        {num(value), num(std::clamp<int>(value, 0, 127))});
+}
+
+void lint_value(Context& ctx, const char* command, int32_t value, int32_t low, int32_t high,
+                int32_t written) {
+  if (value >= low && value <= high) return;
+  warn(ctx, lint_value_clamped, command_spot(ctx),
+       {command, num(value), num(low), num(high), num(written)});
 }
 
 void lint_program(Context& ctx) {

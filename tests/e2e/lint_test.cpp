@@ -81,6 +81,13 @@ TEST(Lint, EachProbableMistakeIsWarnedAt) {
        "$a l4 c c c |\nA $a $a\n",
        {kBar + "144 is 144 steps into a bar of 4/4 in line 2, column 3.",
         kBar + "288 is 96 steps into a bar of 4/4 in line 2, column 6."}},
+      {"a fine tuning, the halves of a bend, a key-off velocity",
+       "A D-100 D63 BS200 BS64,200 BS64,127 w200 w+1 c\n",
+       {"Warning: 'D' value -100 is out of range -64..63; written as -64 in line 1, column 3.",
+        "Warning: 'BS' value 200 is out of range 0..127; written as 127 in line 1, column 13.",
+        "Warning: 'BS' value 200 is out of range 0..127; written as 72 in line 1, column 19.",
+        "Warning: 'w' value 200 is out of range 0..127; written as 127 in line 1, column 37.",
+        "Warning: 'w' value 201 is out of range 0..127; written as 127 in line 1, column 42."}},
       {"a track that ends early",
        "A c1\nB c2\n",
        {"Warning: track B ends at step 96, 96 steps before track A (step 192)"
@@ -129,6 +136,16 @@ TEST(Lint, WarningsComeInTheGnuFormToo) {
             "channel 1\n"
             "song.mml:1:16: warning: bar line '|' at step 144 is 144 steps into a bar of 4/4\n");
   EXPECT_TRUE(warnings(r.console).empty()) << r.console;
+}
+
+// The clamp warning, which is given without the option too, names its
+// column with it, as the lint warnings do; without it, it stays as it was.
+TEST(Lint, TheClampWarningNamesItsColumn) {
+  const std::string clamped = "Warning: value out of range (0..127) of 'y'; clamped in line 1";
+  EXPECT_EQ(warnings(compile_source("A y7,200 c\n", {"--lint"}).console),
+            std::vector<std::string>{clamped + ", column 3."});
+  EXPECT_EQ(warnings(compile_source("A y7,200 c\n").console),
+            std::vector<std::string>{clamped + "."});
 }
 
 // A mistake inside a loop is one mistake: its warning comes once.
@@ -185,7 +202,7 @@ TEST(Lint, TheReadmeTableIsTrue) {
         << r.console;
     ++rows;
   }
-  EXPECT_EQ(rows, 7);  // one row per kind of warning
+  EXPECT_EQ(rows, 8);  // one row per kind of warning that a small score shows
 }
 
 TEST(Lint, TheBundledExamplesGiveNone) {
