@@ -297,6 +297,7 @@ void define_macro(ReaderRun& ctx) {
   }
   if (!is_lower(c)) diag(ctx, err_macro_name_wrong);
   slot += c - 'a';
+  ctx.rd.macro_line[slot] = ctx.rd.line_no;
   try {
     Origins raw_origin, unrolled_origin;
     const bool keep = ctx.rd.track_positions;

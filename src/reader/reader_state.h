@@ -69,6 +69,9 @@ struct ReaderState {
   // final text without its terminating NUL.
   std::array<std::optional<std::string>, kMacroSlots> macro_table;
   bool macros_allocated = false;  // the table exists (the exit chain frees it)
+  // The line of fp1 that defines each macro: its file's encoding reads the
+  // strings of its text, wherever it is called.
+  std::array<int32_t, kMacroSlots> macro_line{};
 
   // Line selection.
   int32_t line_no = 0;                     // line of fp1 being read, from 1
