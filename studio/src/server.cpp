@@ -68,6 +68,12 @@ WebServer::WebServer(Session& session, ServerLimits limits)
   // Event streams hold a thread each; the pool leaves room for the rest.
   int threads = limits_.max_streams + 8;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  // Without SO_REUSEPORT, which httplib sets by default: a second studio on
+  // a port in use must fail, not share the requests with the first.
+  http_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   http_->set_payload_max_length(0);
   http_->set_read_timeout(5, 0);
   http_->set_keep_alive_max_count(100);
@@ -88,7 +94,8 @@ int WebServer::bind(const std::string& host, int port) {
     if (port_ <= 0) throw std::runtime_error("cannot listen on " + host_);
   } else {
     if (!http_->bind_to_port(host_, port))
-      throw std::runtime_error("cannot listen on " + host_ + ":" + std::to_string(port));
+      throw std::runtime_error("cannot listen on " + host_ + ":" + std::to_string(port) +
+                               ": the port is in use (another studio?); try --port 0");
     port_ = port;
   }
   return port_;

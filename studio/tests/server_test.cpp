@@ -392,6 +392,21 @@ TEST_F(StudioServer, SaysWhichPackageToInstallWhenThereIsNoSound) {
   EXPECT_NE(audio.body.find("install"), std::string::npos);
 }
 
+TEST(StudioBind, ASecondServerOnATakenPortFails) {
+  studio::Synth synth("/nonexistent/none.sf2");
+  studio::Session session("/nonexistent/song.mml", synth);
+  session.recompile();
+  studio::WebServer first(session);
+  int port = first.bind("127.0.0.1", 0);
+  studio::WebServer second(session);
+  try {
+    second.bind("127.0.0.1", port);
+    ADD_FAILURE() << "the second server took the first one's port";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos) << e.what();
+  }
+}
+
 TEST(StudioBind, ListensOnLoopbackOnly) {
   for (const char* host : {"127.0.0.1", "127.1.2.3", "localhost", "::1"})
     EXPECT_TRUE(studio::is_loopback(host)) << host;
