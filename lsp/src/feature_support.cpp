@@ -48,9 +48,7 @@ std::pair<size_t, size_t> diagnostic_span(const TextLines& lines, const ScoreTok
 }  // namespace
 
 json diagnostics_json(const std::vector<FileDiagnostic>& diags, std::string_view text,
-                      Encoding enc) {
-  TextLines lines(text);
-  ScoreTokens st = diags.empty() ? ScoreTokens{} : tokenize(text);
+                      const TextLines& lines, const ScoreTokens& st, Encoding enc) {
   json out = json::array();
   for (const FileDiagnostic& d : diags) {
     auto [from, to] = diagnostic_span(lines, st, text, d);

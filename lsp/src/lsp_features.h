@@ -34,7 +34,7 @@ json semantic_legend();
 
 /// The diagnostics of one file as the protocol carries them.
 json diagnostics_json(const std::vector<FileDiagnostic>& diags, std::string_view text,
-                      Encoding enc);
+                      const TextLines& lines, const ScoreTokens& tokens, Encoding enc);
 
 // Shared by the features.
 json range_json(const TextLines& lines, size_t from, size_t to, Encoding enc);

@@ -280,9 +280,12 @@ void Server::run_due(Clock::time_point now) {
   for (const std::string& main : ready)
     analyze_now(main);
   publish();
-  // Hovers read the events; they are laid out while the client shows the diagnostics.
+  // Hovers read the events and the tokens; they are laid out while the
+  // client shows the diagnostics.
   for (const std::string& main : ready)
     if (auto it = analyses_.find(main); it != analyses_.end()) it->second->prepare();
+  for (const auto& [uri, doc] : docs_.all())
+    doc->tokens();
 }
 
 void Server::publish() {
@@ -294,8 +297,16 @@ void Server::publish() {
   for (const auto& [name, diags] : merged) {
     const Document* doc = docs_.find_name(name);
     std::string uri = doc ? doc->uri() : path_to_uri(name);
-    json params = {{"uri", uri},
-                   {"diagnostics", diagnostics_json(diags, file_text(docs_, name), enc_)}};
+    json list;
+    if (doc && diags.empty()) {
+      list = json::array();
+    } else if (doc) {
+      list = diagnostics_json(diags, doc->text(), doc->lines(), doc->tokens(), enc_);
+    } else {
+      std::string text = diags.empty() ? "" : file_text(docs_, name);
+      list = diagnostics_json(diags, text, TextLines(text), tokenize(text), enc_);
+    }
+    json params = {{"uri", uri}, {"diagnostics", std::move(list)}};
     if (doc) params["version"] = doc->version();
     now[uri] = dump(params);
   }
