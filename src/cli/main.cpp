@@ -4,7 +4,7 @@
 
 #include "base/file_store.h"
 #include "cli/entry.h"
-#include "kantel/compile.h"
+#include "kantel/outputs.h"
 
 int main(int argc, char** argv) {
   // The disk takes the output; the library reads the score from it itself.
@@ -12,8 +12,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   return kantel::kantel_main(std::move(args), std::getenv("KANTEL_OPTIONS"),
                              kantel::ConsoleOut(stdout, stderr), kantel::ConsoleOut(stderr), disk,
-                             [](const std::string& source, kantel::CompileOptions options) {
+                             [](const std::string& source, kantel::CompileOptions options,
+                                const kantel::Outputs& to) {
                                options.read_disk = true;
-                               return kantel::compile(source, {}, options);
+                               return kantel::compile(source, {}, options, to);
                              });
 }

@@ -45,12 +45,13 @@ std::vector<QueueEntry>& heap_of(EventQueue& q, int kind) {
   return kind == kNoteEnd ? q.note_ends : q.steps;
 }
 
-void push_entry(Context& ctx, int kind, int16_t value, int16_t off_vel, int32_t time,
-                uint32_t origin) {
+void push_entry(Context& ctx, int kind, int16_t value, int16_t off_vel, int16_t channel,
+                int32_t time, uint32_t origin) {
   EventQueue& q = ctx.q.event_queue;
   std::vector<QueueEntry>& heap = heap_of(q, kind);
   append(ctx, heap,
-         QueueEntry{q.clock + time, q.added++, static_cast<int16_t>(kind), value, off_vel, origin});
+         QueueEntry{q.clock + time, q.added++, static_cast<int16_t>(kind), value, off_vel, channel,
+                    origin});
   std::push_heap(heap.begin(), heap.end(), due_later);
   ++q.waiting;
   if (kind != kNoteEnd) ++q.kind_count[kind];
@@ -99,7 +100,7 @@ void write_step_raw(Context& ctx, int kind, int16_t diff, int32_t offset) {
 }  // namespace
 
 void queue_add(Context& ctx, int kind, int16_t value, int32_t time) {
-  push_entry(ctx, kind, value, 0, time, ctx.org.now);
+  push_entry(ctx, kind, value, 0, ctx.wr.channel, time, ctx.org.now);
 }
 
 void queue_clear(Context& ctx) {
@@ -142,7 +143,7 @@ void process_entry(Context& ctx, const QueueEntry& first, int32_t* carried, int3
   }
   const uint32_t command = enter_origin(ctx, e.origin);
   if (e.kind == kNoteEnd)
-    note_end(ctx, e.value, e.off_vel);
+    note_end(ctx, e.value, e.off_vel, e.channel);
   else
     write_step_raw(ctx, e.kind, e.value, written);
   enter_origin(ctx, command);
@@ -185,16 +186,16 @@ void apply_due(Context& ctx) {
 }
 
 void hold_add(Context& ctx, int16_t key, int16_t vel, int16_t time) {
-  append(ctx, ctx.q.hold_table, HoldEntry{key, vel, time, ctx.org.now});
+  append(ctx, ctx.q.hold_table, HoldEntry{key, vel, ctx.wr.channel, time, ctx.org.now});
 }
 
 void tied_add(Context& ctx, int16_t key, int16_t vel) {
-  append(ctx, ctx.q.tied_offs, TiedEntry{key, vel, ctx.org.now});
+  append(ctx, ctx.q.tied_offs, TiedEntry{key, vel, ctx.wr.channel, ctx.org.now});
 }
 
 void hold_to_queue(Context& ctx) {
   for (const HoldEntry& h : ctx.q.hold_table)
-    push_entry(ctx, kNoteEnd, h.key, h.off_vel, h.time, h.origin);
+    push_entry(ctx, kNoteEnd, h.key, h.off_vel, h.channel, h.time, h.origin);
   ctx.q.hold_table.clear();
 }
 
@@ -209,7 +210,7 @@ bool queue_has_kind(const Context& ctx, int kind) {
 void release_held(Context& ctx) {
   for (const HoldEntry& h : ctx.q.hold_table) {
     const uint32_t command = enter_origin(ctx, h.origin);
-    note_end(ctx, h.key, h.off_vel);
+    note_end(ctx, h.key, h.off_vel, h.channel);
     put_time(ctx, 0);
     enter_origin(ctx, command);
   }
@@ -223,7 +224,7 @@ void release_queued(Context& ctx) {
             [](const QueueEntry& a, const QueueEntry& b) { return a.order < b.order; });
   for (const QueueEntry& e : ends) {
     const uint32_t command = enter_origin(ctx, e.origin);
-    note_end(ctx, e.value, e.off_vel);
+    note_end(ctx, e.value, e.off_vel, e.channel);
     put_time(ctx, 0);
     enter_origin(ctx, command);
   }
@@ -234,7 +235,7 @@ void release_queued(Context& ctx) {
 void release_tied(Context& ctx) {
   for (const TiedEntry& t : ctx.q.tied_offs) {
     const uint32_t command = enter_origin(ctx, t.origin);
-    note_end(ctx, t.key, t.off_vel);
+    note_end(ctx, t.key, t.off_vel, t.channel);
     put_time(ctx, 0);
     enter_origin(ctx, command);
   }

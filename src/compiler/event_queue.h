@@ -36,16 +36,13 @@ void apply_due(Context& ctx);
 void hold_add(Context& ctx, int16_t key, int16_t vel, int16_t time);
 void tied_add(Context& ctx, int16_t key, int16_t vel);
 void hold_to_queue(Context& ctx);
-/// The end of a note: a note-off with its velocity, or a note-on of
-/// velocity 0 when that is 0.
-inline void note_end(Context& ctx, int key, int vel) {
+/// The end of a note that sounds on `channel`: a note-off with its
+/// velocity, or a note-on of velocity 0 when that is 0.
+inline void note_end(Context& ctx, int key, int vel, int channel) {
   // The key-off velocity is taken unchecked by its command; in the file it
   // must be a data byte.
   vel = vel < 0 ? 0 : vel > 127 ? 127 : vel;
-  if (vel != 0)
-    note_off(ctx.wr, key, vel);
-  else
-    note_on(ctx.wr, key, 0);
+  note_message_on(ctx.wr, channel, vel != 0 ? 8 : 9, key, vel);
 }
 bool queue_has_kind(const Context& ctx, int kind);
 /// Ends every held note now and empties the hold table.

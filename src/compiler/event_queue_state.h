@@ -19,6 +19,7 @@ struct QueueEntry {
   int16_t kind;     // -1 note end; 0..8 a step of that controller kind
   int16_t value;    // note end: the key; step: difference added to sweep_value
   int16_t off_vel;  // note end: its velocity
+  int16_t channel;  // note end: the channel its note sounds on
   uint32_t origin;  // the command it comes from (positions kept only)
 };
 
@@ -47,6 +48,7 @@ struct EventQueue {
 struct HoldEntry {
   int16_t key;  // note that ends relative to the start of the next untied note
   int16_t off_vel;
+  int16_t channel;  // the channel the note sounds on
   int32_t time;     // steps after that start
   uint32_t origin;  // the command it comes from (positions kept only)
 };
@@ -54,6 +56,7 @@ struct HoldEntry {
 struct TiedEntry {
   int16_t key;  // note that ends with the next element that is not tied
   int16_t off_vel;
+  int16_t channel;  // the channel the note sounds on
   uint32_t origin;  // the command it comes from (positions kept only)
 };
 

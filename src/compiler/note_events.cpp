@@ -69,18 +69,18 @@ void end_element(Context& ctx, const NoteRecord& n, int16_t p, int32_t lag, int3
     // The note's end alone: the zero delta after it would only be taken back
     // at once, so the rest of the element's time follows the end directly.
     put_time(ctx, lag);
-    note_end(ctx, n.key, n.off_vel);
+    note_end(ctx, n.key, n.off_vel, ctx.wr.channel);
     put_time(ctx, pass_time(ctx, 0, tail));
   } else {
     put_time(ctx, lag);
     if (!rest) {
-      note_end(ctx, n.key, n.off_vel);
+      note_end(ctx, n.key, n.off_vel, ctx.wr.channel);
       put_time(ctx, 0);
     }
     // Each tied note's end comes from the note it ends.
     for (const TiedEntry& t : tied_offs) {
       const uint32_t element = enter_origin(ctx, t.origin);
-      note_end(ctx, t.key, t.off_vel);
+      note_end(ctx, t.key, t.off_vel, t.channel);
       put_time(ctx, 0);
       enter_origin(ctx, element);
     }

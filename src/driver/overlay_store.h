@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/file_store.h"
-#include "kantel/compile.h"
+#include "kantel/outputs.h"
 
 namespace kantel {
 

@@ -110,6 +110,18 @@ inline void note_on(EventWriter& w, int key, int vel) {
 inline void note_off(EventWriter& w, int key, int vel) {
   channel_message(w, 8, key, vel);
 }
+/// A message of a note that began on `channel`, which the track may have
+/// left since: a synthesizer ends a note only on the channel it sounds on.
+/// On the track's channel it is channel_message; on another the status is
+/// written whole, and the track's next message writes its own again.
+inline void note_message_on(EventWriter& w, int channel, int state, int key, int vel) {
+  if (channel == w.channel) return channel_message(w, state, key, vel);
+  uint8_t* p = mf_claim(*w.fp, 3);
+  p[0] = static_cast<uint8_t>((state << 4) + channel);
+  p[1] = static_cast<uint8_t>(key);
+  p[2] = static_cast<uint8_t>(vel);
+  w.running_status = 0;
+}
 /// A whole note in one store: its note-on, `gate` steps, its end (a note-off
 /// of velocity off_vel, 0..127, or a note-on of velocity 0 when that is 0)
 /// and `tail` steps as the pending delta. The bytes and the writer's state

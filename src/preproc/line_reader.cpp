@@ -251,7 +251,7 @@ static int32_t line_column(const LineReader& rd) {
   return 0;
 }
 
-void line_error(Run& ctx, const char* code, const std::string& message, const LineReader& rd) {
+void line_error(Run& ctx, Code code, const std::string& message, const LineReader& rd) {
   const std::string* name = rd.marker_name ? &*rd.marker_name : rd.file_name;
   const bool worded =
       report(ctx, false, code, std::string(bare_text(message)),
