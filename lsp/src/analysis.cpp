@@ -23,7 +23,7 @@ const MidiWalk& Analysis::prepare() {
 
 kantel::CompileOptions server_options() {
   kantel::CompileOptions o;
-  o.switches = {"--lint"};
+  o.lint = true;
   o.read_disk = true;
   o.positions = true;
   // The random velocity spread repeats, so a hover tells what a rerun gives.
@@ -49,7 +49,7 @@ std::unique_ptr<Analysis> analyze(const std::string& main_path, const DocumentSt
     a->by_path[p];
   for (const kantel::Diagnostic& d : a->result.diagnostics) {
     std::string path = d.file.empty() ? main_path : place(d.file);
-    a->by_path[path].push_back({d.severity, d.code, d.message, d.line, d.column});
+    a->by_path[path].push_back({d.severity, kantel::code_name(d.code), d.message, d.line, d.column});
   }
   return a;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "documents.h"
+#include "kantel/codes.h"
 #include "kantel/compile.h"
 #include "midi_walk.h"
 

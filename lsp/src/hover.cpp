@@ -114,7 +114,7 @@ json hover(const FeatureContext& c, Position p) {
         st.tokens[i - 1].offset + 1 == t.offset)
       at = st.tokens[i - 1].offset;
     std::string head = "**" + std::string(std::string_view(c.doc.text()).substr(t.offset, t.length)) + "**: ";
-    if (!c.analysis || c.analysis->result.status != 0)
+    if (!c.analysis || c.analysis->result.status != kantel::Status::ok)
       return markdown(head + "no events: the score does not compile", range);
     int line = c.doc.lines().line_of(at);
     int column = static_cast<int>(at - c.doc.lines().line_start(line)) + 1;

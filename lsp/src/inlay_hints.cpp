@@ -56,10 +56,10 @@ std::map<size_t, int32_t> marker_steps(const FeatureContext& c, const std::vecto
   for (const auto& [uri, doc] : c.docs.all())
     files.push_back({doc->name(), &*doc == &c.doc ? shadow : doc->text()});
   kantel::CompileOptions o = server_options();
-  o.switches.clear();
+  o.lint = false;
   kantel::CompileResult r = kantel::compile(c.doc.name(), files, o);
   std::map<size_t, int32_t> steps;
-  if (r.status != 0) return steps;
+  if (r.status != kantel::Status::ok) return steps;
   for (const kantel::EventSource& e : r.events) {
     if (e.pos.file != 0) continue;
     auto it = marker_of.find({e.pos.line, e.pos.column});
@@ -76,7 +76,7 @@ std::map<size_t, int32_t> marker_steps(const FeatureContext& c, const std::vecto
 json inlay_hints(const FeatureContext& c, Range r) {
   json out = json::array();
   // Hints need the score's own compilation to have succeeded.
-  if (!c.analysis || c.analysis->main_path != c.doc.name() || c.analysis->result.status != 0)
+  if (!c.analysis || c.analysis->main_path != c.doc.name() || c.analysis->result.status != kantel::Status::ok)
     return out;
   std::vector<Place> at = places(c.doc, r.start.line, r.end.line);
   if (at.empty()) return out;
