@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "fd_stream.h"
 #include "message_queue.h"
 
 namespace {
@@ -38,5 +39,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ios::sync_with_stdio(false);
-  return lsp::serve(std::cin, std::cout, std::chrono::milliseconds(debounce));
+  std::atomic<bool> stop{false};
+  lsp::FdInput input(0, stop);
+  std::istream in(&input);
+  return lsp::serve(in, std::cout, std::chrono::milliseconds(debounce), stop);
 }

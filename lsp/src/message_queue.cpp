@@ -7,9 +7,7 @@ namespace lsp {
 MessageQueue::MessageQueue(std::istream& in) : reader_([this, &in] { read(in); }) {}
 
 MessageQueue::~MessageQueue() {
-  // The reader ends with its input; a server that exits before its client
-  // closes the pipe does not wait for that.
-  if (reader_.joinable()) reader_.detach();
+  if (reader_.joinable()) reader_.join();
 }
 
 void MessageQueue::read(std::istream& in) {
@@ -54,12 +52,9 @@ std::set<std::string> cancelled_ids(const std::deque<Frame>& frames) {
 
 }  // namespace
 
-int serve(std::istream& in, std::ostream& out, std::chrono::milliseconds debounce) {
-  // A stream tied to the output flushes it before each read: on the reader's
-  // thread, while this one writes.
-  in.tie(nullptr);
-  Server server([&out](const std::string& body) { write_frame(out, body); }, debounce);
-  MessageQueue queue(in);
+namespace {
+
+int serve_queue(Server& server, MessageQueue& queue) {
   for (;;) {
     std::deque<Frame> frames = queue.take(server.deadline());
     std::set<std::string> cancelled = cancelled_ids(frames);
@@ -72,6 +67,20 @@ int serve(std::istream& in, std::ostream& out, std::chrono::milliseconds debounc
     }
     server.run_due(Clock::now());
   }
+}
+
+}  // namespace
+
+int serve(std::istream& in, std::ostream& out, std::chrono::milliseconds debounce,
+          std::atomic<bool>& stop) {
+  // A stream tied to the output flushes it before each read: on the reader's
+  // thread, while this one writes.
+  in.tie(nullptr);
+  Server server([&out](const std::string& body) { write_frame(out, body); }, debounce);
+  MessageQueue queue(in);
+  int status = serve_queue(server, queue);
+  stop = true;
+  return status;
 }
 
 }  // namespace lsp

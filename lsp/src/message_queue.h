@@ -3,6 +3,7 @@
 // waits for the next message.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <istream>
@@ -18,6 +19,7 @@ class MessageQueue {
  public:
   /// Starts reading `in` until its end.
   explicit MessageQueue(std::istream& in);
+  /// Waits for the reader, which the caller has ended (its input ended or stopped).
   ~MessageQueue();
 
   /// Every frame read so far, waiting until `deadline` for one (forever
@@ -34,7 +36,8 @@ class MessageQueue {
 };
 
 /// Serves the protocol on `in` and `out` until exit or the end of the input;
-/// returns the exit status.
-int serve(std::istream& in, std::ostream& out, std::chrono::milliseconds debounce);
+/// returns the exit status. `stop` is set when it returns, which must end `in`.
+int serve(std::istream& in, std::ostream& out, std::chrono::milliseconds debounce,
+          std::atomic<bool>& stop);
 
 }  // namespace lsp
