@@ -39,6 +39,27 @@ esbuild="$web/node_modules/.bin/esbuild"
 "$esbuild" "$web/common/synth.js" --bundle --format=esm --minify --log-level=warning --outfile="$dist/synth.js"
 cp "$web/node_modules/spessasynth_lib/dist/spessasynth_processor.min.js" "$dist/"
 
+# The page itself, and the bundled examples with their list.
+cp "$web/index.html" "$dist/"
+mkdir -p "$dist/app" "$dist/common" "$dist/wasm" "$dist/examples"
+cp "$web"/app/*.js "$web"/app/*.css "$dist/app/"
+cp "$web/wasm/kantel.mjs" "$dist/wasm/"
+for f in "$web"/common/*; do
+  [ "$(basename "$f")" = synth.js ] || cp "$f" "$dist/common/"
+done
+# The roll, the colours and their styles are the studio's; until they live
+# in web/common/ they are taken from where the studio keeps them.
+for f in mml.js roll.js studio.css; do
+  [ -f "$web/common/$f" ] || cp "$root/studio/web/$f" "$dist/common/$f"
+done
+cp "$root"/examples/*.mml "$dist/examples/"
+sep=""
+{
+  printf '['
+  for f in "$root"/examples/*.mml; do printf '%s"%s"' "$sep" "$(basename "$f")"; sep=,; done
+  printf ']\n'
+} >"$dist/examples/index.json"
+
 sf2=/usr/share/sounds/sf2/TimGM6mb.sf2
 if [ -f "$sf2" ]; then
   cp "$sf2" "$dist/TimGM6mb.sf2"

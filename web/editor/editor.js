@@ -85,6 +85,7 @@ export function createEditor(parent, handlers) {
   }
   function forget(name) {
     states.delete(name);
+    if (name === current) current = null;
   }
   function text(name = current) {
     return name === current ? view.state.doc.toString() : states.get(name)?.doc.toString() ?? '';

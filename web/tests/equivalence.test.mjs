@@ -86,7 +86,8 @@ test(`${COUNT} random scores compile to the native bytes, console and messages`,
     return { ...s, n, files: s.files.map((f) => ({ name: f.name, bytes: Buffer.from(f.text, 'latin1') })) };
   });
   let failed = 0, warned = 0;
-  const width = Math.max(2, os.availableParallelism?.() ?? 4);
+  // A few native runs at a time: the machine is shared with the rest of the suite.
+  const width = Math.min(4, Math.max(2, os.availableParallelism?.() ?? 2));
   for (let at = 0; at < jobs.length; at += width) {
     const batch = jobs.slice(at, at + width);
     const theirs = await Promise.all(batch.map((j) => native(path.join(scratch, `r${j.n}`), j)));
