@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "kantel/codes.h"
+#include "kantel/export.h"
 #include "kantel/options.h"
 #include "kantel/version.h"
 
@@ -107,8 +108,9 @@ struct CompileResult {
 /// Compiles `main_name` (looked up in `files`, or on disk when read_disk). No process state is
 /// touched: nothing printed, no environment read, no file written, no working directory used
 /// unless read_disk. Safe to call from several threads at once.
-CompileResult compile(const std::string& main_name, const std::vector<SourceFile>& files,
-                      const CompileOptions& options = {});
+KANTEL_API CompileResult compile(const std::string& main_name,
+                                 const std::vector<SourceFile>& files,
+                                 const CompileOptions& options = {});
 
 /// A command line as options: what parse_switches() found.
 struct ParsedSwitches {
@@ -125,7 +127,7 @@ struct ParsedSwitches {
 /// default; "-t" and "-I" take the rest of their group or the next argument;
 /// after "--" every argument is a name. The first malformed switch ends the
 /// parse with a diagnostic; what came before stays.
-ParsedSwitches parse_switches(const std::vector<std::string>& args,
-                              std::string_view env_options = {});
+KANTEL_API ParsedSwitches parse_switches(const std::vector<std::string>& args,
+                                         std::string_view env_options = {});
 
 }  // namespace kantel

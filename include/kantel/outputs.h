@@ -18,7 +18,7 @@ namespace kantel {
 /// compiled whether it can take the file, then handed the bytes straight from
 /// the compilation's own buffers once it has succeeded, so that they are
 /// never copied.
-class OutputSink {
+class KANTEL_API OutputSink {
  public:
   virtual ~OutputSink() = default;
   /// Before the first track is compiled; false ends the compilation with
@@ -51,7 +51,8 @@ struct Outputs {
 };
 
 /// compile(), with the results going where `outputs` says.
-CompileResult compile(const std::string& main_name, const std::vector<SourceFile>& files,
-                      const CompileOptions& options, const Outputs& outputs);
+KANTEL_API CompileResult compile(const std::string& main_name,
+                                 const std::vector<SourceFile>& files,
+                                 const CompileOptions& options, const Outputs& outputs);
 
 }  // namespace kantel

@@ -2,6 +2,8 @@
 // package, the library and every program's "--version" take it from here.
 #pragma once
 
+#include "kantel/export.h"
+
 #define KANTEL_VERSION_MAJOR 5
 #define KANTEL_VERSION_MINOR 29
 #define KANTEL_VERSION_PATCH 0
@@ -23,6 +25,6 @@
 namespace kantel {
 /// The version of the library linked, as KANTEL_VERSION_STRING: a caller
 /// built against one header and run with another library can tell.
-const char* version();
+KANTEL_API const char* version();
 }  // namespace kantel
 #endif
