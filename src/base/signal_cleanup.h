@@ -22,6 +22,11 @@ class SignalsHeld {
   sigset_t old_;
 };
 
+/// Blocks the signals above in the calling thread for good. A worker thread
+/// calls it first: the signals then reach the thread that makes the
+/// temporary files, where SignalsHeld can hold them back (it holds them for
+/// its own thread only).
+void keep_cleanup_signals_off_this_thread();
 /// Installs the handlers, once; a signal that was ignored when the program
 /// started stays ignored.
 void install_cleanup_handlers();
