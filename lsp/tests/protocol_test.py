@@ -31,13 +31,13 @@ def pos(line, character):
 class Session:
     """A started server with the score open in a fresh directory."""
 
-    def __init__(self, encodings=None, text=SONG):
+    def __init__(self, encodings=None, text=SONG, debounce=20):
         self.dir = tempfile.mkdtemp()
         with open(os.path.join(self.dir, "drums.mml"), "w") as f:
             f.write(DRUMS)
         self.uri = "file://" + os.path.join(self.dir, "song.mml")
         self.drums = "file://" + os.path.join(self.dir, "drums.mml")
-        self.c = Client(BINARY, ["--debounce=20"], cwd=self.dir)
+        self.c = Client(BINARY, ["--debounce=%d" % debounce], cwd=self.dir)
         caps = {"general": {"positionEncodings": encodings}} if encodings else {}
         self.init = self.c.request("initialize", {"capabilities": caps})
         self.c.notify("initialized")
@@ -165,7 +165,8 @@ class Diagnostics(unittest.TestCase):
         s.end()
 
     def test_typing_waits_for_a_pause(self):
-        s = Session(text="A c\n")
+        # A pause longer than the ten changes take to send, however busy the machine.
+        s = Session(text="A c\n", debounce=3000)
         s.c.diagnostics(s.uri)
         for v in range(2, 12):
             s.c.notify("textDocument/didChange", {"textDocument": {"uri": s.uri, "version": v},
@@ -263,5 +264,5 @@ class Lifecycle(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BINARY = sys.argv.pop(1)
+    BINARY = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=1)
