@@ -6,8 +6,6 @@
 // standard output) cannot be replaced that way and are written directly.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,7 +39,9 @@ class AtomicOutput {
   bool begin_direct(const std::string& name);
   bool begin_replacement(const std::string& target);
 
-  int fd_ = -1;          // the temporary file, or the output written directly
+  // The temporary file, or the output written directly: a descriptor, or on
+  // Windows a handle.
+  std::intptr_t fd_ = -1;
   bool direct_ = false;  // fd_ is the output itself
   std::string target_;   // what the temporary file is renamed to
   std::string temp_;     // the temporary file's name
@@ -52,7 +52,8 @@ class AtomicOutput {
 /// other, relative links against the directory of the link; the result may
 /// not exist (a dangling link), and is empty for a loop of links. Sets
 /// `direct` when a hop leads into /proc (/dev/stdout and its kind name a
-/// descriptor, not a place in a directory).
+/// descriptor, not a place in a directory). On Windows, the final path of a
+/// symbolic link or junction that exists; any other name as it is.
 std::string resolve_output_target(const std::string& name, bool& direct);
 
 }  // namespace kantel

@@ -58,15 +58,16 @@ void install_cleanup_handlers() {
 }
 
 SignalsHeld::SignalsHeld() {
+  static_assert(sizeof(sigset_t) <= sizeof old_ && alignof(sigset_t) <= 8);
   sigset_t held;
   sigemptyset(&held);
   for (int sig : kCleanupSignals)
     sigaddset(&held, sig);
-  sigprocmask(SIG_BLOCK, &held, &old_);
+  sigprocmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(old_));
 }
 
 SignalsHeld::~SignalsHeld() {
-  sigprocmask(SIG_SETMASK, &old_, nullptr);
+  sigprocmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(old_), nullptr);
 }
 
 int register_temp_file(const char* path) {
