@@ -30,30 +30,35 @@ size_t base_offset(const std::string& path) {
 }
 
 // The names Windows keeps for its devices in every directory, with any
-// extension ("nul.mid" is NUL too), and the device and pipe namespaces.
-bool is_device_name(const std::string& name) {
-  static constexpr std::array<std::string_view, 7> kNamespaces = {
-      "\\\\.\\", "//./", "\\\\?\\pipe\\", "\\\\?\\globalroot", "\\\\?\\unc\\.\\", "//?/pipe/",
-      "\\\\?\\con"};
+// extension ("nul.mid" is NUL too) and a colon, and the device and pipe
+// namespace. Returns the name that opens the device ("\\.\NUL"; a name in
+// the namespace as it is), or "" for the name of a file.
+std::string device_path(const std::string& name) {
   std::string lower;
   for (char c : name)
     lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  for (std::string_view prefix : kNamespaces)
-    if (lower.rfind(prefix, 0) == 0) return true;
+  // "\\.\" leads into the device namespace (a pipe, a port, a volume);
+  // "\\?\" only lifts the length limit of a path, but for a pipe.
+  for (std::string_view prefix : {"\\\\.\\", "//./", "\\\\?\\pipe\\", "//?/pipe/"})
+    if (lower.rfind(prefix, 0) == 0) return name;
+  if (!lower.empty() && lower.back() == ':') lower.pop_back();
   std::string base = lower.substr(base_offset(lower));
   base = base.substr(0, base.find('.'));
   while (!base.empty() && base.back() == ' ')
     base.pop_back();
-  static constexpr std::array<std::string_view, 6> kDevices = {"con", "prn",     "aux",
-                                                               "nul", "conin$", "conout$"};
-  for (std::string_view device : kDevices)
-    if (base == device) return true;
-  // COM0 to COM9 and LPT0 to LPT9, also with a superscript digit.
-  if (base.size() < 4 || (base.compare(0, 3, "com") != 0 && base.compare(0, 3, "lpt") != 0))
-    return false;
-  std::string_view digit = std::string_view(base).substr(3);
-  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xc2\xb9" ||
-         digit == "\xc2\xb2" || digit == "\xc2\xb3";
+  if (base == "con" || base == "conout$") return "CONOUT$";  // the console's screen
+  static constexpr std::array<std::string_view, 4> kDevices = {"prn", "aux", "nul", "conin$"};
+  bool device = false;
+  for (std::string_view d : kDevices)
+    device = device || base == d;
+  // COM0 to COM9 and LPT0 to LPT9.
+  if (base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+      base[3] >= '0' && base[3] <= '9')
+    device = true;
+  if (!device) return "";
+  for (char& c : base)
+    c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return "\\\\.\\" + base;
 }
 
 // A name in the target's directory that no other run picks: the process id
@@ -87,7 +92,7 @@ bool write_all(HANDLE h, const uint8_t* data, size_t size) {
 enum class NameKind { missing, regular, read_only, directory, device, link };
 
 NameKind kind_of(const std::string& name) {
-  if (is_device_name(name)) return NameKind::device;
+  if (!device_path(name).empty()) return NameKind::device;
   DWORD attributes = GetFileAttributesW(widen(name).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return NameKind::missing;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return NameKind::directory;
@@ -141,7 +146,7 @@ bool AtomicOutput::begin(const std::string& name) {
 // A console, NUL, a serial port or a pipe keeps its name: it is opened as
 // it is, never created, emptied, replaced nor removed.
 bool AtomicOutput::begin_direct(const std::string& name) {
-  HANDLE h = CreateFileW(widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  HANDLE h = CreateFileW(widen(device_path(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   if (GetFileType(h) == FILE_TYPE_DISK) {  // a name kept for a device that is a file
