@@ -428,12 +428,21 @@ TEST(FileSafety, InputsThatAreNotRegularFiles) {
   });
 }
 
+// Twenty tracks that each count through millions of rests: seconds of work.
+std::string long_score() {
+  std::string score;
+  for (int t = 1; t <= 20; ++t)
+    score += "A" + std::to_string(t) + " [[[r]100]100]300 c\n";
+  return score;
+}
+
 // The same promises in the names of Windows, for kantel.exe.
 TEST(FileSafety, WindowsNames) {
   if (!testing_windows_build()) GTEST_SKIP() << "the Windows build's cases, run under Wine";
   auto refused = [](const std::string& name) {
     return "ERROR! Output file " + name + " is an include file";
   };
+  const std::string kLongScore = long_score();
   run_cases({
       {"output = include, in capitals", "", "$K song.mml INC.MML", 1, refused("INC.MML"), {}},
       {"output = include, with backslashes through a directory",
@@ -463,6 +472,17 @@ TEST(FileSafety, WindowsNames) {
        1,
        "ERROR! Unable to open good.mid",
        {{"good.mid", "old\n mode 444"}}},
+      // Wine turns SIGINT into the console's Ctrl-C; 58 is the low byte of
+      // the status a Ctrl-C gives.
+      {"Ctrl-C while compiling removes the temporary file, the old output stays",
+       "for t in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do "
+       "echo \"A$t [[[r]100]100]300 c\"; done > long.mml && echo old > long.mid",
+       "$K long.mml > /dev/null & p=$!; n=0; "
+       "while ! ls -a | grep -q 'tmp$' && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done; "
+       "kill -INT $p; wait $p; echo \"stopped with $?\"",
+       0,
+       "stopped with 58",
+       {{"long.mml", kLongScore}, {"long.mid", "old\n"}}},
       {"NUL as source",
        "",
        "$K NUL",

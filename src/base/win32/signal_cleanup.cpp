@@ -27,14 +27,16 @@ constexpr int kSlots = 8;
 Slot slots[kSlots];
 
 // Ctrl-C, Ctrl-Break, the console window closed, the user logging off: the
-// temporary files go, then the default handler ends the process as it would
-// have without this one. The lock is never given back, so the main thread
-// cannot start another file meanwhile.
+// temporary files go, then the process ends with the status Ctrl-C gives,
+// as it would have without the handler. It ends at once: an exit that
+// flushed the C library's streams could wait for a lock the main thread
+// holds. The slots' lock is never given back, so no file starts meanwhile.
 BOOL WINAPI remove_temps_on_control(DWORD) {
   EnterCriticalSection(&slots_lock);
   for (Slot& s : slots)
     if (s.armed) DeleteFileW(s.path);
-  return FALSE;
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 }  // namespace
