@@ -33,6 +33,7 @@ SPELLING = (("c", 0), ("c", 1), ("d", 0), ("d", 1), ("e", 0), ("f", 0),
 PROGRAMS = (73, 40, 42, 32, 0, 68, 71, 56, 60, 57, 48, 52, 11, 19, 24, 33,
             65, 66, 74, 61, 41, 43, 46, 6, 13, 70)
 CENTRES = (37, 31, 26, 20, 40, 30, 23, 34)
+MELODIC_CHANNELS = tuple(c for c in range(16) if c != 9)
 
 
 class Rng:
@@ -75,7 +76,8 @@ def melody(rng, centre, count):
 class Voice:
     def __init__(self, index, rng):
         self.letter = chr(ord("A") + index)
-        self.channel = index % 16  # 0-15
+        # 0-15 without channel 10 (9), which players keep for drums
+        self.channel = MELODIC_CHANNELS[index % len(MELODIC_CHANNELS)]
         self.program = PROGRAMS[index % len(PROGRAMS)]
         self.volume = 80 + (index * 13) % 41
         centre = CENTRES[index % len(CENTRES)]
@@ -153,22 +155,38 @@ def decorate_controls(voice, bar, text):
     return lead + " " + text
 
 
+def mml_head(voices, title):
+    return ["; kantel benchmark score: %s" % title,
+            '#title "%s"' % title] + [mml_header(v) for v in voices]
+
+
+def mml_system(voices, system, decorate=None):
+    """One four-bar system: a line per track."""
+    first_bar = system * BARS_PER_LINE
+    return ["%s %s" % (v.letter, mml_bars(v, first_bar, decorate))
+            for v in voices]
+
+
 def mml_score(voices, title, target, decorate=None):
     """The MML text and the number of four-bar systems it holds: systems are
     added, one line per track each, until the text reaches target bytes."""
-    lines = ["; kantel benchmark score: %s" % title,
-             '#title "%s"' % title]
-    lines += [mml_header(v) for v in voices]
+    lines = mml_head(voices, title)
     size = sum(len(line) + 1 for line in lines)
     systems = 0
     while size < target:
-        first_bar = systems * BARS_PER_LINE
-        for v in voices:
-            line = "%s %s" % (v.letter, mml_bars(v, first_bar, decorate))
+        for line in mml_system(voices, systems, decorate):
             lines.append(line)
             size += len(line) + 1
         systems += 1
     return "\n".join(lines) + "\n", systems
+
+
+def mml_systems(voices, title, systems):
+    """The MML text of exactly `systems` four-bar systems."""
+    lines = mml_head(voices, title)
+    for s in range(systems):
+        lines += mml_system(voices, s)
+    return "\n".join(lines) + "\n"
 
 
 # --- ABC ---------------------------------------------------------------------
@@ -205,11 +223,16 @@ def abc_bars(voice, first_bar):
 def abc_tune(voices, title, number, first_system, systems):
     lines = ["X:%d" % number, "T:%s" % title, "M:4/4", "L:1/8",
              "Q:1/4=%d" % TEMPO, "K:C"]
+    # kantel's defaults, so that both sides play the same lengths and
+    # velocities: every note at velocity 100, and sounding one step (of 24
+    # in an eighth) less than its length.
+    articulation = ["%%MIDI nobeataccents", "%%MIDI beat 100 100 100 1",
+                    "%%MIDI trim 1/24"]
     for n, v in enumerate(voices, 1):
         lines += ["V:%d" % n,
                   "%%%%MIDI channel %d" % (v.channel + 1),
                   "%%%%MIDI program %d" % v.program,
-                  "%%%%MIDI control 7 %d" % v.volume]
+                  "%%%%MIDI control 7 %d" % v.volume] + articulation
     for s in range(first_system, first_system + systems):
         for n, v in enumerate(voices, 1):
             lines += ["V:%d" % n, abc_bars(v, s * BARS_PER_LINE)]

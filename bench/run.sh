@@ -5,10 +5,11 @@
 # output, and prints a Markdown table with the targets. The benchmark is not
 # a test: it exits 0 whatever the targets say.
 #
-#   bench/run.sh [--runs N] [--warmup N] [--rounds N]
+#   bench/run.sh [--runs N] [--warmup N] [--rounds N] [--readme]
 #                                          the benchmark; without --runs each
 #                                          command runs at least 10 times in
-#                                          each of 3 rounds
+#                                          each of 3 rounds; --readme also
+#                                          writes the report into README.md
 #   bench/run.sh --check DIR               only compile every score and keep
 #                                          each output (.mid) and console text
 #                                          (.txt) in DIR, for bench/compare.sh
@@ -18,15 +19,17 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 build="$root/build-bench"
 kantel="$build/kantel"
+dump="$build/kantel-dump"
 scores=(voices4 tracks26 small controllers)
 
 runs=""
 warmup=3
 rounds=3
 check_dir=""
+readme=""
 
 usage() {
-  sed -n '8,14p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '8,16p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -36,6 +39,7 @@ while [ $# -gt 0 ]; do
     --runs) [ $# -ge 2 ] || usage; runs=$2; shift 2 ;;
     --warmup) [ $# -ge 2 ] || usage; warmup=$2; shift 2 ;;
     --rounds) [ $# -ge 2 ] || usage; rounds=$2; shift 2 ;;
+    --readme) readme=yes; shift ;;
     *) usage ;;
   esac
 done
@@ -71,7 +75,7 @@ build_kantel() {
   say "building kantel (Release) in $build"
   local log="$work/build.log"
   { cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DKANTEL_TESTS=OFF && cmake --build "$build" --target kantel; } >"$log" 2>&1 ||
+    -DKANTEL_TESTS=OFF && cmake --build "$build" --target kantel kantel-dump; } >"$log" 2>&1 ||
     { cat "$log" >&2; say "the build failed"; exit 1; }
 }
 
@@ -82,7 +86,7 @@ if [ -n "$check_dir" ]; then
   need_packages cmake=cmake python3=python3
 else
   need_packages cmake=cmake python3=python3 hyperfine=hyperfine \
-    abc2midi=abcmidi /usr/bin/time=time
+    abc2midi=abcmidi /usr/bin/time=time midicsv=midicsv
 fi
 build_kantel
 python3 "$here/gen_scores.py" "$work/scores"
@@ -132,18 +136,25 @@ median() {
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$json"
 }
 
-# Peak resident memory of kantel on score $1 in bytes: the largest of three runs.
+# Peak resident memory in bytes of a command run in directory $1: the
+# largest of three runs.
 peak_rss() {
-  local s=$1 most=0 kb _
+  local dir=$1 most=0 kb _
+  shift
   for _ in 1 2 3; do
-    kb=$(cd "$work/scores" &&
-      /usr/bin/time -f %M "$kantel" "$s.mml" "$work/run/$s.mid" 2>&1 >/dev/null | tail -1)
+    kb=$(cd "$dir" && /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1)
     [ "$kb" -gt "$most" ] && most=$kb
   done
   echo $((most * 1024))
 }
 
 size_of() { stat -c %s "$1"; }
+
+# One measurement per line of results.tsv: a key and its value, or its
+# per-round medians separated by commas (report.py reads them).
+record() { printf '%s\t%s\n' "$1" "$2" >>"$work/results.tsv"; }
+declare -A rounds_of
+add_round() { rounds_of[$1]+="${rounds_of[$1]:+,}$2"; }
 
 # The output files of abc2midi for score $1 (one per tune: $1<n>.mid), in
 # tune order.
@@ -155,19 +166,50 @@ abc_outputs() {
   done
 }
 
-# The floor of a score: one process that reads the source and writes a file
-# of the output's size (floor.c).
-"${CC:-cc}" -O2 -o "$work/floor" "$here/floor.c"
-mkdir -p "$work/run" "$work/abc"
-true_median=$(median true -N -- /bin/true)
+# The floor programs are linked the way kantel is, so that a static kantel
+# is not measured against the dynamic loader: the floor of a score (one
+# process that reads the source and writes a file of the output's size) and
+# the start of a process that does nothing.
+link=()
+if file -L "$kantel" 2>/dev/null | grep -q 'statically linked'; then link=(-static); fi
+"${CC:-cc}" -O2 "${link[@]}" -o "$work/floor" "$here/floor.c"
+"${CC:-cc}" -O2 "${link[@]}" -o "$work/start" "$here/start.c"
+record linking "${link[*]:-dynamic}"
 
-declare -A src out k_time k_rss a_time f_time status notes
+# The largest four-voice score whose ABC twin abc2midi completes as one
+# tune: the comparison with abc2midi that no splitting into tunes distorts.
+tune_systems=$(cd "$here" && python3 largest_tune.py "$work/scores") ||
+  say "no single tune that abc2midi completes"
+[ -f "$work/scores/tune.mml" ] && scores+=(tune)
+record tune_systems "${tune_systems:-}"
+
+# Files for kantel-dump against midicsv: the 4-voice piece at about 1, 10
+# and 30 MB of MIDI file (a MiB of source makes about 4 of output).
+dumps=(d1 d10 d30)
+declare -A dump_source=([d1]=$((1 << 18)) [d10]=$((10 << 18)) [d30]=$((30 << 18)))
+mkdir -p "$work/dump"
+# What the program takes before it reads any file of size: its peak on the
+# smallest score, held against the memory a large file adds.
+"$kantel" "$root/examples/hello.mml" "$work/dump/base.mid" >/dev/null
+record "rss_dump.base" "$(peak_rss "$work/dump" "$dump" base.mid)"
+record "rss_svg.base" "$(peak_rss "$work/dump" "$dump" --svg base.mid)"
+for d in "${dumps[@]}"; do
+  python3 "$here/gen_scores.py" "$work/dump/$d" --big "${dump_source[$d]}" >/dev/null
+  (cd "$work/dump/$d" && "$kantel" voices4.mml "../$d.mid" >/dev/null)
+  record "size.$d" "$(size_of "$work/dump/$d.mid")"
+  record "events.$d" "$(midicsv "$work/dump/$d.mid" | grep -c -v -e ', Header,' -e 'Start_track' -e 'End_of_file')"
+  record "rss_dump.$d" "$(peak_rss "$work/dump" "$dump" "$d.mid")"
+  record "rss_svg.$d" "$(peak_rss "$work/dump" "$dump" --svg "$d.mid")"
+done
+
+mkdir -p "$work/run" "$work/abc"
 timed=()
 for s in "${scores[@]}"; do
-  src[$s]=$(size_of "$work/scores/$s.mml")
-  status[$s]=$(compile_once "$s")
-  if [ "${status[$s]}" != 0 ]; then
-    say "$s: kantel failed (exit status ${status[$s]}):"
+  record "source.$s" "$(size_of "$work/scores/$s.mml")"
+  status=$(compile_once "$s")
+  record "status.$s" "$status"
+  if [ "$status" != 0 ]; then
+    say "$s: kantel failed (exit status $status):"
     grep -v '^exit status' "$work/out/$s.txt" | head -5 >&2
     continue
   fi
@@ -175,50 +217,59 @@ for s in "${scores[@]}"; do
     say "$s: kantel reported:"
     grep -e 'ERROR' -e 'Warning' "$work/out/$s.txt" | head -5 >&2
   fi
-  out[$s]=$(size_of "$work/out/$s.mid")
-  k_rss[$s]=$(peak_rss "$s")
+  record "output.$s" "$(size_of "$work/out/$s.mid")"
+  record "rss.$s" "$(peak_rss "$work/scores" "$kantel" "$s.mml" "$work/run/$s.mid")"
   if [ -f "$work/scores/$s.abc" ]; then
     mkdir -p "$work/abc/$s"
     cp "$work/scores/$s.abc" "$work/abc/$s/"
     (cd "$work/abc/$s" && abc2midi "$s.abc" -silent >/dev/null 2>&1) || true
     mapfile -t files < <(abc_outputs "$s")
     if [ ${#files[@]} -gt 0 ]; then
-      notes[$s]=$(python3 "$here/same_notes.py" "$work/out/$s.mid" "${files[@]}" || true)
+      notes=$(python3 "$here/same_notes.py" "$work/out/$s.mid" "${files[@]}" || true)
+      record "tunes.$s" "${#files[@]}"
     else
-      notes[$s]="abc2midi wrote no file"
+      notes="abc2midi wrote no file"
     fi
+    record "notes.$s" "$notes"
   fi
   timed+=("$s")
 done
+mapped=(voices4 tracks26)
 
 # The machine's speed drifts while the benchmark runs, so the commands are
 # timed in rounds, one after another within a round: a ratio is taken within
-# each round, and the report shows the median of the rounds.
+# each round, and the report shows the median of the rounds and their range.
 for round in $(seq "$rounds"); do
+  say "round $round/$rounds: process start"
+  add_round start "$(median "start" -N -- "$work/start")"
   for s in "${timed[@]}"; do
-    say "round $round/$rounds, $s: kantel, floor${notes[$s]:+, abc2midi}"
-    k=$(cd "$work/scores" && median "kantel-$s" -N -- "'$kantel' '$s.mml' '$work/run/$s.mid'")
-    f=$(median "floor-$s" -N -- \
-      "'$work/floor' '$work/scores/$s.mml' ${out[$s]} '$work/run/$s.floor'")
-    k_time[$s]+="${k_time[$s]:+,}$k"
-    f_time[$s]+="${f_time[$s]:+,}$f"
-    if [ -n "${notes[$s]:-}" ]; then
-      a=$(cd "$work/abc/$s" && median "abc2midi-$s" -N -i -- "abc2midi '$s.abc' -silent")
-      a_time[$s]+="${a_time[$s]:+,}$a"
+    say "round $round/$rounds, $s"
+    add_round "kantel.$s" "$(cd "$work/scores" &&
+      median "kantel-$s" -N -- "'$kantel' '$s.mml' '$work/run/$s.mid'")"
+    add_round "floor.$s" "$(median "floor-$s" -N -- \
+      "'$work/floor' '$work/scores/$s.mml' $(size_of "$work/out/$s.mid") '$work/run/$s.floor'")"
+    if [[ " ${mapped[*]} " == *" $s "* ]]; then
+      add_round "map.$s" "$(cd "$work/scores" &&
+        median "map-$s" -N -- "'$kantel' --map '$s.mml' '$work/run/$s.mapped.mid'")"
+    fi
+    if [ -f "$work/abc/$s/${s}1.mid" ]; then
+      add_round "abc2midi.$s" "$(cd "$work/abc/$s" &&
+        median "abc2midi-$s" -N -i -- "abc2midi '$s.abc' -silent")"
     fi
   done
+  for d in "${dumps[@]}"; do
+    say "round $round/$rounds, kantel-dump and midicsv on $d"
+    add_round "dump.$d" "$(cd "$work/dump" && median "dump-$d" -N -- "'$dump' '$d.mid'")"
+    add_round "svg.$d" "$(cd "$work/dump" && median "svg-$d" -N -- "'$dump' --svg '$d.mid'")"
+    add_round "midicsv.$d" "$(cd "$work/dump" && median "midicsv-$d" -N -- "midicsv '$d.mid'")"
+  done
 done
+for key in "${!rounds_of[@]}"; do record "$key" "${rounds_of[$key]}"; done
 
 # --- the report --------------------------------------------------------------
 
-{
-  printf 'score\tstatus\tsource\toutput\tkantel\trss\tabc2midi\tfloor\tnotes\n'
-  for s in "${scores[@]}"; do
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$s" "${status[$s]}" "${src[$s]}" \
-      "${out[$s]:-}" "${k_time[$s]:-}" "${k_rss[$s]:-}" "${a_time[$s]:-}" \
-      "${f_time[$s]:-}" "${notes[$s]:-}"
-  done
-} >"$work/results.tsv"
-python3 "$here/report.py" "$work/results.tsv" --true "$true_median" \
-  --cores "$(nproc)" --runs "${runs:-at least 10}" --warmup "$warmup" --rounds "$rounds"
+machine=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -1)
+python3 "$here/report.py" "$work/results.tsv" --machine "${machine:-unknown}" \
+  --cores "$(nproc)" --runs "${runs:-at least 10}" --warmup "$warmup" --rounds "$rounds" \
+  ${readme:+--readme "$root/README.md"}
 exit 0

@@ -6,8 +6,9 @@
 The first file is kantel's; the others are abc2midi's files of the ABC twin,
 one per tune, in tune order (their music follows one another). For every
 voice the two sides must have the same keys in the same order, the same
-time between note starts (in quarter notes), and the same program; the
-tempo must agree. Prints one line and exits 0 when they match, 1 otherwise.
+time between note starts and the same note lengths (in quarter notes, each
+side's rounded to the coarser of the two resolutions), the same velocities
+and the same program; the tempo must agree. Prints one line and exits 0 when they match, 1 otherwise.
 Standard library only.
 """
 
@@ -68,10 +69,34 @@ def read_smf(path):
     return division, tracks
 
 
+def note_spans(events):
+    """The notes of a track as (start, key, velocity, length) in ticks, in
+    the order they start; a note ends at the next note-off (or note-on of
+    velocity 0) of its key and channel."""
+    sounding = {}
+    notes = []
+    for t, s, e in events:
+        kind, channel = s & 0xF0, s & 0x0F
+        if kind == 0x90 and e[1] > 0:
+            sounding.setdefault((channel, e[0]), []).append(len(notes))
+            notes.append([t, e[0], e[1], None])
+        elif kind in (0x80, 0x90) and sounding.get((channel, e[0])):
+            n = sounding[(channel, e[0])].pop(0)
+            notes[n][3] = t - notes[n][0]
+    return [(t, k, v, length or 0) for t, k, v, length in notes]
+
+
+def rounded(values, step):
+    """Quarter-note values rounded to a multiple of step quarter notes."""
+    return [round(x / step) for x in values]
+
+
 class Voice:
     def __init__(self):
         self.keys = []
         self.starts = []  # in quarter notes
+        self.lengths = []  # in quarter notes
+        self.velocities = []
         self.programs = []
 
     def gaps(self):
@@ -88,8 +113,7 @@ def voices_of(path, offset, voices):
     n = 0
     end = 0
     for events in tracks:
-        notes = [(t, e) for t, s, e in events
-                 if s & 0xF0 == 0x90 and e[1] > 0]
+        notes = note_spans(events)
         tempos.update(e[1:] for t, s, e in events
                       if s == 0xFF and e[0] == 0x51)
         end = max([end] + [t for t, s, e in events
@@ -100,11 +124,22 @@ def voices_of(path, offset, voices):
             voices.append(Voice())
         v = voices[n]
         n += 1
-        for t, e in notes:
-            v.keys.append(e[0])
+        for t, key, velocity, length in notes:
+            v.keys.append(key)
+            v.velocities.append(velocity)
             v.starts.append(offset + Fraction(t, division))
+            v.lengths.append(Fraction(length, division))
         v.programs += [e[0] for t, s, e in events if s & 0xF0 == 0xC0]
-    return offset + Fraction(end, division), tempos
+    # The next tune begins at the bar after this one's last note end: the
+    # notes are cut short of their length, and every tune is whole bars of
+    # 4/4 (four quarter notes).
+    quarters = Fraction(end, division)
+    bars = -(-quarters // 4)
+    return offset + 4 * bars, tempos
+
+
+def division_of(path):
+    return read_smf(path)[0]
 
 
 def main(argv):
@@ -118,6 +153,9 @@ def main(argv):
         offset, tempos = voices_of(path, offset, theirs)
         tempo_theirs |= tempos
     faults = []
+    # Lengths are compared at the coarser resolution of the two files.
+    step = max(Fraction(1, division_of(argv[0])),
+               *(Fraction(1, division_of(p)) for p in argv[1:]))
     if len(mine) != len(theirs):
         faults.append("%d voices against %d" % (len(mine), len(theirs)))
     if tempo_mine != tempo_theirs:
@@ -127,13 +165,18 @@ def main(argv):
             faults.append("voice %d: keys differ" % n)
         if a.gaps() != b.gaps():
             faults.append("voice %d: note starts differ" % n)
+        if rounded(a.lengths, step) != rounded(b.lengths, step):
+            faults.append("voice %d: note lengths differ" % n)
+        if a.velocities != b.velocities:
+            faults.append("voice %d: velocities differ" % n)
         if sorted(set(a.programs)) != sorted(set(b.programs)):
             faults.append("voice %d: programs differ" % n)
     notes = sum(len(v.keys) for v in mine)
     if faults:
         print("DIFFERENT: " + "; ".join(faults[:6]))
         return 1
-    print("same notes: %d voices, %d notes" % (len(mine), notes))
+    print("same notes, lengths and velocities: %d voices, %d notes"
+          % (len(mine), notes))
     return 0
 
 

@@ -36,6 +36,11 @@ class MicroRig {
     ctx.rd.line_step = -1;
     kantel::mf_seek(*ctx.fp1, 0, 0);
     ctx.track_started = 1;
+    // Each iteration is a run of its own: the text read by earlier ones must
+    // not count against the run-wide bound.
+    ctx.rd.run_read = 0;
+    ctx.rd.pass_read = 0;
+    ctx.rd.delivered = 0;
     kantel::begin_reader_pass(ctx);
     ctx.rd.delivered = 0;
     kantel::next_char(ctx, kantel::nc_reset);

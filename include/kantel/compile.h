@@ -1,16 +1,46 @@
 // kantel as a library: compiles a score given as named files in memory (or
 // found on disk) into a Standard MIDI File, and returns the bytes, the
-// console text and the errors, warnings and tracks as data. Standard library
-// only.
+// console text and the errors, warnings, tracks and events as data. Standard
+// library only; kantel/kantel.h is the same for C and other languages.
+//
+// A whole use of it (the tests build and run this example):
+//
+//   #include <cstdio>
+//   #include <kantel/compile.h>
+//
+//   int main() {
+//     std::vector<kantel::SourceFile> files = {
+//         {"song.mml", "#include \"bass.mml\"\nA o4 l8 cdefgab>c\n"},
+//         {"bass.mml", "B o2 c2 g2\n"}};
+//     kantel::CompileOptions options;
+//     options.positions = true;  // every event with the command that wrote it
+//     kantel::CompileResult r = kantel::compile("song.mml", files, options);
+//     for (const kantel::Diagnostic& d : r.diagnostics)
+//       std::printf("%s:%d:%d: %s [%s]\n", d.file.c_str(), d.line, d.column,
+//                   d.message.c_str(), kantel::code_name(d.code));
+//     if (r.status != kantel::Status::ok) return 1;
+//     for (const kantel::TrackSummary& t : r.tracks)
+//       std::printf("track %s: %d steps\n", t.name.c_str(), t.steps);
+//     for (const kantel::EventSource& e : r.events)
+//       if (e.pos.file >= 0)
+//         std::printf("event at step %d: %s:%d:%d\n", e.step,
+//                     r.files[e.pos.file].c_str(), e.pos.line, e.pos.column);
+//     std::printf("%zu bytes of MIDI\n", r.midi.size());
+//     return 0;
+//   }
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kantel/codes.h"
+#include "kantel/export.h"
+#include "kantel/options.h"
+#include "kantel/version.h"
 
 namespace kantel {
 
@@ -20,62 +50,18 @@ struct SourceFile {
   std::string bytes;  // its whole content
 };
 
-/// Where a file the compilation makes (the MIDI file) goes when the caller
-/// writes it itself, as the kantel program does: asked before anything is
-/// compiled whether it can take the file, then handed the bytes straight from
-/// the compilation's own buffers once it has succeeded, so that they are
-/// never copied.
-class OutputSink {
- public:
-  virtual ~OutputSink() = default;
-  /// Before the first track is compiled; false ends the compilation with
-  /// "Unable to open" and the output's name.
-  virtual bool open() = 0;
-  /// The whole file as two pieces, in order; false (not every byte landed)
-  /// ends the compilation with "Unable to write" and the output's name.
-  virtual bool write(const uint8_t* head, size_t head_size, const uint8_t* tail,
-                     size_t tail_size) = 0;
-  /// The compilation failed after open: nothing will be written.
-  virtual void discard() {}
-};
-
-struct CompileOptions {
-  std::vector<std::string> switches;      // command-line switches as typed: "-f", "-t2", "-m",
-                                          // "--lint", "--message-format=gnu";
-                                          // "-t" may take the next entry as its value
-  std::vector<std::string> include_dirs;  // searched for include files, in order (after any -I)
-  std::optional<uint32_t> seed;           // seed of the random velocity spread; none: the clock
-  bool read_disk = false;                 // files not given in memory are read from disk
-  bool positions = false;                 // collect source positions (events); free when off
-
-  // For a caller that writes the result itself (the kantel program).
-  // The output's name: refused when it names a file the compilation reads
-  // (on disk whatever the spelling), and named in the messages about the
-  // output; "" none.
-  std::string output_name = "";
-  // Takes the MIDI file; CompileResult::midi then stays empty.
-  OutputSink* midi_sink = nullptr;
-  // The source map (JSON, as "--map" writes it) goes here under map_name,
-  // after the MIDI file; refused like the output when it names a file read.
-  std::string map_name = "";
-  OutputSink* map_sink = nullptr;
-  // The console text as it is printed, each track's line when the track
-  // ends; CompileResult::console then stays empty.
-  std::function<void(std::string_view text)> console_sink = nullptr;
-  // The same for CompileResult::errors, each message as it is written.
-  std::function<void(std::string_view text)> errors_sink = nullptr;
-};
+enum class Status { ok = 0, failed = 1 };  // the numbers are the program's exit status
 
 enum class Severity { error, warning };
 
 struct Diagnostic {
-  Severity severity;
-  std::string code;     // the named code as text, e.g. "loop_end_missing"
-  std::string message;  // the message text alone, e.g. "loop end ']' is missing"
-  std::string file;     // the file as named, the main source's name too; "" when no file
-  int line = 0;         // 1-based physical line; 0 when the message names none
-  int column = 0;       // 1-based byte column; 0 when not known (kept with `positions`,
-                        // "--lint" or "--message-format=gnu")
+  Severity severity = Severity::error;
+  Code code = Code::none;  // what it is about; code_name(code) as text
+  std::string message;     // the message text alone, e.g. "loop end ']' is missing"
+  std::string file;        // the file as named, the main source's name too; "" when no file
+  int line = 0;            // 1-based physical line; 0 when the message names none
+  int column = 0;          // 1-based byte column; 0 when not known (kept with `positions`,
+                           // `lint` or the gnu message format)
 };
 
 struct TrackSummary {
@@ -91,33 +77,57 @@ struct SourcePosition {
   int column = 0;  // 1-based byte column
 };
 
-/// One event of the file written, with the command that wrote it.
+/// One event of the file written, with the command that wrote it: the source
+/// map as data.
 struct EventSource {
   int track = 0;        // index of the track chunk in the file, 0 = the first MTrk chunk
   int32_t step = 0;     // absolute step of the event
   uint32_t offset = 0;  // byte offset in `midi` of the event's first byte (its status byte,
                         // or its first data byte under running status)
+  uint8_t status_byte = 0;  // its status byte (also under running status): 0x90 | channel for a
+                        // note on, 0xFF a meta event, 0xF0 an exclusive message
+  int key = -1;         // the key of a note on or off, -1 for other events
   SourcePosition pos;   // the command that wrote it (in a macro: in its definition); file -1
                         // for the ends of the tracks and an empty copyright
   SourcePosition call;  // the macro call that brought it, file -1 when none
 };
 
 struct CompileResult {
-  int status = 1;                       // 0 completed, 1 failed (the program's exit status)
+  Status status = Status::failed;
   std::vector<uint8_t> midi;            // the Standard MIDI File; empty after a failure
   std::string console;                  // console text as the program prints it, without banner
-  std::string errors;                   // with "--message-format=gnu" among the switches: the
-                                        // messages as the program writes them to standard error
+  std::string errors;                   // with the gnu message format: the messages as the
+                                        // program writes them to standard error
   std::vector<Diagnostic> diagnostics;  // every error and warning shown, in order
   std::vector<TrackSummary> tracks;     // one per compiled track, in order
   std::vector<std::string> files;       // files read: [0] the main source, then each include
-  std::vector<EventSource> events;      // with options.positions: one per event of `midi`
+  std::vector<EventSource> events;      // with options.positions: one per event of `midi`,
+                                        // in file order
 };
 
 /// Compiles `main_name` (looked up in `files`, or on disk when read_disk). No process state is
 /// touched: nothing printed, no environment read, no file written, no working directory used
 /// unless read_disk. Safe to call from several threads at once.
-CompileResult compile(const std::string& main_name, const std::vector<SourceFile>& files,
-                      const CompileOptions& options = {});
+KANTEL_API CompileResult compile(const std::string& main_name,
+                                 const std::vector<SourceFile>& files,
+                                 const CompileOptions& options = {});
+
+/// A command line as options: what parse_switches() found.
+struct ParsedSwitches {
+  Status status = Status::ok;           // failed: a switch was refused (the last diagnostic)
+  CompileOptions options;               // what the switches set, from the defaults
+  std::vector<std::string> names;       // the other arguments, the file names (at most two)
+  std::vector<Diagnostic> diagnostics;  // notes (an obsolete switch) and the refusal, in order
+  std::string console;                  // the same as the console form words them
+};
+
+/// Reads switches as the kantel program does: `env_options` (the value of
+/// KANTEL_OPTIONS, split at white space) first, then `args` (the command line
+/// without the program's name). Each switch letter flips its setting from the
+/// default; "-t" and "-I" take the rest of their group or the next argument;
+/// after "--" every argument is a name. The first malformed switch ends the
+/// parse with a diagnostic; what came before stays.
+KANTEL_API ParsedSwitches parse_switches(const std::vector<std::string>& args,
+                                         std::string_view env_options = {});
 
 }  // namespace kantel

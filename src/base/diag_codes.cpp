@@ -7,41 +7,54 @@ namespace kantel {
 
 namespace {
 
-#define KANTEL_NAME_ENTRY(name, code) table[code] = #name;
+struct Named {
+  Code code;
+  const char* name;
+};
 
-constexpr std::array<const char*, kErrorCodes> error_names() {
-  std::array<const char*, kErrorCodes> table{};
-  KANTEL_ERRORS(KANTEL_NAME_ENTRY)
+#define KANTEL_NAMED(name, n) {Code::name, #name},
+#define KANTEL_NOT_NAMED(name, n)
+constexpr Named kNamed[] = {
+    KANTEL_ERRORS(KANTEL_NAMED) KANTEL_WARNINGS(KANTEL_NAMED, KANTEL_NOT_NAMED)
+        KANTEL_LINTS(KANTEL_NAMED) KANTEL_RUN_CODES(KANTEL_NAMED)};
+#undef KANTEL_NOT_NAMED
+
+#define KANTEL_WARNING_CODE(name, n) table[n] = Code::name;
+constexpr std::array<Code, kWarningCodes> warning_codes() {
+  std::array<Code, kWarningCodes> table{};
+  KANTEL_WARNINGS(KANTEL_WARNING_CODE, KANTEL_WARNING_CODE)
   return table;
 }
+#undef KANTEL_WARNING_CODE
+#undef KANTEL_NAMED
 
-constexpr std::array<const char*, kWarningCodes> warning_names() {
-  std::array<const char*, kWarningCodes> table{};
-  KANTEL_WARNINGS(KANTEL_NAME_ENTRY)
-  return table;
-}
-
-#undef KANTEL_NAME_ENTRY
-
-constexpr auto kErrorNames = error_names();
-constexpr auto kWarningNames = warning_names();
-
-// Every code from 1 up has a name: the lists number their entries without gaps.
-constexpr bool all_named(const auto& names) {
-  for (std::size_t i = 1; i < names.size(); ++i)
-    if (names[i] == nullptr) return false;
-  return true;
-}
-static_assert(all_named(kErrorNames) && all_named(kWarningNames));
+constexpr auto kWarningCode = warning_codes();
 
 }  // namespace
 
-const char* error_name(ErrorCode code) {
-  return kErrorNames[code];
+const char* code_name(Code code) {
+  for (const Named& n : kNamed)
+    if (n.code == code) return n.name;
+  return "";
 }
 
-const char* warning_name(WarningCode code) {
-  return kWarningNames[code];
+std::optional<Code> code_named(std::string_view name) {
+  for (const Named& n : kNamed)
+    if (name == n.name) return n.code;
+  return std::nullopt;
+}
+
+Code code_of(ErrorCode code) {
+  // An error's number is its Code.
+  return static_cast<Code>(code);
+}
+
+Code code_of(WarningCode code) {
+  return kWarningCode[static_cast<std::size_t>(code)];
+}
+
+Code code_of(LintCode code) {
+  return static_cast<Code>(200 + code);
 }
 
 }  // namespace kantel

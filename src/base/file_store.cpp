@@ -1,5 +1,7 @@
 #include "base/file_store.h"
 
+#include "base/shown_path.h"
+
 namespace kantel {
 
 ReadStatus FileStore::read_into(const std::string& name, DataBlock& block) {
@@ -25,6 +27,16 @@ bool DiskStore::was_read(const std::string& name) {
 
 bool DiskStore::is_console(const std::string& name) {
   return name == "-" || is_standard_output(name);
+}
+
+std::string DiskStore::identity(const std::string& name) {
+  FileIdentity id;
+  if (!identify_file(name, id)) return FileStore::identity(name);
+  return "inode " + std::to_string(id.dev) + " " + std::to_string(id.ino);
+}
+
+std::string DiskStore::shown_name(const std::string& name) {
+  return path_from_working_dir(name);
 }
 
 bool DiskStore::begin_output(const std::string& name) {

@@ -32,6 +32,11 @@ class FileStore {
   /// True when the output `name` is where the console text goes ("-", or
   /// /dev/stdout and the like): the console text must then go elsewhere.
   virtual bool is_console(const std::string& name) { return name == "-"; }
+  /// What every name of the file read as `name` shares: a file included
+  /// under two spellings is one file.
+  virtual std::string identity(const std::string& name) { return "name " + name; }
+  /// How messages name the file read as `name`.
+  virtual std::string shown_name(const std::string& name) { return name; }
 
   /// Makes ready to write the output `name`; false when it cannot be
   /// written. Nothing of what the name holds changes until commit_output.
@@ -54,6 +59,10 @@ class DiskStore : public FileStore {
   ReadStatus read_into(const std::string& name, DataBlock& block) override;
   bool was_read(const std::string& name) override;
   bool is_console(const std::string& name) override;
+  /// The file's device and inode.
+  std::string identity(const std::string& name) override;
+  /// Relative to the working directory when the file lies below it.
+  std::string shown_name(const std::string& name) override;
   bool begin_output(const std::string& name) override;
   bool commit_output(const std::string& name, const uint8_t* head, size_t head_size,
                      const uint8_t* tail, size_t tail_size) override;

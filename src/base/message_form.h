@@ -8,12 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace kantel {
+#include "kantel/options.h"
 
-enum class MessageFormat : uint8_t {
-  console,  // "ERROR!  text in line N. <file>" among the console text
-  gnu,      // "file:line:col: error: text" on the error stream
-};
+namespace kantel {
 
 /// Where a message points: a file as named (the source's own name for the
 /// main source), its 1-based physical line and byte column (0: not known).

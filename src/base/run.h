@@ -16,6 +16,7 @@
 #include "base/message_form.h"
 #include "base/mfile.h"
 #include "base/source_map.h"
+#include "kantel/codes.h"
 
 namespace kantel {
 
@@ -49,7 +50,7 @@ struct Directives {
 // One error or warning as data, beside the console text that words it.
 struct Report {
   bool warning = false;  // false: an error
-  std::string code;      // its name, such as "loop_end_missing"
+  Code code = Code::none;  // what it is about, such as Code::loop_end_missing
   std::string message;   // the words alone, without "ERROR!" or the line
   std::string file;      // the file as the score names it; "" none
   int line = 0;          // 1-based line in that file; 0 none
@@ -110,7 +111,7 @@ struct Run {
 /// Records an error or warning as data. In the GNU form it is also written
 /// to the error stream at once, and the result is false: the caller words
 /// it on the console only when this returns true.
-bool report(Run& run, bool warning, std::string code, std::string message, std::string file = "",
+bool report(Run& run, bool warning, Code code, std::string message, std::string file = "",
             int line = 0, int column = 0);
 
 /// Moves the pending console text into the exception and unwinds to the

@@ -2,7 +2,7 @@
 
 namespace kantel {
 
-bool report(Run& run, bool warning, std::string code, std::string message, std::string file,
+bool report(Run& run, bool warning, Code code, std::string message, std::string file,
             int line, int column) {
   if (run.opt.message_format == MessageFormat::gnu) {
     const SourceSpot spot{file, line, column};
@@ -10,16 +10,16 @@ bool report(Run& run, bool warning, std::string code, std::string message, std::
     run.errors.flush();
   }
   run.reports.push_back(
-      {warning, std::move(code), std::move(message), std::move(file), line, column});
+      {warning, code, std::move(message), std::move(file), line, column});
   return run.opt.message_format == MessageFormat::console;
 }
 
-void add_run_message(Run& run, const char* code, std::string_view console_text) {
+void add_run_message(Run& run, Code code, std::string_view console_text) {
   const bool warning = console_text.substr(0, 5) != "ERROR";
   if (report(run, warning, code, std::string(bare_text(console_text)))) run.msg_buf += console_text;
 }
 
-void run_error(Run& run, const char* code, std::string_view console_text, Stage stage) {
+void run_error(Run& run, Code code, std::string_view console_text, Stage stage) {
   add_run_message(run, code, console_text);
   fatal(run, stage);
 }

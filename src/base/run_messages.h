@@ -11,10 +11,10 @@ namespace kantel {
 /// Records the message named `code` and adds `console_text` ("ERROR! ..."
 /// or "Warning: ...", with its line feed) to the pending console text; in
 /// the GNU form it goes to the error stream as "kantel: error: ..." instead.
-void add_run_message(Run& run, const char* code, std::string_view console_text);
+void add_run_message(Run& run, Code code, std::string_view console_text);
 
 /// Adds the error and ends the run from `stage`.
-[[noreturn]] void run_error(Run& run, const char* code, std::string_view console_text, Stage stage);
+[[noreturn]] void run_error(Run& run, Code code, std::string_view console_text, Stage stage);
 
 /// In the GNU form the console text goes on without the message that would
 /// have ended its line: the line is ended here.

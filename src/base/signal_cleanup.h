@@ -27,11 +27,17 @@ class SignalsHeld {
   alignas(8) unsigned char old_[128];
 };
 
+/// Blocks the signals above in the calling thread for good. A worker thread
+/// calls it first: the signals then reach the thread that makes the
+/// temporary files, where SignalsHeld can hold them back (it holds them for
+/// its own thread only).
+void keep_cleanup_signals_off_this_thread();
 /// Installs the handlers, once; a signal that was ignored when the program
 /// started stays ignored.
 void install_cleanup_handlers();
-/// Registers a temporary file (its UTF-8 name) for removal on a signal; returns its slot, or
-/// -1 when every slot is taken (the file is then only removed by discard).
+/// Registers a temporary file (its UTF-8 name) for removal on a signal;
+/// returns its slot, or -1 when every slot is taken (the file is then only
+/// removed by discard).
 int register_temp_file(const char* path);
 /// The file has been renamed or removed: the signal handlers forget it.
 void release_temp_file(int slot);

@@ -5,12 +5,12 @@
 
 namespace kantel {
 
-int32_t SourceMap::file_index(const std::string& name, const std::string& opened_as,
+int32_t SourceMap::file_index(const std::string& name, const std::string& identity,
                               int32_t read_at) {
-  auto it = std::find(opened.begin(), opened.end(), opened_as);
-  if (it != opened.end()) return static_cast<int32_t>(it - opened.begin());
+  auto it = std::find(identities.begin(), identities.end(), identity);
+  if (it != identities.end()) return static_cast<int32_t>(it - identities.begin());
   files.push_back(name);
-  opened.push_back(opened_as);
+  identities.push_back(identity);
   read_index.push_back(read_at);
   line_lengths.emplace_back();
   recorded.push_back(false);

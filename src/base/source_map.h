@@ -32,8 +32,8 @@ struct TextSegment {
 };
 
 struct SourceMap {
-  std::vector<std::string> files;     // [0] the main source as named, then each include as named
-  std::vector<std::string> opened;    // the name each was opened under (include search applied)
+  std::vector<std::string> files;       // [0] the main source as named, then each include as found
+  std::vector<std::string> identities;  // what each name of each file shares (FileStore::identity)
   std::vector<int32_t> read_index;    // where each first stands in the run's list of files read
   std::vector<TextSegment> segments;  // ascending `at`
   // The byte lengths of each file's physical lines as read, line feeds
@@ -44,9 +44,9 @@ struct SourceMap {
   SourcePos title_pos;         // the "#title" directive in force
   SourcePos copyright_pos;     // the "#copyright" directive in force
 
-  /// The index of the file opened as `opened`, added as `name` when new;
+  /// The index of the file known as `identity`, added as `name` when new;
   /// `read_index` is its place in the run's list of files read.
-  int32_t file_index(const std::string& name, const std::string& opened, int32_t read_index);
+  int32_t file_index(const std::string& name, const std::string& identity, int32_t read_index);
   /// Where the lengths of `file`'s lines go while it is read; null once
   /// they are known (a file included again has the same lines).
   std::vector<uint32_t>* lines_to_record(int32_t file);

@@ -9,7 +9,8 @@
 #include "driver/command_line.h"
 #include "driver/compile_run.h"
 #include "driver/map_file.h"
-#include "kantel/compile.h"
+#include "cli/usage.h"
+#include "kantel/outputs.h"
 
 namespace kantel {
 
@@ -42,16 +43,20 @@ bool take_map_option(std::vector<std::string>& args) {
   return map;
 }
 
-// Arguments refused: their messages in the form asked for, then the usage.
-int refuse(ConsoleOut& console, ConsoleOut& errors, const ParsedArguments& parsed) {
-  for (const ArgumentMessage& m : parsed.messages) {
-    if (parsed.opt.message_format == MessageFormat::gnu) {
-      errors << gnu_message(!m.warning, m.message, nullptr);
-      errors.flush();
-    } else {
-      console << m.console_text;
-    }
+// The messages about the switches in the form asked for.
+void show_messages(ConsoleOut& console, ConsoleOut& errors, const ParsedSwitches& parsed) {
+  if (parsed.options.message_format == MessageFormat::console) {
+    console << parsed.console;
+    return;
   }
+  for (const Diagnostic& d : parsed.diagnostics)
+    errors << gnu_message(d.severity == Severity::error, d.message, nullptr);
+  errors.flush();
+}
+
+// Arguments refused: their messages, then the usage.
+int refuse(ConsoleOut& console, ConsoleOut& errors, const ParsedSwitches& parsed) {
+  show_messages(console, errors, parsed);
   console << kUsage;
   return 1;
 }
@@ -61,37 +66,37 @@ int run(ConsoleOut& console, ConsoleOut& errors, std::vector<std::string>& args,
   console << kBanner;
   if (answer_info_request(console, args)) return 0;
   const bool map = take_map_option(args);
-  merge_env_options(env_options, args);
-  // The library parses the switches again, with the same parser, and shows
-  // their notes itself.
-  ParsedArguments parsed = parse_arguments(args, 1, true);
-  if (parsed.refused || parsed.names.empty()) return refuse(console, errors, parsed);
+  ParsedSwitches parsed = parse_switches({args.begin() + 1, args.end()},
+                                         env_options ? env_options : "");
+  if (parsed.status != Status::ok || parsed.names.empty()) return refuse(console, errors, parsed);
   const std::string& source = parsed.names[0];
   const std::string given = parsed.names.size() == 2 ? parsed.names[1] : "";
   // "-" (or /dev/stdout) as the output puts the MIDI file on standard
   // output: the console text, the banner too, goes to standard error then.
   if (outputs.is_console(given)) console.use_alternate();
   console.settle();
+  // A note (an obsolete switch) is shown before the compilation starts.
+  show_messages(console, errors, parsed);
+  console.flush();
 
-  CompileOptions options;
-  options.switches = std::move(parsed.switches);
-  options.output_name = given.empty() ? derive_output_name(source) : given;
-  StoreSink sink(outputs, options.output_name);
-  options.midi_sink = &sink;
-  if (map) options.map_name = map_name_for(options.output_name, source);
-  StoreSink map_sink(outputs, options.map_name);
-  if (map) options.map_sink = &map_sink;
+  Outputs to;
+  to.output_name = given.empty() ? derive_output_name(source) : given;
+  StoreSink sink(outputs, to.output_name);
+  to.midi_sink = &sink;
+  if (map) to.map_name = map_name_for(to.output_name, source);
+  StoreSink map_sink(outputs, to.map_name);
+  if (map) to.map_sink = &map_sink;
   // Each piece as the compilation prints it: a track's line appears when
   // the track is done.
-  options.console_sink = [&console](std::string_view text) {
+  to.console_sink = [&console](std::string_view text) {
     console << text;
     console.flush();
   };
-  options.errors_sink = [&errors](std::string_view text) {
+  to.errors_sink = [&errors](std::string_view text) {
     errors << text;
     errors.flush();
   };
-  return compile(source, std::move(options)).status;
+  return static_cast<int>(compile(source, parsed.options, to).status);
 }
 
 }  // namespace
@@ -109,8 +114,9 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
                 ConsoleOut errors, FileStore& files, const Tuning& tuning) {
   return kantel_main(std::move(args), env_options, console, errors, files,
-                     [&files, &tuning](const std::string& source, const CompileOptions& options) {
-                       return compile_run(source, {}, options, &files, tuning);
+                     [&files, &tuning](const std::string& source, const CompileOptions& options,
+                                       const Outputs& to) {
+                       return compile_run(source, {}, options, to, &files, tuning);
                      });
 }
 

@@ -11,12 +11,13 @@
 #include "base/console_out.h"
 #include "base/file_store.h"
 #include "driver/tuning.h"
-#include "kantel/compile.h"
+#include "kantel/outputs.h"
 
 namespace kantel {
 
 /// How the program compiles: the library's compile(), reading the disk.
-using Compiler = std::function<CompileResult(const std::string& source, CompileOptions options)>;
+using Compiler = std::function<CompileResult(const std::string& source,
+                                             const CompileOptions& options, const Outputs& to)>;
 
 /// args[0] is the program name; env_options the value of KANTEL_OPTIONS or
 /// null. The score is compiled by `compile`, the output written to

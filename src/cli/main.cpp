@@ -3,7 +3,7 @@
 
 #include "base/file_store.h"
 #include "cli/entry.h"
-#include "kantel/compile.h"
+#include "kantel/outputs.h"
 #include "platform/program.h"
 
 int main(int argc, char** argv) {
@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
   std::optional<std::string> env = kantel::environment_value("KANTEL_OPTIONS");
   return kantel::kantel_main(kantel::program_arguments(argc, argv), env ? env->c_str() : nullptr,
                              kantel::ConsoleOut(stdout, stderr), kantel::ConsoleOut(stderr), disk,
-                             [](const std::string& source, kantel::CompileOptions options) {
+                             [](const std::string& source, kantel::CompileOptions options,
+                                const kantel::Outputs& to) {
                                options.read_disk = true;
-                               return kantel::compile(source, {}, options);
+                               return kantel::compile(source, {}, options, to);
                              });
 }

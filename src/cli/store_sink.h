@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/file_store.h"
-#include "kantel/compile.h"
+#include "kantel/outputs.h"
 
 namespace kantel {
 

@@ -143,7 +143,7 @@ static MessageAt message_at(const Context& ctx) {
 // file's name, into the console text; or the message in the GNU form, the
 // source named too, onto the error stream. The column shows in the console
 // form only where asked: the older messages never had one.
-static void add_message(Context& ctx, bool warning, const char* code, const std::string& text,
+static void add_message(Context& ctx, bool warning, Code code, const std::string& text,
                         const MessageAt& at, bool show_column) {
   const std::string& file = at.include ? *at.include : ctx.source_name;
   if (!report(ctx, warning, code, text, file, exact_line(at), at.column)) return;
@@ -167,7 +167,7 @@ static bool count_warning(Context& ctx) {
 // After a warning: the notice at the limit, and the console text printed.
 static void end_warning(Context& ctx) {
   if (ctx.warnings == ctx.limits.warnings)
-    add_run_message(ctx, "warnings_not_shown",
+    add_run_message(ctx, Code::warnings_not_shown,
                     "Warning: " + std::to_string(ctx.warnings) + " warnings; no more are shown\n");
   // The GNU form leaves the track's line whole on the console.
   if (ctx.opt.message_format == MessageFormat::console) flush_msg(ctx);
@@ -186,7 +186,7 @@ SourceSpot bar_spot(const Context& ctx, const BarRead& bar) {
   return {at.include ? *at.include : std::string(), exact_line(at), at.column};
 }
 
-void lint_warning(Context& ctx, const char* code, const std::string& text, const SourceSpot& at) {
+void lint_warning(Context& ctx, Code code, const std::string& text, const SourceSpot& at) {
   if (!count_warning(ctx)) return;
   add_message(ctx, true, code, text, {at.line, at.file.empty() ? nullptr : &at.file, at.column},
               true);
@@ -194,13 +194,13 @@ void lint_warning(Context& ctx, const char* code, const std::string& text, const
 }
 
 void Context::report_error(ErrorCode code) {
-  add_message(*this, false, error_name(code), error_text(*this, code), message_at(*this), false);
+  add_message(*this, false, code_of(code), error_text(*this, code), message_at(*this), false);
   fatal(*this, Stage::run);
 }
 
 void Context::report_warning(WarningCode code) {
   if (!count_warning(*this)) return;
-  add_message(*this, true, warning_name(code), warning_text(*this, code), message_at(*this), false);
+  add_message(*this, true, code_of(code), warning_text(*this, code), message_at(*this), false);
   end_warning(*this);
 }
 

@@ -31,6 +31,6 @@ SourceSpot bar_spot(const Context& ctx, const BarRead& bar);
 
 /// A warning of "--lint" about the text at `at` (a spot from command_spot),
 /// counted with the other warnings; its console form shows the column.
-void lint_warning(Context& ctx, const char* code, const std::string& text, const SourceSpot& at);
+void lint_warning(Context& ctx, Code code, const std::string& text, const SourceSpot& at);
 
 }  // namespace kantel

@@ -16,21 +16,20 @@ namespace kantel {
 namespace {
 
 struct LintText {
-  int code;
-  const char* name;    // the code as a word
+  LintCode code;
   const char* format;  // each "{}" takes the next value
 };
 
 constexpr LintText kLintTexts[] = {
-    {lint_key_clamped, "key_clamped", "key {} is out of range 0..127; written as {}"},
-    {lint_channel_wrapped, "channel_wrapped",
+    {lint_key_clamped, "key {} is out of range 0..127; written as {}"},
+    {lint_channel_wrapped,
      "channel 'C{}' is out of range 1..16; counted round to channel {}"},
-    {lint_meter_not_written, "meter_not_written", "time signature 'BT{},{}' is written as {}/{}"},
-    {lint_level_clamped, "level_clamped", "level {} is out of range 0..127; written as {}"},
-    {lint_bar_off_beat, "bar_off_beat", "bar line '|' at step {} is {} steps into a bar of {}/{}"},
-    {lint_track_ends_early, "track_ends_early",
+    {lint_meter_not_written, "time signature 'BT{},{}' is written as {}/{}"},
+    {lint_level_clamped, "level {} is out of range 0..127; written as {}"},
+    {lint_bar_off_beat, "bar line '|' at step {} is {} steps into a bar of {}/{}"},
+    {lint_track_ends_early,
      "track {} ends at step {}, {} steps before track {} (step {})"},
-    {lint_program_differs, "program_differs",
+    {lint_program_differs,
      "track {} sets program {} on channel {}, where track {} sets program {}"},
 };
 
@@ -61,7 +60,7 @@ std::string num(int64_t n) {
 // nothing to what its first pass said.
 void warn(Context& ctx, int code, const SourceSpot& at, std::initializer_list<std::string> values) {
   if (!ctx.lint->given.emplace(code, at.file, at.line, at.column).second) return;
-  lint_warning(ctx, lint_entry(code).name, lint_text(code, values), at);
+  lint_warning(ctx, code_of(static_cast<LintCode>(code)), lint_text(code, values), at);
 }
 
 std::string track_name(const Context& ctx) {

@@ -36,17 +36,17 @@ void Context::midi_failed(MidiFailure failure, int32_t value) {
   switch (failure) {
     case MidiFailure::delta_out_of_range: {
       const std::string text = "Delta time out of range (" + std::to_string(value) + " steps)";
-      const bool worded = report(*this, false, "delta_out_of_range", text);
+      const bool worded = report(*this, false, Code::delta_out_of_range, text);
       throw Fatal{Stage::run, worded ? "ERROR! " + text + "\n" : ""};
     }
     case MidiFailure::tempo_pop_without_push: {
-      const bool worded = report(*this, false, "tempo_pop_without_push", "'t)' without 't('");
+      const bool worded = report(*this, false, Code::tempo_pop_without_push, "'t)' without 't('");
       throw Fatal{Stage::run, worded ? "ERROR!  't)' without 't('\n" : ""};
     }
     default: {
       const std::string detail = merge_detail(failure, value);
       const bool worded =
-          report(*this, false, "format0_merge_failed",
+          report(*this, false, Code::format0_merge_failed,
                  without_line_feed(std::string(kMergeFailed)) + " " + without_line_feed(detail));
       throw Fatal{Stage::fp2, worded ? kMergeFailed + detail : ""};
     }
@@ -55,7 +55,7 @@ void Context::midi_failed(MidiFailure failure, int32_t value) {
 
 void write_conductor_events(Context& ctx) {
   if (cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo)) {
-    if (report(ctx, true, "tempo_push_not_closed", "'t(' not closed by 't)'"))
+    if (report(ctx, true, Code::tempo_push_not_closed, "'t(' not closed by 't)'"))
       ctx.console << "Warning: 't(' not closed by 't)'\n";
   }
 }

@@ -4,53 +4,33 @@
 #include <cstdlib>
 #include <utility>
 
+#include "kantel/version.h"
+
 #include "driver/report_options.h"
 #include "preproc/escapes.h"
 
 namespace kantel {
 
-const char* const kBanner = "Kantel Compiler Ver5.29 (DOS version)\n";
-
-const char* const kUsage =
-    "\nUsage: kantel [switches] filename[.mml] [filename.mid]\n"
-    "  (switches) -f  : Output format 0 file\n"
-    "             -tn : Transpose\n"
-    "             -x  : Swap >,<\n"
-    "             -v  : Swap ),(\n"
-    "             -m  : Not assume MS-kanji code in strings (toggle)\n"
-    "             -w  : Only warning on unrecognized symbols\n"
-    "             -c  : Classic undocumented behavior\n"
-    "             -Idir : Look for include files in dir too\n"
-    "             --seed n : Seed of the random velocity spread\n"
-    "             --lint : Warn about probable mistakes\n"
-    "             --message-format=gnu : Messages as file:line:col: on stderr\n"
-    "             --  : The names that follow are file names\n"
-    "             --help, --version\n";
-
 static bool separates(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-void merge_env_options(const char* value, std::vector<std::string>& args) {
-  if (!value) return;
+void merge_env_options(std::string_view value, std::vector<std::string>& args) {
   std::vector<std::string> tokens;
   std::string token;
-  for (const char* p = value;; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c == 0 || separates(c)) {
+  for (char ch : value) {
+    if (separates(static_cast<unsigned char>(ch))) {
       if (!token.empty()) tokens.push_back(std::move(token));
       token.clear();
-      if (c == 0) break;
     } else {
-      token += static_cast<char>(c);
+      token += ch;
     }
   }
-  args.insert(args.begin() + (args.empty() ? 0 : 1), tokens.begin(), tokens.end());
+  if (!token.empty()) tokens.push_back(std::move(token));
+  args.insert(args.begin(), tokens.begin(), tokens.end());
 }
 
-namespace {}  // namespace
-
-void refuse_arguments(ParsedArguments& p, const char* code, std::string console_text) {
+void refuse_arguments(ParsedArguments& p, Code code, std::string console_text) {
   std::string message(bare_text(console_text));
   p.messages.push_back({false, code, std::move(message), std::move(console_text)});
   throw Fatal{Stage::exit, ""};
@@ -63,11 +43,8 @@ namespace {
 std::string switch_argument(ParsedArguments& p, char letter, const std::string& rest,
                             const std::vector<std::string>& args, size_t& next) {
   if (!rest.empty()) return rest;
-  if (next < args.size()) {
-    p.switches.push_back(args[next]);
-    return args[next++];
-  }
-  refuse_arguments(p, "switch_needs_argument",
+  if (next < args.size()) return args[next++];
+  refuse_arguments(p, Code::switch_needs_argument,
                    std::string("ERROR!  switch '") + letter + "' needs an argument\n");
 }
 
@@ -79,44 +56,44 @@ int16_t transpose_value(const std::string& text) {
 
 }  // namespace
 
-void parse_switches(ParsedArguments& p, const std::string& group,
-                    const std::vector<std::string>& args, size_t& next) {
-  Options& o = p.opt;
+void parse_switch_group(ParsedArguments& p, const std::string& group,
+                        const std::vector<std::string>& args, size_t& next) {
+  CompileOptions& o = p.opt;
   for (size_t i = 0; i < group.size(); ++i) {
     char c = group[i];
     switch (c) {
       case 'f':
-        o.opt_format1 ^= 1;
+        o.format0 = !o.format0;
         break;
       case 'm':
-        o.opt_kanji ^= 1;
+        o.shift_jis = !o.shift_jis;
         break;
       case 'v':
-        o.opt_swap_velocity ^= 1;
+        o.swap_velocity = !o.swap_velocity;
         break;
       case 'w':
-        o.opt_warn_only ^= 1;
+        o.warn_only = !o.warn_only;
         break;
       case 'x':
-        o.opt_swap_octave ^= 1;
+        o.swap_octave = !o.swap_octave;
         break;
       case 'n':
       case 'o':
-        p.messages.push_back({true, "obsolete_switch",
+        p.messages.push_back({true, Code::obsolete_switch,
                               std::string("option switch '") + c + "' is obsolete",
                               std::string("option switch '") + c + "' is obsolete. Ignored.\n"});
         break;
       case 'c':
-        o.opt_classic ^= 1;
+        o.classic = !o.classic;
         return;
       case 't':
-        o.opt_transpose = transpose_value(switch_argument(p, c, group.substr(i + 1), args, next));
+        o.transpose = transpose_value(switch_argument(p, c, group.substr(i + 1), args, next));
         return;
       case 'I':
         o.include_dirs.push_back(switch_argument(p, c, group.substr(i + 1), args, next));
         return;
       default:
-        refuse_arguments(p, "unknown_switch", std::string("ERROR! unknown switch '") + c + "'\n");
+        refuse_arguments(p, Code::unknown_switch, std::string("ERROR! unknown switch '") + c + "'\n");
     }
   }
 }
@@ -132,7 +109,7 @@ void set_seed(ParsedArguments& p, const std::string& value) {
     seed = seed * 10 + static_cast<uint64_t>(c - '0');
   }
   if (!ok || seed > UINT32_MAX)
-    refuse_arguments(p, "seed_wrong",
+    refuse_arguments(p, Code::seed_wrong,
                      "ERROR! --seed takes a number from 0 to 4294967295, not '" + value + "'\n");
   p.opt.seed = static_cast<uint32_t>(seed);
 }
@@ -158,17 +135,16 @@ void parse_long_option(ParsedArguments& p, const std::string& arg,
     if (name != o.name) continue;
     if (!o.takes_value) {
       if (eq == std::string::npos) return o.apply(p, "");
-      refuse_arguments(p, "switch_takes_no_argument",
+      refuse_arguments(p, Code::switch_takes_no_argument,
                        "ERROR! switch '" + name + "' takes no argument\n");
     }
     if (eq != std::string::npos) return o.apply(p, arg.substr(eq + 1));
     if (next >= args.size())
-      refuse_arguments(p, "switch_needs_argument",
+      refuse_arguments(p, Code::switch_needs_argument,
                        "ERROR!  switch '" + name + "' needs an argument\n");
-    p.switches.push_back(args[next]);
     return o.apply(p, args[next++]);
   }
-  refuse_arguments(p, "unknown_switch", "ERROR! unknown switch '" + name + "'\n");
+  refuse_arguments(p, Code::unknown_switch, "ERROR! unknown switch '" + name + "'\n");
 }
 
 bool is_switch_group(const std::string& arg) {
@@ -179,23 +155,18 @@ bool is_long_option(const std::string& arg) {
   return arg.size() > 2 && arg[0] == '-' && arg[1] == '-';
 }
 
-void parse_all(ParsedArguments& p, const std::vector<std::string>& args, size_t first, bool names) {
+void parse_all(ParsedArguments& p, const std::vector<std::string>& args) {
   bool switches = true;
-  for (size_t i = first; i < args.size();) {
+  for (size_t i = 0; i < args.size();) {
     const std::string& arg = args[i++];
-    if (names && switches && arg == "--") {
+    if (switches && arg == "--") {
       switches = false;
     } else if (switches && is_long_option(arg)) {
-      p.switches.push_back(arg);
       parse_long_option(p, arg, args, i);
     } else if (switches && is_switch_group(arg)) {
-      p.switches.push_back(arg);
-      parse_switches(p, arg.substr(1), args, i);
-    } else if (!names) {
-      p.messages.push_back({false, "unexpected_argument", "unexpected argument '" + arg + "'", ""});
-      throw Fatal{Stage::exit, ""};
+      parse_switch_group(p, arg.substr(1), args, i);
     } else if (p.names.size() == 2) {
-      refuse_arguments(p, "too_many_file_names", "ERROR! too many file names: '" + arg + "'\n");
+      refuse_arguments(p, Code::too_many_file_names, "ERROR! too many file names: '" + arg + "'\n");
     } else {
       p.names.push_back(arg);
     }
@@ -204,13 +175,13 @@ void parse_all(ParsedArguments& p, const std::vector<std::string>& args, size_t 
 
 }  // namespace
 
-ParsedArguments parse_arguments(const std::vector<std::string>& args, size_t first, bool names) {
+ParsedArguments parse_arguments(const std::vector<std::string>& args) {
   ParsedArguments p;
   // The form of the messages is known before anything is parsed, so that
   // the arguments' own errors come in that form too.
-  p.opt.message_format = chosen_message_format(args, first);
+  p.opt.message_format = chosen_message_format(args);
   try {
-    parse_all(p, args, first, names);
+    parse_all(p, args);
   } catch (Fatal&) {
     p.refused = true;
   }
@@ -236,6 +207,30 @@ size_t base_name_offset(const std::string& path) {
 std::string derive_output_name(const std::string& path) {
   if (path.find('.', base_name_offset(path)) == std::string::npos) return path + ".mid";
   return path.substr(0, path.rfind('.')) + ".mid";
+}
+
+}  // namespace kantel
+
+namespace kantel {
+
+const char* version() {
+  return KANTEL_VERSION_STRING;
+}
+
+ParsedSwitches parse_switches(const std::vector<std::string>& args, std::string_view env_options) {
+  std::vector<std::string> all = args;
+  merge_env_options(env_options, all);
+  ParsedArguments p = parse_arguments(all);
+  ParsedSwitches r;
+  r.status = p.refused ? Status::failed : Status::ok;
+  r.options = std::move(p.opt);
+  r.names = std::move(p.names);
+  for (ArgumentMessage& m : p.messages) {
+    r.diagnostics.push_back(
+        {m.warning ? Severity::warning : Severity::error, m.code, std::move(m.message), "", 0, 0});
+    r.console += m.console_text;
+  }
+  return r;
 }
 
 }  // namespace kantel

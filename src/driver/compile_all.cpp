@@ -55,7 +55,7 @@ static void refuse_include_as_output(Context& ctx) {
   }
   if (!ctx.files->was_read(ctx.out_name)) return;
   ctx.in_fp.reset();
-  run_error(ctx, "output_is_include_file",
+  run_error(ctx, Code::output_is_include_file,
             "ERROR! Output file " + ctx.out_name + " is an include file\n", Stage::fp1);
 }
 
@@ -147,7 +147,7 @@ static void finish_conductor(Context& ctx) {
   mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
   ctx.ntracks++;
   if (ctx.ntracks >= 64) {
-    run_error(ctx, "too_many_tracks", "ERROR! Too many tracks\n", Stage::run);
+    run_error(ctx, Code::too_many_tracks, "ERROR! Too many tracks\n", Stage::run);
   }
   mf_putc(ctx.ntracks, *ctx.out_fp);
 }
@@ -193,7 +193,7 @@ static void write_output(Context& ctx, MapWorker* map) {
   }
   if (!ok) {
     // The store has left the output's name as it was before the run.
-    run_error(ctx, "output_not_written", "ERROR! Unable to write " + ctx.out_name + "\n",
+    run_error(ctx, Code::output_not_written, "ERROR! Unable to write " + ctx.out_name + "\n",
               Stage::run);
   }
 }

@@ -6,7 +6,6 @@
 #include "base/run_messages.h"
 #include "compiler/event_places.h"
 #include "compiler/positions.h"
-#include "driver/command_line.h"
 #include "driver/compile_all.h"
 #include "driver/map_file.h"
 #include "driver/overlay_store.h"
@@ -16,25 +15,21 @@ namespace kantel {
 
 namespace {
 
-[[noreturn]] void usage(Context& ctx) {
-  ctx.msg_buf += kUsage;
-  fatal(ctx, Stage::exit);
-}
-
-// The switches in order, through the program's own parser; anything that is
-// not a switch ends the run with the usage text, as on the command line.
-void apply_switches(Context& ctx, const CompileOptions& options) {
-  ParsedArguments p = parse_arguments(options.switches, 0, false);
-  ctx.opt = std::move(p.opt);
-  // A note is printed at once; the refusal's text comes before the usage.
-  for (const ArgumentMessage& m : p.messages) {
-    if (!report(ctx, m.warning, m.code, m.message)) continue;
-    if (m.warning)
-      ctx.console << m.console_text;
-    else
-      ctx.msg_buf += m.console_text;
-  }
-  if (p.refused) usage(ctx);
+// The options as the run's flags.
+Options run_options(const CompileOptions& o) {
+  Options r;
+  r.opt_format1 = o.format0 ? 0 : 1;
+  r.opt_transpose = o.transpose;
+  r.opt_swap_octave = o.swap_octave;
+  r.opt_swap_velocity = o.swap_velocity;
+  r.opt_kanji = o.shift_jis;
+  r.opt_warn_only = o.warn_only;
+  r.opt_classic = o.classic;
+  r.message_format = o.message_format;
+  r.opt_lint = o.lint;
+  r.include_dirs = o.include_dirs;
+  r.seed = o.seed;
+  return r;
 }
 
 // The output, before anything is compiled: never the source, and ready to be
@@ -43,13 +38,13 @@ void open_output(Context& ctx, const std::string& name) {
   ctx.out_name = name;
   if (!name.empty() && ctx.files->was_read(name)) {
     ctx.in_fp.reset();
-    run_error(ctx, "output_is_source", "ERROR! Output file " + name + " is the source file\n",
+    run_error(ctx, Code::output_is_source, "ERROR! Output file " + name + " is the source file\n",
               Stage::exit);
   }
   ctx.out_fp = mf_open(*ctx.files, name, "wb");
   if (!ctx.out_fp) {
     ctx.in_fp.reset();
-    run_error(ctx, "output_not_opened", "ERROR! Unable to open " + name + "\n", Stage::exit);
+    run_error(ctx, Code::output_not_opened, "ERROR! Unable to open " + name + "\n", Stage::exit);
   }
 }
 
@@ -79,21 +74,19 @@ void write_map(Context& ctx, const std::string& name) {
   }
 }
 
-void run(Context& ctx, const std::string& main_name, const CompileOptions& options) {
-  apply_switches(ctx, options);
-  ctx.opt.include_dirs.insert(ctx.opt.include_dirs.end(), options.include_dirs.begin(),
-                              options.include_dirs.end());
-  if (options.seed) ctx.opt.seed = options.seed;
+void run(Context& ctx, const std::string& main_name, const CompileOptions& options,
+         const Outputs& outputs) {
+  ctx.opt = run_options(options);
   ctx.source_name = open_source(ctx, main_name);
   ctx.files_read.push_back(ctx.source_name);
   if (options.positions) {
     keep_positions(ctx, ctx.source_name);
     ctx.list_events = true;
   }
-  open_output(ctx, options.output_name);
-  if (options.map_sink) open_map(ctx, options.map_name);
+  open_output(ctx, outputs.output_name);
+  if (outputs.map_sink) open_map(ctx, outputs.map_name);
   compile_all(ctx);
-  if (options.map_sink) write_map(ctx, options.map_name);
+  if (outputs.map_sink) write_map(ctx, outputs.map_name);
   flush_msg(ctx);
   ctx.fp1.reset();
 }
@@ -118,36 +111,59 @@ SourcePosition api_position(const Context& ctx, const SourcePos& p) {
   return {ctx.source_map->read_index[static_cast<size_t>(p.file)], p.line, p.column};
 }
 
+// The status byte and the key of the event at `e.offset`; `running` is the
+// track's last channel status, which an event without its own status byte
+// repeats.
+void read_kind(const std::vector<uint8_t>& midi, EventSource& e, uint8_t& running) {
+  if (e.offset >= midi.size()) return;
+  uint32_t data = e.offset;
+  if (midi[data] & 0x80) {
+    e.status_byte = midi[data++];
+    if (e.status_byte < 0xF0) running = e.status_byte;
+  } else {
+    e.status_byte = running;
+  }
+  const uint8_t kind = e.status_byte & 0xF0;
+  if ((kind == 0x80 || kind == 0x90) && data < midi.size()) e.key = midi[data];
+}
+
 // Every event of the file written, with its place; nothing after a failure.
 void collect_events(const Context& ctx, CompileResult& r) {
-  if (!ctx.source_map || r.status != 0) return;
+  if (!ctx.source_map || r.status != Status::ok) return;
   PlaceCache place(ctx);
   r.events.reserve(ctx.org.placed.size());
+  uint8_t running = 0;
   for (const EventPlace& e : ctx.org.placed) {
     const SourceRef& ref = place(e.origin);
-    r.events.push_back(
-        {e.track, e.step, e.offset, api_position(ctx, ref.pos), api_position(ctx, ref.call)});
+    if (!r.events.empty() && r.events.back().track != e.track) running = 0;
+    EventSource& out = r.events.emplace_back();
+    out.track = e.track;
+    out.step = e.step;
+    out.offset = e.offset;
+    out.pos = api_position(ctx, ref.pos);
+    out.call = api_position(ctx, ref.call);
+    read_kind(r.midi, out, running);
   }
 }
 
 }  // namespace
 
 CompileResult compile_run(const std::string& main_name, const std::vector<SourceFile>& files,
-                          const CompileOptions& options, FileStore* fallback,
-                          const Tuning& tuning) {
+                          const CompileOptions& options, const Outputs& outputs,
+                          FileStore* fallback, const Tuning& tuning) {
   CompileResult r;
   OverlayStore store(
       files, fallback,
-      {{options.output_name, options.midi_sink}, {options.map_name, options.map_sink}});
-  Context ctx(options.console_sink ? ConsoleOut(options.console_sink) : ConsoleOut(&r.console),
+      {{outputs.output_name, outputs.midi_sink}, {outputs.map_name, outputs.map_sink}});
+  Context ctx(outputs.console_sink ? ConsoleOut(outputs.console_sink) : ConsoleOut(&r.console),
               store);
-  ctx.errors = options.errors_sink ? ConsoleOut(options.errors_sink) : ConsoleOut(&r.errors);
+  ctx.errors = outputs.errors_sink ? ConsoleOut(outputs.errors_sink) : ConsoleOut(&r.errors);
   ctx.limits = tuning.limits;
   ctx.shortcuts = tuning.shortcuts;
   ctx.map_worker_from = tuning.map_worker_from;
   try {
-    run(ctx, main_name, options);
-    r.status = 0;
+    run(ctx, main_name, options, outputs);
+    r.status = Status::ok;
     r.midi = std::move(store.written);
   } catch (Fatal& e) {
     run_exit_chain(ctx, e.stage);
@@ -157,7 +173,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
     run_exit_chain(ctx, Stage::run);
     std::string text;
     text.swap(ctx.msg_buf);
-    add_run_message(ctx, "insufficient_memory", "ERROR! Insufficient memory\n");
+    add_run_message(ctx, Code::insufficient_memory, "ERROR! Insufficient memory\n");
     end_console_line(ctx, text);
     ctx.console << text << ctx.msg_buf;
   }
@@ -169,9 +185,15 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
 }
 
 CompileResult compile(const std::string& main_name, const std::vector<SourceFile>& files,
-                      const CompileOptions& options) {
+                      const CompileOptions& options, const Outputs& outputs) {
   DiskStore disk;
-  return compile_run(main_name, files, options, options.read_disk ? &disk : nullptr, Tuning{});
+  return compile_run(main_name, files, options, outputs, options.read_disk ? &disk : nullptr,
+                     Tuning{});
+}
+
+CompileResult compile(const std::string& main_name, const std::vector<SourceFile>& files,
+                      const CompileOptions& options) {
+  return compile(main_name, files, options, Outputs{});
 }
 
 }  // namespace kantel

@@ -7,13 +7,14 @@
 
 #include "base/file_store.h"
 #include "driver/tuning.h"
-#include "kantel/compile.h"
+#include "kantel/outputs.h"
 
 namespace kantel {
 
 /// What compile() does, reading files not given in `files` from `fallback`
 /// (none when null), under `tuning`.
 CompileResult compile_run(const std::string& main_name, const std::vector<SourceFile>& files,
-                          const CompileOptions& options, FileStore* fallback, const Tuning& tuning);
+                          const CompileOptions& options, const Outputs& outputs,
+                          FileStore* fallback, const Tuning& tuning);
 
 }  // namespace kantel

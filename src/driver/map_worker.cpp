@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/signal_cleanup.h"
 #include "compiler/file_events.h"
 #include "driver/map_file.h"
 
@@ -46,6 +47,7 @@ MFilePtr MapWorker::finish() {
 }
 
 void MapWorker::run() {
+  keep_cleanup_signals_off_this_thread();
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });

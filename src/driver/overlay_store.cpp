@@ -30,6 +30,18 @@ bool OverlayStore::was_read(const std::string& name) {
   return read_.count(name) != 0 || (fallback_ && fallback_->was_read(name));
 }
 
+// A file given in memory is known by its name; one from the other store as
+// that store knows it.
+std::string OverlayStore::identity(const std::string& name) {
+  if (find(name) || !fallback_) return FileStore::identity(name);
+  return fallback_->identity(name);
+}
+
+std::string OverlayStore::shown_name(const std::string& name) {
+  if (find(name) || !fallback_) return FileStore::shown_name(name);
+  return fallback_->shown_name(name);
+}
+
 OutputSink* OverlayStore::sink_for(const std::string& name) const {
   for (const auto& [output, sink] : sinks_)
     if (sink && output == name) return sink;

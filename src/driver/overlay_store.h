@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/file_store.h"
-#include "kantel/compile.h"
+#include "kantel/outputs.h"
 
 namespace kantel {
 
@@ -23,6 +23,8 @@ class OverlayStore : public FileStore {
   std::optional<Bytes> read(const std::string& name) override;
   ReadStatus read_into(const std::string& name, DataBlock& block) override;
   bool was_read(const std::string& name) override;
+  std::string identity(const std::string& name) override;
+  std::string shown_name(const std::string& name) override;
   bool begin_output(const std::string& name) override;
   bool commit_output(const std::string& name, const uint8_t* head, size_t head_size,
                      const uint8_t* tail, size_t tail_size) override;

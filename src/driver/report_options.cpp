@@ -40,18 +40,18 @@ std::optional<std::string> format_value(const std::string& arg,
 void set_message_format(ParsedArguments& p, const std::string& value) {
   std::optional<MessageFormat> format = format_named(value);
   if (!format)
-    refuse_arguments(p, "message_format_wrong",
+    refuse_arguments(p, Code::message_format_wrong,
                      "ERROR! --message-format takes gnu or console, not '" + value + "'\n");
   p.opt.message_format = *format;
 }
 
 void set_lint(ParsedArguments& p, const std::string&) {
-  p.opt.opt_lint = true;
+  p.opt.lint = true;
 }
 
-MessageFormat chosen_message_format(const std::vector<std::string>& args, size_t first) {
+MessageFormat chosen_message_format(const std::vector<std::string>& args) {
   MessageFormat chosen = MessageFormat::console;
-  for (size_t i = first; i < args.size() && args[i] != "--";) {
+  for (size_t i = 0; i < args.size() && args[i] != "--";) {
     std::optional<std::string> value = format_value(args[i++], args, i);
     if (!value) continue;
     if (std::optional<MessageFormat> format = format_named(*value)) chosen = *format;

@@ -10,16 +10,16 @@ namespace {
 // before and after its name.
 struct SourceRefusal {
   ReadStatus why;
-  const char* code;
+  Code code;
   const char* before;
   const char* after;
 };
 constexpr SourceRefusal kSourceRefusals[] = {
-    {ReadStatus::not_regular, "source_not_regular", "ERROR! Source file ",
+    {ReadStatus::not_regular, Code::source_not_regular, "ERROR! Source file ",
      " is not a regular file\n"},
-    {ReadStatus::too_large, "source_too_large", "ERROR! Source file ",
+    {ReadStatus::too_large, Code::source_too_large, "ERROR! Source file ",
      " is too large (input limit 256 MB)\n"},
-    {ReadStatus::cannot_open, "source_not_found", "ERROR! Unable to open ", "\n"},
+    {ReadStatus::cannot_open, Code::source_not_found, "ERROR! Unable to open ", "\n"},
 };
 
 [[noreturn]] void refuse_source(Context& ctx, ReadStatus why, const std::string& path) {

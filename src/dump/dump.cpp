@@ -10,6 +10,7 @@
 #include "dump/map_match.h"
 #include "dump/map_reader.h"
 #include "dump/piano_roll.h"
+#include "kantel/version.h"
 #include "dump/smf.h"
 
 namespace kantel::dump {
@@ -23,7 +24,7 @@ constexpr const char* usage =
     "  --map names, beside each event (or in each note's tooltip), the place in\n"
     "        the score that wrote it, from the map \"kantel --map\" wrote\n"
     "  --help, --version: this text, the version\n";
-constexpr const char* version = "kantel-dump 5.29\n";
+constexpr const char* version = "kantel-dump " KANTEL_VERSION_SHORT "\n";
 
 struct Arguments {
   bool svg = false;

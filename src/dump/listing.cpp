@@ -9,6 +9,7 @@
 #include "dump/meter_map.h"
 #include "dump/names.h"
 #include "dump/text_format.h"
+#include "dump/text_out.h"
 
 namespace kantel::dump {
 
@@ -66,31 +67,58 @@ std::string selection_note(Selection& s, int number, int value) {
   return note + (name ? std::string(" ") + name : "") + "]";
 }
 
-std::string note_text(int key) {
-  return note_name(key) + strf(" (%d)", key);
+void put_note(TextBuffer& out, int key) {
+  out.put(pitch_name(key));
+  out.put_int(key / 12 - 1);
+  out.put(" (");
+  out.put_int(key);
+  out.put(')');
 }
 
-std::string channel_text(TrackContext& t, const SmfEvent& e) {
+void channel_text(TrackContext& t, const SmfEvent& e, TextBuffer& out) {
   switch (e.status & 0xF0) {
     case 0x80:
-      return "note off " + note_text(e.d1) + strf(" velocity %d", e.d2);
     case 0x90:
-      return "note on " + note_text(e.d1) + strf(" velocity %d", e.d2) +
-             (e.d2 == 0 ? " (note off)" : "");
+      out.put((e.status & 0xF0) == 0x80 ? "note off " : "note on ");
+      put_note(out, e.d1);
+      out.put(" velocity ");
+      out.put_int(e.d2);
+      if ((e.status & 0xF0) == 0x90 && e.d2 == 0) out.put(" (note off)");
+      return;
     case 0xA0:
-      return "key pressure " + note_text(e.d1) + strf(" %d", e.d2);
+      out.put("key pressure ");
+      put_note(out, e.d1);
+      out.put(' ');
+      out.put_int(e.d2);
+      return;
     case 0xB0: {
-      const char* name = controller_name(e.d1);
-      return strf("control change %d", e.d1) + (name ? strf(" (%s)", name) : "") +
-             strf(" %d", e.d2) + selection_note(t.sel[e.status & 0x0F], e.d1, e.d2);
+      out.put("control change ");
+      out.put_int(e.d1);
+      if (const char* name = controller_name(e.d1)) {
+        out.put(" (");
+        out.put(name);
+        out.put(')');
+      }
+      out.put(' ');
+      out.put_int(e.d2);
+      out.put(selection_note(t.sel[e.status & 0x0F], e.d1, e.d2));
+      return;
     }
     case 0xC0:
-      return strf("program change %d", e.d1);
+      out.put("program change ");
+      out.put_int(e.d1);
+      return;
     case 0xD0:
-      return strf("channel pressure %d", e.d1);
+      out.put("channel pressure ");
+      out.put_int(e.d1);
+      return;
     default: {
       int bend = e.d1 | (e.d2 << 7);
-      return strf("pitch bend %d (%+d)", bend, bend - 8192);
+      out.put("pitch bend ");
+      out.put_int(bend);
+      out.put(bend >= 8192 ? " (+" : " (");
+      out.put_int(bend - 8192);
+      out.put(')');
     }
   }
 }
@@ -180,11 +208,11 @@ std::string exclusive_text(const SmfFile& f, const SmfEvent& e) {
 }
 
 // The channel column: 1 to 16 for channel events and the channel prefix.
-std::string channel_column(const SmfFile& f, const SmfEvent& e) {
-  if (e.status < 0xF0) return std::to_string((e.status & 0x0F) + 1);
-  if (e.status == 0xFF && e.type == 0x20 && e.data_len == 1)
-    return std::to_string((f.bytes[e.data_pos] & 0x0F) + 1);
-  return "";
+void channel_column(const SmfFile& f, const SmfEvent& e, TextBuffer& out) {
+  if (e.status < 0xF0)
+    out.put_int((e.status & 0x0F) + 1);
+  else if (e.status == 0xFF && e.type == 0x20 && e.data_len == 1)
+    out.put_int((f.bytes[e.data_pos] & 0x0F) + 1);
 }
 
 // The source column and the macro call of an event, when the map has them.
@@ -199,16 +227,40 @@ EventSource event_source(const MatchedMap& map, const SmfChunk& c, const SmfEven
   return {map.map->text(place), call.empty() ? "" : " (called at " + call + ")"};
 }
 
-void write_event(TrackContext& t, const MeterMap& meter, const SmfEvent& e, std::ostream& out,
+// "offset step  bar:beat:step ch [source] event", each field padded as the
+// heading is.
+void write_event(TrackContext& t, const MeterMap& meter, const SmfEvent& e, TextOut& out,
                  const EventSource* source) {
-  std::string text = e.status < 0xF0    ? channel_text(t, e)
-                     : e.status == 0xFF ? meta_text(t.f, e)
-                                        : exclusive_text(t.f, e);
-  out << strf("%8s %10llu  %-14s %-3s ", strf("0x%zx", e.offset).c_str(),
-              static_cast<unsigned long long>(e.step), meter.position(e.step).c_str(),
-              channel_column(t.f, e).c_str());
-  if (source) out << strf("%-20s ", source->at.c_str());
-  out << text << (e.running ? " (running status)" : "") << (source ? source->call : "") << "\n";
+  size_t at = out.mark();
+  out.put("0x");
+  out.put_hex(e.offset);
+  out.align_right(at, 8);
+  out.put(' ');
+  at = out.mark();
+  out.put_uint(e.step);
+  out.align_right(at, 10);
+  out.put("  ");
+  at = out.mark();
+  meter.put_position(e.step, out);
+  out.pad_to(at, 14);
+  out.put(' ');
+  at = out.mark();
+  channel_column(t.f, e, out);
+  out.pad_to(at, 3);
+  out.put(' ');
+  if (source) {
+    at = out.mark();
+    out.put(source->at);
+    out.pad_to(at, 20);
+    out.put(' ');
+  }
+  if (e.status < 0xF0)
+    channel_text(t, e, out);
+  else
+    out.put(e.status == 0xFF ? meta_text(t.f, e) : exclusive_text(t.f, e));
+  if (e.running) out.put(" (running status)");
+  if (source) out.put(source->call);
+  out.end_line();
 }
 
 std::string division_text(uint16_t division) {
@@ -221,26 +273,28 @@ std::string division_text(uint16_t division) {
 // The second reading of the file: every part is written as it is read.
 class ListingWriter : public SmfVisitor {
  public:
-  ListingWriter(const std::vector<Signature>& signatures, std::ostream& out, const MatchedMap* map)
+  ListingWriter(const std::vector<Signature>& signatures, TextOut& out, const MatchedMap* map)
       : signatures_(signatures), out_(out), map_(map) {}
 
   void header(const SmfFile& f) override {
-    out_ << strf("header: format %d, %d track%s, division ", f.format, f.ntracks,
-                 f.ntracks == 1 ? "" : "s")
-         << division_text(f.division) << "\n";
+    out_.put(strf("header: format %d, %d track%s, division ", f.format, f.ntracks,
+                  f.ntracks == 1 ? "" : "s"));
+    out_.put(division_text(f.division));
+    out_.end_line();
     if (f.format != 2) meter_.emplace(f, signatures_, 0);
   }
 
   void chunk_begin(const SmfFile& f, const SmfChunk& c) override {
     if (!c.track) {
-      out_ << strf("chunk \"%s\" at byte 0x%zx, %u bytes: skipped\n", c.id.c_str(), c.offset,
-                   c.length);
+      out_.put(strf("chunk \"%s\" at byte 0x%zx, %u bytes: skipped\n", c.id.c_str(), c.offset,
+                    c.length));
       return;
     }
-    out_ << strf("track %d: \"MTrk\" at byte 0x%zx, %u bytes\n", c.track, c.offset, c.length);
-    out_ << strf("%8s %10s  %-14s %-3s ", "offset", "step", "bar:beat:step", "ch");
-    if (map_) out_ << strf("%-20s ", "source");
-    out_ << "event\n";
+    out_.put(strf("track %d: \"MTrk\" at byte 0x%zx, %u bytes\n", c.track, c.offset, c.length));
+    out_.put(strf("%8s %10s  %-14s %-3s ", "offset", "step", "bar:beat:step", "ch"));
+    if (map_) out_.put(strf("%-20s ", "source"));
+    out_.put("event");
+    out_.end_line();
     track_.emplace(f);
     if (f.format == 2) meter_.emplace(f, signatures_, c.track);
   }
@@ -252,11 +306,11 @@ class ListingWriter : public SmfVisitor {
   }
 
   // A listing that cannot be written is not worth reading on for.
-  bool stopped() const override { return !out_; }
+  bool stopped() const override { return !out_.good(); }
 
  private:
   const std::vector<Signature>& signatures_;
-  std::ostream& out_;
+  TextOut& out_;
   std::optional<MeterMap> meter_;
   std::optional<TrackContext> track_;
   const MatchedMap* map_;  // the places of the events; null none
@@ -267,10 +321,11 @@ class ListingWriter : public SmfVisitor {
 SmfFile write_listing(std::span<const uint8_t> bytes, std::ostream& out, const MatchedMap* map) {
   SignatureCollector collector;
   read_smf(bytes, collector);
-  ListingWriter writer(collector.signatures, out, map);
+  TextOut text(out);
+  ListingWriter writer(collector.signatures, text, map);
   SmfFile f = read_smf(bytes, writer);
   if (f.error.empty() && f.trailing)
-    out << strf("%zu bytes after the last track: not read\n", f.trailing);
+    text.put(strf("%zu bytes after the last track: not read\n", f.trailing));
   return f;
 }
 

@@ -63,13 +63,22 @@ void MeterMap::add(uint64_t step, uint32_t num, uint32_t den_pow) {
 }
 
 std::string MeterMap::position(uint64_t step) const {
-  if (!valid()) return "-";
+  TextBuffer out;
+  put_position(step, out);
+  return out.text();
+}
+
+void MeterMap::put_position(uint64_t step, TextBuffer& out) const {
+  if (!valid()) return out.put('-');
   auto it = std::upper_bound(meters_.begin(), meters_.end(), step,
                              [](uint64_t s, const Meter& m) { return s < m.step; });
   const Meter& m = *(it - 1);
   Place p = place(m, step);
-  return std::to_string(m.bar + p.bar) + ":" + std::to_string(p.beat + 1) + ":" +
-         std::to_string(p.step);
+  out.put_uint(m.bar + p.bar);
+  out.put(':');
+  out.put_uint(p.beat + 1);
+  out.put(':');
+  out.put_uint(p.step);
 }
 
 std::vector<BarLine> MeterMap::bars(uint64_t until, double min_steps) const {

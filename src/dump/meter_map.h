@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dump/smf.h"
+#include "dump/text_out.h"
 
 namespace kantel::dump {
 
@@ -42,6 +43,8 @@ class MeterMap {
   /// "bar:beat:step", bar and beat counted from 1 and the step within the
   /// beat from 0; "-" when the map is not valid.
   std::string position(uint64_t step) const;
+  /// The same, put into `out`.
+  void put_position(uint64_t step, TextBuffer& out) const;
 
   /// The bars that begin before `until`, skipping bars closer together than
   /// `min_steps` so that a long file draws a bounded number of lines.

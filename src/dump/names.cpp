@@ -114,6 +114,10 @@ std::string note_name(int key) {
   return std::string(pitch_names[key % 12]) + std::to_string(key / 12 - 1);
 }
 
+const char* pitch_name(int key) {
+  return pitch_names[key % 12];
+}
+
 const char* controller_name(int number) {
   return find(controller_table, number);
 }

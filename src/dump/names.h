@@ -9,6 +9,8 @@ namespace kantel::dump {
 /// "c4" for key 60, sharps for the black keys ("c#4"), octaves from -1
 /// ("c-1" is key 0, "g9" key 127): the octaves of kantel's "o" command.
 std::string note_name(int key);
+/// "c", "c#" ... "b": the pitch of a key without its octave.
+const char* pitch_name(int key);
 
 /// "volume" for controller 7; null for controllers without a common name.
 const char* controller_name(int number);

@@ -10,6 +10,7 @@
 #include "dump/meter_map.h"
 #include "dump/names.h"
 #include "dump/text_format.h"
+#include "dump/text_out.h"
 
 namespace kantel::dump {
 
@@ -190,17 +191,13 @@ struct Group {
   size_t first = 0;  // number of its first note-on in its track
 };
 
-std::string range_text(int low, int high) {
-  return low == high ? std::to_string(low) : strf("%d-%d", low, high);
-}
-
 // The second reading: pairs each note end with a sounding note of its key
 // and channel, gathers the notes of each key row into groups, and draws a
 // group once the next note of its row begins past its last pixel.
 class NoteDrawer : public SmfVisitor {
  public:
   NoteDrawer(const Layout& l, std::ostream& out, const MatchedMap* map)
-      : l_(l), out_(out), map_(map) {}
+      : l_(l), text_(out), map_(map) {}
 
   void chunk_begin(const SmfFile&, const SmfChunk& c) override {
     for (auto& row : sounding_)
@@ -228,7 +225,7 @@ class NoteDrawer : public SmfVisitor {
     }
   }
 
-  bool stopped() const override { return !out_; }
+  bool stopped() const override { return !text_.good(); }
 
  private:
   double x(uint64_t step) const { return step_x(l_, static_cast<double>(step)); }
@@ -257,20 +254,52 @@ class NoteDrawer : public SmfVisitor {
     g.right = std::max(g.right, x(step));
   }
 
-  void draw(int track, int key, const Group& g) const {
+  void draw(int track, int key, const Group& g) {
     double left = x(g.start);
     double width = g.count == 1 ? std::max(1.0, static_cast<double>(g.end - g.start) * l_.scale)
                                 : g.right - left;
-    out_ << strf(
-        "<rect x=\"%.2f\" y=\"%d\" width=\"%.2f\" height=\"%d\" fill=\"%s\" "
-        "stroke=\"#000000\" stroke-width=\"0.3\">",
-        left, key_y(l_, key), width, key_height, colour_);
-    std::string count = g.count == 1 ? "" : strf(" %d notes,", g.count);
-    out_ << strf("<title>track %d ch %s %s (%d)%s velocity %s, steps %llu-%llu%s</title></rect>\n",
-                 track, range_text(g.channel_low, g.channel_high).c_str(), note_name(key).c_str(),
-                 key, count.c_str(), range_text(g.velocity_low, g.velocity_high).c_str(),
-                 static_cast<unsigned long long>(g.start), static_cast<unsigned long long>(g.end),
-                 place(track, g).c_str());
+    TextOut& o = text_;
+    o.put("<rect x=\"");
+    o.put_fixed2(left);
+    o.put("\" y=\"");
+    o.put_int(key_y(l_, key));
+    o.put("\" width=\"");
+    o.put_fixed2(width);
+    o.put("\" height=\"");
+    o.put_int(key_height);
+    o.put("\" fill=\"");
+    o.put(colour_);
+    o.put("\" stroke=\"#000000\" stroke-width=\"0.3\"><title>track ");
+    o.put_int(track);
+    o.put(" ch ");
+    put_range(g.channel_low, g.channel_high);
+    o.put(' ');
+    o.put(pitch_name(key));
+    o.put_int(key / 12 - 1);
+    o.put(" (");
+    o.put_int(key);
+    o.put(')');
+    if (g.count != 1) {
+      o.put(' ');
+      o.put_int(g.count);
+      o.put(" notes,");
+    }
+    o.put(" velocity ");
+    put_range(g.velocity_low, g.velocity_high);
+    o.put(", steps ");
+    o.put_uint(g.start);
+    o.put('-');
+    o.put_uint(g.end);
+    o.put(place(track, g));
+    o.put("</title></rect>");
+    o.end_line();
+  }
+
+  void put_range(int low, int high) {
+    text_.put_int(low);
+    if (low == high) return;
+    text_.put('-');
+    text_.put_int(high);
   }
 
   // Where the score wrote the group's first note, with the macro call that brought it.
@@ -285,7 +314,7 @@ class NoteDrawer : public SmfVisitor {
   }
 
   const Layout& l_;
-  std::ostream& out_;
+  TextOut text_;           // the notes' rectangles, on their way to the stream
   const MatchedMap* map_;  // the places of the notes; null none
   const char* colour_ = palette[0];
   std::array<std::array<int, 128>, 16> sounding_{};  // notes sounding by channel and key
@@ -322,8 +351,10 @@ SmfFile write_piano_roll(std::span<const uint8_t> bytes, std::ostream& out, Roll
       << strf("<rect width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", l.size.width, l.size.height);
   draw_keys(l, out);
   draw_bars(f, summary.signatures, l, out);
-  NoteDrawer notes(l, out, map);
-  read_smf(bytes, notes);
+  {
+    NoteDrawer notes(l, out, map);
+    read_smf(bytes, notes);
+  }  // its text is written out here, before the legend
   draw_legend(l, summary.tracks, out);
   out << "</svg>\n";
   return f;

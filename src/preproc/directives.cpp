@@ -104,19 +104,40 @@ MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& 
   line_error(run.ctx, kIncludeRefused, include_refusal(ReadStatus::cannot_open, name) + tried, rd);
 }
 
+// Whether a marker line carries `name` whole: the track reader takes a
+// backslash, and in Shift-JIS text a lead byte, together with the byte after
+// it, so the name must end where it ends whether or not the text is
+// Shift-JIS.
+bool marker_can_hold(const std::string& name) {
+  if (name.find_first_of(std::string("\"\n\0", 3)) != std::string::npos) return false;
+  for (bool kanji : {false, true}) {
+    size_t i = 0;
+    while (i < name.size()) {
+      const auto c = static_cast<uint8_t>(name[i]);
+      i += c == '\\' || (kanji && is_lead_byte(c)) ? 2 : 1;
+    }
+    if (i != name.size()) return false;
+  }
+  return true;
+}
+
 void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   if (run.depth >= kMaxIncludeDepth) line_error(run.ctx, kNestingTooDeep, rd);
   size_t quote = string_argument(run, rd, arg, false);
   std::string name = rd.buf.substr(arg + 1, quote - arg - 1);  // as written
-  write_marker(run, 1, &name, nullptr);
   if (scan_string(run.ctx, rd, arg + 1, true, false) < 0) line_error(run.ctx, kStringNotClosed, rd);
   std::string converted = rd.buf.c_str() + arg + 1;
   MFilePtr in = open_include(run, rd, converted);
+  // Messages name the file where it was found, so that an editor opens it;
+  // a name the marker line cannot carry keeps the name as written.
+  const std::string found = run.ctx.files->shown_name(in->name);
+  if (marker_can_hold(found)) name = found;
+  write_marker(run, 1, &name, nullptr);
   run.ctx.files_read.push_back(in->name);
   ++run.depth;
   const int32_t includer = run.file;
   if (run.ctx.source_map)
-    run.file = run.ctx.source_map->file_index(converted, in->name,
+    run.file = run.ctx.source_map->file_index(found, run.ctx.files->identity(in->name),
                                               static_cast<int32_t>(run.ctx.files_read.size() - 1));
   preprocess_file(run, &name, *in);
   run.file = includer;

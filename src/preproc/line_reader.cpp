@@ -145,6 +145,19 @@ size_t skip_white(const std::string& s, size_t pos) {
   return pos;
 }
 
+// The lengths of the physical lines from `from` to `to`, each with its line
+// feed. Places count every byte of a file, so the bytes after a Ctrl-Z and a
+// last line of carriage returns alone, which hold no text, are lines too.
+static void record_line_lengths(std::vector<uint32_t>& lengths, const uint8_t* from,
+                                const uint8_t* to) {
+  while (from < to) {
+    const auto* lf = static_cast<const uint8_t*>(std::memchr(from, '\n', to - from));
+    const uint8_t* next = lf ? lf + 1 : to;
+    lengths.push_back(static_cast<uint32_t>(next - from));
+    from = next;
+  }
+}
+
 // Makes room in rd.buf up to index `last`. A line that grows by joined
 // lines grows the buffer by half again, so a long logical line costs no
 // more than a few copies of itself.
@@ -180,13 +193,11 @@ int read_physical_line(Run& ctx, LineReader& rd, size_t start) {
   }
   to[kept] = 0;
   in.cur = lf ? static_cast<size_t>(lf - in.buf.data()) + 1 : std::max(in.cur, in.end);
+  if (rd.positions && rd.positions->line_lengths)
+    record_line_lengths(*rd.positions->line_lengths, from, in.buf.data() + in.cur);
   if (!lf && kept == 0) return 0;  // the end of the file, and no byte of a line
   count_line(ctx, rd);
-  if (rd.positions) {
-    note_physical_line(*rd.positions, start, from, stop);
-    if (rd.positions->line_lengths)
-      rd.positions->line_lengths->push_back(static_cast<uint32_t>(in.cur - line_at));
-  }
+  if (rd.positions) note_physical_line(*rd.positions, start, from, stop);
   return 1;
 }
 
@@ -251,7 +262,7 @@ static int32_t line_column(const LineReader& rd) {
   return 0;
 }
 
-void line_error(Run& ctx, const char* code, const std::string& message, const LineReader& rd) {
+void line_error(Run& ctx, Code code, const std::string& message, const LineReader& rd) {
   const std::string* name = rd.marker_name ? &*rd.marker_name : rd.file_name;
   const bool worded =
       report(ctx, false, code, std::string(bare_text(message)),

@@ -49,7 +49,7 @@ int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool jo
 
 /// Appends `message` and the line suffix of rd to the pending console text,
 /// records it as error `code`, and ends the run.
-[[noreturn]] void line_error(Run& ctx, const char* code, const std::string& message,
+[[noreturn]] void line_error(Run& ctx, Code code, const std::string& message,
                              const LineReader& rd);
 /// The same for a message of the table.
 [[noreturn]] inline void line_error(Run& ctx, const PreprocMessage& m, const LineReader& rd) {

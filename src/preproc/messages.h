@@ -4,32 +4,34 @@
 
 #include <cstdint>
 
+#include "kantel/codes.h"
+
 namespace kantel {
 
 // The last line number a message names, and the highest a line marker sets.
 constexpr int32_t kMaxLineNumber = INT32_MAX;
 
 struct PreprocMessage {
-  const char* code;  // the name of the error
+  Code code;         // what the error is about
   const char* text;  // its console text
 };
 
-constexpr PreprocMessage kIllegal{"illegal_directive", "ERROR! illegal #-directive"};
-constexpr PreprocMessage kStringNotClosed{"string_not_closed",
+constexpr PreprocMessage kIllegal{Code::illegal_directive, "ERROR! illegal #-directive"};
+constexpr PreprocMessage kStringNotClosed{Code::string_not_closed,
                                           "ERROR! string not closed or illegal '\\' escape,"};
-constexpr PreprocMessage kNestingTooDeep{"include_nesting_too_deep",
+constexpr PreprocMessage kNestingTooDeep{Code::include_nesting_too_deep,
                                          "ERROR! include nesting too deep"};
-constexpr PreprocMessage kLineOutOfRange{"line_number_out_of_range",
+constexpr PreprocMessage kLineOutOfRange{Code::line_number_out_of_range,
                                          "ERROR! line number out of range (1 to 2147483647)"};
-constexpr PreprocMessage kCommentNotClosed{"comment_not_closed", "ERROR! comment not closed"};
-constexpr PreprocMessage kNoContinuedLine{"continued_line_missing",
+constexpr PreprocMessage kCommentNotClosed{Code::comment_not_closed, "ERROR! comment not closed"};
+constexpr PreprocMessage kNoContinuedLine{Code::continued_line_missing,
                                           "ERROR! continued line not exist"};
-constexpr PreprocMessage kTooManyLines{"too_many_lines", "ERROR! more than 2147483647 lines"};
-constexpr PreprocMessage kNoMemory{"insufficient_memory",
+constexpr PreprocMessage kTooManyLines{Code::too_many_lines, "ERROR! more than 2147483647 lines"};
+constexpr PreprocMessage kNoMemory{Code::insufficient_memory,
                                    "ERROR! Cannot allocate memory while reading input lines\n"};
 // Names of the messages whose text is made where they are raised.
-constexpr char kIncludeRefused[] = "include_refused";
-constexpr char kDirectiveTooLong[] = "directive_text_too_long";
-constexpr char kDirectiveOutOfRange[] = "directive_number_out_of_range";
+constexpr Code kIncludeRefused = Code::include_refused;
+constexpr Code kDirectiveTooLong = Code::directive_text_too_long;
+constexpr Code kDirectiveOutOfRange = Code::directive_number_out_of_range;
 
 }  // namespace kantel

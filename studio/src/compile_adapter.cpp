@@ -32,7 +32,7 @@ fs::path opened_path(const std::string& name, const fs::path& dir) {
 }
 
 void copy_result(kantel::CompileResult& r, Compilation& c) {
-  c.status = r.status;
+  c.status = static_cast<int>(r.status);
   c.midi = std::move(r.midi);
   c.console = std::move(r.console);
   for (auto& d : r.diagnostics)

@@ -150,8 +150,13 @@ json state_json(int version, const std::string& score, const Compilation& curren
   json diagnostics = json::array();
   for (const auto& d : current.diagnostics) {
     int file = -1;
+    // The compiler names a file below the working directory from there.
+    std::error_code ec;
+    const std::filesystem::path named = std::filesystem::absolute(d.file, ec).lexically_normal();
     for (size_t i = 0; i < current.files.size(); ++i)
-      if (current.files[i].filename() == d.file || current.files[i] == d.file) file = int(i);
+      if (current.files[i].filename() == d.file || current.files[i] == d.file ||
+          current.files[i] == named)
+        file = int(i);
     int column = 0;  // as the page counts: UTF-16 units from the line's start, 1-based
     if (file >= 0 && d.column > 0) {
       auto lines = split_lines(current.sources[file]);

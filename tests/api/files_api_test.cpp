@@ -19,7 +19,7 @@ TEST(FilesApi, IncludesAreFoundBesideTheirIncluderInMemory) {
                                          {"score/parts/c.mml", "C e\n"},
                                          {"c.mml", "C f\n"}};
   CompileResult r = kantel::compile("score/song.mml", files);
-  ASSERT_EQ(r.status, 0) << r.console;
+  ASSERT_EQ(r.status, kantel::Status::ok) << r.console;
   EXPECT_EQ(r.files,
             (std::vector<std::string>{"score/song.mml", "score/parts/b.mml", "score/parts/c.mml"}));
   DecodedMidi midi = decode_midi(r.midi);
@@ -30,7 +30,7 @@ TEST(FilesApi, IncludesAreFoundBesideTheirIncluderInMemory) {
 TEST(FilesApi, AUtf8LyricNeedsNoSwitch) {
   const std::string lyric = "\xE3\x81\x82";  // "あ": as Shift-JIS it would swallow the quote
   CompileResult r = kantel::compile("song.mml", {{"song.mml", "A WL\"" + lyric + "\"c\n"}});
-  ASSERT_EQ(r.status, 0) << r.console;
+  ASSERT_EQ(r.status, kantel::Status::ok) << r.console;
   DecodedMidi midi = decode_midi(r.midi);
   ASSERT_EQ(midi.tracks.size(), 2u);
   EXPECT_EQ(midi.tracks[1].events[0], "0: FF 05 03 E3 81 82");

@@ -11,7 +11,7 @@
 
 #include "driver/compile_run.h"
 #include "driver/tuning.h"
-#include "kantel/compile.h"
+#include "kantel/outputs.h"
 
 namespace kantel_test {
 namespace {
@@ -28,7 +28,7 @@ struct KeepingSink : kantel::OutputSink {
 };
 
 struct Written {
-  int status;
+  kantel::Status status;
   std::string console;
   std::vector<uint8_t> midi, map;
 };
@@ -36,16 +36,16 @@ struct Written {
 Written compile_with_map(const std::string& source, size_t worker_from,
                          const std::vector<std::string>& switches = {}) {
   KeepingSink midi, map;
-  kantel::CompileOptions options;
-  options.switches = switches;
-  options.output_name = "song.mid";
-  options.midi_sink = &midi;
-  options.map_name = "song.map.json";
-  options.map_sink = &map;
+  const kantel::CompileOptions options = kantel::parse_switches(switches).options;
+  kantel::Outputs to;
+  to.output_name = "song.mid";
+  to.midi_sink = &midi;
+  to.map_name = "song.map.json";
+  to.map_sink = &map;
   kantel::Tuning tuning;
   tuning.map_worker_from = worker_from;
   kantel::CompileResult r =
-      kantel::compile_run("song.mml", {{"song.mml", source}}, options, nullptr, tuning);
+      kantel::compile_run("song.mml", {{"song.mml", source}}, options, to, nullptr, tuning);
   return {r.status, r.console, midi.bytes, map.bytes};
 }
 
@@ -77,8 +77,8 @@ TEST(MapThread, WritesTheMapOneThreadWrites) {
   for (const auto& c : cases) {
     const Written one = compile_with_map(c.source, SIZE_MAX, c.switches);
     const Written two = compile_with_map(c.source, 0, c.switches);
-    ASSERT_EQ(one.status, 0) << c.name << "\n" << one.console;
-    ASSERT_EQ(two.status, 0) << c.name << "\n" << two.console;
+    ASSERT_EQ(one.status, kantel::Status::ok) << c.name << "\n" << one.console;
+    ASSERT_EQ(two.status, kantel::Status::ok) << c.name << "\n" << two.console;
     EXPECT_GT(one.map.size(), 1000u) << c.name;
     EXPECT_EQ(two.midi, one.midi) << c.name;
     EXPECT_EQ(std::string(two.map.begin(), two.map.end()),
@@ -91,7 +91,7 @@ TEST(MapThread, WritesTheMapOneThreadWrites) {
 // stops the thread (the test would hang or crash otherwise).
 TEST(MapThread, AFailedRunStopsTheThread) {
   const Written failed = compile_with_map(big_score(4) + "E [c\n", 0);
-  EXPECT_NE(failed.status, 0);
+  EXPECT_NE(failed.status, kantel::Status::ok);
   EXPECT_TRUE(failed.map.empty());
   EXPECT_TRUE(failed.midi.empty());
 }

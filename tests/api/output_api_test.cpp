@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kantel/compile.h"
+#include "kantel/outputs.h"
 
 namespace kantel_test {
 namespace {
@@ -44,15 +44,14 @@ const std::vector<SourceFile> kSong = {{"song.mml", "#include \"inc.mml\"\nA c d
 TEST(OutputApi, TheSinkGetsTheBytesTheResultWouldHold) {
   for (const std::vector<std::string>& switches :
        std::vector<std::vector<std::string>>{{}, {"-f"}}) {
-    CompileOptions plain;
-    plain.switches = switches;
-    CompileResult kept = kantel::compile("song.mml", kSong, plain);
+    const CompileOptions options = kantel::parse_switches(switches).options;
+    CompileResult kept = kantel::compile("song.mml", kSong, options);
     RecordingSink sink;
-    CompileOptions options = plain;
-    options.output_name = "song.mid";
-    options.midi_sink = &sink;
-    CompileResult handed = kantel::compile("song.mml", kSong, options);
-    ASSERT_EQ(handed.status, 0) << handed.console;
+    kantel::Outputs to;
+    to.output_name = "song.mid";
+    to.midi_sink = &sink;
+    CompileResult handed = kantel::compile("song.mml", kSong, options, to);
+    ASSERT_EQ(handed.status, kantel::Status::ok) << handed.console;
     EXPECT_TRUE(handed.midi.empty());
     EXPECT_EQ(sink.opens, 1);
     EXPECT_EQ(sink.writes, 1);
@@ -68,21 +67,21 @@ TEST(OutputApi, AnOutputTheSinkRefusesFailsTheRun) {
     bool accept_open;
     bool accept_write;
     std::string console_end;
-    std::string code;
+    kantel::Code code;
     int writes;
   } cases[] = {
-      {"cannot open", false, true, "ERROR! Unable to open out.mid\n", "output_not_opened", 0},
-      {"cannot write", true, false, "ERROR! Unable to write out.mid\n", "output_not_written", 1},
+      {"cannot open", false, true, "ERROR! Unable to open out.mid\n", kantel::Code::output_not_opened, 0},
+      {"cannot write", true, false, "ERROR! Unable to write out.mid\n", kantel::Code::output_not_written, 1},
   };
   for (const Case& c : cases) {
     RecordingSink sink;
     sink.accept_open = c.accept_open;
     sink.accept_write = c.accept_write;
-    CompileOptions options;
-    options.output_name = "out.mid";
-    options.midi_sink = &sink;
-    CompileResult r = kantel::compile("song.mml", kSong, options);
-    EXPECT_EQ(r.status, 1) << c.what;
+    kantel::Outputs to;
+    to.output_name = "out.mid";
+    to.midi_sink = &sink;
+    CompileResult r = kantel::compile("song.mml", kSong, {}, to);
+    EXPECT_EQ(r.status, kantel::Status::failed) << c.what;
     EXPECT_EQ(sink.writes, c.writes) << c.what;
     ASSERT_GE(r.console.size(), c.console_end.size()) << c.what;
     EXPECT_EQ(r.console.substr(r.console.size() - c.console_end.size()), c.console_end)
@@ -95,11 +94,11 @@ TEST(OutputApi, AnOutputTheSinkRefusesFailsTheRun) {
 
 TEST(OutputApi, AFailedRunDiscardsWhatItOpened) {
   RecordingSink sink;
-  CompileOptions options;
-  options.output_name = "song.mid";
-  options.midi_sink = &sink;
-  CompileResult r = kantel::compile("song.mml", {{"song.mml", "A c [d\n"}}, options);
-  EXPECT_EQ(r.status, 1);
+  kantel::Outputs to;
+  to.output_name = "song.mid";
+  to.midi_sink = &sink;
+  CompileResult r = kantel::compile("song.mml", {{"song.mml", "A c [d\n"}}, {}, to);
+  EXPECT_EQ(r.status, kantel::Status::failed);
   EXPECT_EQ(sink.opens, 1);
   EXPECT_EQ(sink.writes, 0);
   EXPECT_EQ(sink.discards, 1);
@@ -112,11 +111,11 @@ TEST(OutputApi, NoFileReadIsTheOutput) {
   };
   for (const auto& [name, console] : cases) {
     RecordingSink sink;
-    CompileOptions options;
-    options.output_name = name;
-    options.midi_sink = &sink;
-    CompileResult r = kantel::compile("song.mml", kSong, options);
-    EXPECT_EQ(r.status, 1) << name;
+    kantel::Outputs to;
+    to.output_name = name;
+    to.midi_sink = &sink;
+    CompileResult r = kantel::compile("song.mml", kSong, {}, to);
+    EXPECT_EQ(r.status, kantel::Status::failed) << name;
     EXPECT_EQ(r.console, console) << name;
     EXPECT_EQ(sink.writes, 0) << name;
     // Refused before a track is compiled: no track line was printed.
@@ -128,10 +127,10 @@ TEST(OutputApi, NoFileReadIsTheOutput) {
 // track's line as that track ends, not all of it at the end.
 TEST(OutputApi, ConsoleTextArrivesAsItIsPrinted) {
   std::vector<std::string> pieces;
-  CompileOptions options;
-  options.console_sink = [&pieces](std::string_view text) { pieces.emplace_back(text); };
-  CompileResult r = kantel::compile("song.mml", kSong, options);
-  ASSERT_EQ(r.status, 0);
+  kantel::Outputs to;
+  to.console_sink = [&pieces](std::string_view text) { pieces.emplace_back(text); };
+  CompileResult r = kantel::compile("song.mml", kSong, {}, to);
+  ASSERT_EQ(r.status, kantel::Status::ok);
   EXPECT_TRUE(r.console.empty());
   CompileResult whole = kantel::compile("song.mml", kSong, {});
   std::string joined;

@@ -32,7 +32,7 @@ TEST(PositionsApi, EveryEventWithItsPlaceThroughIncludesAndMacros) {
   options.positions = true;
   CompileResult r =
       kantel::compile("song.mml", {{"song.mml", song}, {"drums.mml", drums}}, options);
-  ASSERT_EQ(r.status, 0) << r.console;
+  ASSERT_EQ(r.status, kantel::Status::ok) << r.console;
   EXPECT_EQ(r.files, (std::vector<std::string>{"song.mml", "drums.mml"}));
   std::vector<std::string> listed;
   uint32_t last = 0;
@@ -72,7 +72,7 @@ TEST(PositionsApi, AFailedRunHasNoEvents) {
   CompileOptions options;
   options.positions = true;
   CompileResult r = kantel::compile("song.mml", {{"song.mml", "A c [d\n"}}, options);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, kantel::Status::failed);
   EXPECT_TRUE(r.events.empty());
 }
 

@@ -2,7 +2,7 @@
 // tracks, "!", unknown characters and the reset between tracks.
 #include <gtest/gtest.h>
 
-#include "driver/command_line.h"
+#include "cli/usage.h"
 #include "support/compile.h"
 
 namespace kantel_test {

@@ -143,11 +143,15 @@ TEST(Diagnostics, LimitMessagesNameTheBoundInForce) {
   }
 }
 
-TEST(Diagnostics, EveryCodeHasItsName) {
-  EXPECT_STREQ(error_name(err_loop_end_missing), "loop_end_missing");
-  EXPECT_STREQ(error_name(err_path_points), "path_points");
-  EXPECT_STREQ(warning_name(warn_cannot_interpret), "cannot_interpret");
-  EXPECT_STREQ(warning_name(warn_caret_rest), "caret_rest");
+// The compiler's numbers name the library's codes: a warning that shares an
+// error's name is that error's code.
+TEST(Diagnostics, EveryNumberHasItsCode) {
+  EXPECT_STREQ(code_name(code_of(err_loop_end_missing)), "loop_end_missing");
+  EXPECT_STREQ(code_name(code_of(err_path_points)), "path_points");
+  EXPECT_EQ(code_of(warn_cannot_interpret), Code::cannot_interpret);
+  EXPECT_EQ(code_of(err_cannot_interpret), Code::cannot_interpret);
+  EXPECT_STREQ(code_name(code_of(warn_caret_rest)), "caret_rest");
+  EXPECT_STREQ(code_name(code_of(lint_program_differs)), "program_differs");
 }
 
 TEST(Diagnostics, TextsWithQuotesAndQuestionMarksAreExact) {
@@ -156,7 +160,7 @@ TEST(Diagnostics, TextsWithQuotesAndQuestionMarksAreExact) {
   EXPECT_STREQ(error_table[err_string_end_missing_in_macro].text,
                "string end '\"' is missing (in macro)");
   for (int code = 1; code < kErrorCodes; ++code)
-    EXPECT_NE(error_table[code].text, nullptr) << error_name(static_cast<ErrorCode>(code));
+    EXPECT_NE(error_table[code].text, nullptr) << code;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // "o", which the state line shows.
 #include <gtest/gtest.h>
 
-#include "driver/command_line.h"
+#include "cli/usage.h"
 #include "support/compile.h"
 
 namespace kantel_test {

@@ -5,142 +5,153 @@
 namespace kantel {
 namespace {
 
-TEST(MergeEnvOptions, TokensGoBetweenProgramNameAndArguments) {
-  std::vector<std::string> args{"kantel", "song"};
+TEST(MergeEnvOptions, TokensGoBeforeTheArguments) {
+  std::vector<std::string> args{"song"};
   merge_env_options("  -f\t-x \n", args);
-  EXPECT_EQ(args, (std::vector<std::string>{"kantel", "-f", "-x", "song"}));
+  EXPECT_EQ(args, (std::vector<std::string>{"-f", "-x", "song"}));
 }
 
 TEST(MergeEnvOptions, HighBytesNeverSeparate) {
-  std::vector<std::string> args{"kantel"};
+  std::vector<std::string> args;
   merge_env_options(
       "a\xA0"
       "b c",
       args);
-  EXPECT_EQ(args, (std::vector<std::string>{"kantel",
-                                            "a\xA0"
+  EXPECT_EQ(args, (std::vector<std::string>{"a\xA0"
                                             "b",
                                             "c"}));
-  std::vector<std::string> unchanged{"kantel", "x"};
-  merge_env_options(nullptr, unchanged);
-  EXPECT_EQ(unchanged.size(), 2u);
+  std::vector<std::string> unchanged{"x"};
+  merge_env_options("", unchanged);
+  EXPECT_EQ(unchanged.size(), 1u);
 }
 
-struct SwitchCase {
-  std::vector<std::string> groups;  // switch groups without their "-"
-  Options expected;
-  size_t consumed;  // arguments taken after the last group
-};
-
-Options with(void (*change)(Options&)) {
-  Options o;
+CompileOptions with(void (*change)(CompileOptions&)) {
+  CompileOptions o;
   change(o);
   return o;
 }
 
-TEST(ParseSwitches, EachLetterFlipsAndTakesItsArgument) {
-  const std::vector<SwitchCase> cases = {
-      {{"fx"}, with([](Options& o) { o.opt_format1 = 0, o.opt_swap_octave = 1; }), 0},
-      {{"f", "f"}, Options{}, 0},
-      {{"mvw"},
-       with([](Options& o) { o.opt_kanji = 0, o.opt_swap_velocity = 1, o.opt_warn_only = 1; }),
-       0},
-      {{"cf"}, with([](Options& o) { o.opt_classic = 1; }), 0},
-      {{"t-2"}, with([](Options& o) { o.opt_transpose = -2; }), 0},
-      {{"t5f"}, with([](Options& o) { o.opt_transpose = 5; }), 0},
-      {{"t"}, with([](Options& o) { o.opt_transpose = 5; }), 1},
-      {{"t65537"}, with([](Options& o) { o.opt_transpose = 1; }), 0},
-      {{"tx"}, Options{}, 0},
-  };
-  for (const auto& c : cases) {
-    ParsedArguments p;
-    std::vector<std::string> args{"5", "song"};
-    size_t next = 0;
-    for (const auto& g : c.groups)
-      parse_switches(p, g, args, next);
-    const Options& o = p.opt;
-    SCOPED_TRACE(c.groups[0]);
-    EXPECT_EQ(o.opt_format1, c.expected.opt_format1);
-    EXPECT_EQ(o.opt_transpose, c.expected.opt_transpose);
-    EXPECT_EQ(o.opt_swap_octave, c.expected.opt_swap_octave);
-    EXPECT_EQ(o.opt_swap_velocity, c.expected.opt_swap_velocity);
-    EXPECT_EQ(o.opt_kanji, c.expected.opt_kanji);
-    EXPECT_EQ(o.opt_warn_only, c.expected.opt_warn_only);
-    EXPECT_EQ(o.opt_classic, c.expected.opt_classic);
-    EXPECT_EQ(next, c.consumed);
-  }
+void expect_same_options(const CompileOptions& got, const CompileOptions& want) {
+  EXPECT_EQ(got.format0, want.format0);
+  EXPECT_EQ(got.transpose, want.transpose);
+  EXPECT_EQ(got.swap_octave, want.swap_octave);
+  EXPECT_EQ(got.swap_velocity, want.swap_velocity);
+  EXPECT_EQ(got.shift_jis, want.shift_jis);
+  EXPECT_EQ(got.warn_only, want.warn_only);
+  EXPECT_EQ(got.classic, want.classic);
+  EXPECT_EQ(got.lint, want.lint);
+  EXPECT_EQ(got.message_format, want.message_format);
+  EXPECT_EQ(got.include_dirs, want.include_dirs);
+  EXPECT_EQ(got.seed, want.seed);
 }
 
-std::string console_text(const ParsedArguments& p) {
-  std::string text;
-  for (const ArgumentMessage& m : p.messages)
-    text += m.console_text;
-  return text;
-}
-
-// The program's arguments and the library's switch list go through the same
-// parser: the switches the program hands on mean to the library what they
-// meant on the command line, values and all.
-TEST(ParseArguments, TheProgramHandsOnWhatTheLibraryReadsTheSame) {
+// Every switch, and every malformed form of one, through the function the
+// program reads its command line with: the options it sets, the names it
+// leaves, and for a refusal the diagnostic and the console text the program
+// shows before its usage text.
+TEST(ParseSwitches, EachSwitchAndEachMalformedForm) {
   struct Case {
-    std::vector<std::string> args;  // after the program name
+    std::vector<std::string> args;
+    CompileOptions options;
     std::vector<std::string> names;
-    std::vector<std::string> switches;
-    std::string console;  // the messages' console text
+    Code code;            // of the last diagnostic; none: no diagnostic
+    std::string console;  // the messages as the console shows them
   } cases[] = {
-      {{"-f", "song", "-t", "-3", "out.mid"}, {"song", "out.mid"}, {"-f", "-t", "-3"}, ""},
-      {{"--seed", "7", "-I", "-lib", "song"}, {"song"}, {"--seed", "7", "-I", "-lib"}, ""},
-      {{"-x", "--", "-v", "out"}, {"-v", "out"}, {"-x"}, ""},
-      {{"-t", "--", "song"}, {"song"}, {"-t", "--"}, ""},
-      {{"-n", "a", "b", "c"},
-       {"a", "b"},
-       {"-n"},
-       "option switch 'n' is obsolete. Ignored.\nERROR! too many file names: 'c'\n"},
-      {{"-q", "a", "b", "c"}, {}, {"-q"}, "ERROR! unknown switch 'q'\n"},
-      {{"song", "-t"}, {"song"}, {"-t"}, "ERROR!  switch 't' needs an argument\n"},
-      {{"--frob", "song"}, {}, {"--frob"}, "ERROR! unknown switch '--frob'\n"},
-      {{"--lint=x", "song"}, {}, {"--lint=x"}, "ERROR! switch '--lint' takes no argument\n"},
-      {{"--lint", "--message-format", "gnu", "s"},
-       {"s"},
-       {"--lint", "--message-format", "gnu"},
+      {{"-f"}, with([](CompileOptions& o) { o.format0 = true; }), {}, Code::none, ""},
+      {{"-f", "-f"}, {}, {}, Code::none, ""},
+      {{"-fx"}, with([](CompileOptions& o) { o.format0 = o.swap_octave = true; }), {}, Code::none,
        ""},
+      {{"-mvw"},
+       with([](CompileOptions& o) {
+         o.shift_jis = false;
+         o.swap_velocity = o.warn_only = true;
+       }),
+       {},
+       Code::none,
+       ""},
+      {{"-cf"}, with([](CompileOptions& o) { o.classic = true; }), {}, Code::none, ""},
+      {{"-t-2"}, with([](CompileOptions& o) { o.transpose = -2; }), {}, Code::none, ""},
+      {{"-t5f"}, with([](CompileOptions& o) { o.transpose = 5; }), {}, Code::none, ""},
+      {{"-t", "5", "song"}, with([](CompileOptions& o) { o.transpose = 5; }), {"song"},
+       Code::none, ""},
+      {{"-t65537"}, with([](CompileOptions& o) { o.transpose = 1; }), {}, Code::none, ""},
+      {{"-tx"}, {}, {}, Code::none, ""},
+      {{"-t", "--", "song"}, {}, {"song"}, Code::none, ""},
+      {{"-Ilib", "-I", "-inc"}, with([](CompileOptions& o) { o.include_dirs = {"lib", "-inc"}; }),
+       {}, Code::none, ""},
+      {{"--seed", "7"}, with([](CompileOptions& o) { o.seed = 7; }), {}, Code::none, ""},
+      {{"--seed=1", "--seed=4294967295"}, with([](CompileOptions& o) { o.seed = 4294967295u; }),
+       {}, Code::none, ""},
+      {{"--lint"}, with([](CompileOptions& o) { o.lint = true; }), {}, Code::none, ""},
+      {{"--message-format=gnu"},
+       with([](CompileOptions& o) { o.message_format = MessageFormat::gnu; }), {}, Code::none,
+       ""},
+      {{"--message-format", "console", "s"}, {}, {"s"}, Code::none, ""},
+      {{"-x", "--", "-v", "out"}, with([](CompileOptions& o) { o.swap_octave = true; }),
+       {"-v", "out"}, Code::none, ""},
+      {{"-on", "s"}, {}, {"s"}, Code::obsolete_switch,
+       "option switch 'o' is obsolete. Ignored.\noption switch 'n' is obsolete. Ignored.\n"},
+      // Malformed: the parse stops there, keeping what came before.
+      {{"-F"}, {}, {}, Code::unknown_switch, "ERROR! unknown switch 'F'\n"},
+      {{"-fq", "a"}, with([](CompileOptions& o) { o.format0 = true; }), {},
+       Code::unknown_switch, "ERROR! unknown switch 'q'\n"},
+      {{"--frob", "song"}, {}, {}, Code::unknown_switch, "ERROR! unknown switch '--frob'\n"},
+      {{"--map"}, {}, {}, Code::unknown_switch, "ERROR! unknown switch '--map'\n"},
+      {{"song", "-t"}, {}, {"song"}, Code::switch_needs_argument,
+       "ERROR!  switch 't' needs an argument\n"},
+      {{"-I"}, {}, {}, Code::switch_needs_argument, "ERROR!  switch 'I' needs an argument\n"},
+      {{"--seed"}, {}, {}, Code::switch_needs_argument,
+       "ERROR!  switch '--seed' needs an argument\n"},
+      {{"--lint=x"}, {}, {}, Code::switch_takes_no_argument,
+       "ERROR! switch '--lint' takes no argument\n"},
+      {{"--seed=4294967296"}, {}, {}, Code::seed_wrong,
+       "ERROR! --seed takes a number from 0 to 4294967295, not '4294967296'\n"},
+      {{"--seed", "-1"}, {}, {}, Code::seed_wrong,
+       "ERROR! --seed takes a number from 0 to 4294967295, not '-1'\n"},
+      {{"--seed="}, {}, {}, Code::seed_wrong,
+       "ERROR! --seed takes a number from 0 to 4294967295, not ''\n"},
+      {{"--message-format=xml"}, {}, {}, Code::message_format_wrong,
+       "ERROR! --message-format takes gnu or console, not 'xml'\n"},
+      {{"-n", "a", "b", "c"}, {}, {"a", "b"}, Code::too_many_file_names,
+       "option switch 'n' is obsolete. Ignored.\nERROR! too many file names: 'c'\n"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args{"kantel"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    ParsedArguments program = parse_arguments(args, 1, true);
-    SCOPED_TRACE(args[1]);
-    EXPECT_EQ(program.names, c.names);
-    EXPECT_EQ(program.switches, c.switches);
-    EXPECT_EQ(program.refused, c.console.find("ERROR!") != std::string::npos);
-    EXPECT_EQ(console_text(program), c.console);
-    if (program.refused) continue;
-    ParsedArguments library = parse_arguments(program.switches, 0, false);
-    EXPECT_FALSE(library.refused);
-    EXPECT_TRUE(library.names.empty());
-    EXPECT_EQ(library.opt.opt_format1, program.opt.opt_format1);
-    EXPECT_EQ(library.opt.opt_transpose, program.opt.opt_transpose);
-    EXPECT_EQ(library.opt.opt_swap_octave, program.opt.opt_swap_octave);
-    EXPECT_EQ(library.opt.include_dirs, program.opt.include_dirs);
-    EXPECT_EQ(library.opt.seed, program.opt.seed);
-    EXPECT_EQ(library.opt.opt_lint, program.opt.opt_lint);
-    EXPECT_EQ(library.opt.message_format, program.opt.message_format);
-    EXPECT_EQ(console_text(library), console_text(program));
+    SCOPED_TRACE(c.args[0]);
+    ParsedSwitches p = parse_switches(c.args);
+    expect_same_options(p.options, c.options);
+    EXPECT_EQ(p.names, c.names);
+    EXPECT_EQ(p.console, c.console);
+    const bool refused = c.console.find("ERROR!") != std::string::npos;
+    EXPECT_EQ(p.status, refused ? Status::failed : Status::ok);
+    if (c.code == Code::none) {
+      EXPECT_TRUE(p.diagnostics.empty());
+      continue;
+    }
+    ASSERT_FALSE(p.diagnostics.empty());
+    const Diagnostic& d = p.diagnostics.back();
+    EXPECT_EQ(d.code, c.code);
+    EXPECT_EQ(d.severity, refused ? Severity::error : Severity::warning);
+    // The words without the console's "ERROR! " and line feed; no place.
+    EXPECT_NE(c.console.find(d.message), std::string::npos) << d.message;
+    EXPECT_EQ(d.file, "");
+    EXPECT_EQ(d.line, 0);
   }
 }
 
-TEST(ParseArguments, TheLibraryTakesNoNamesAndNotesObsoleteSwitches) {
-  ParsedArguments named = parse_arguments({"-f", "song.mml"}, 0, false);
-  EXPECT_TRUE(named.refused);
-  ASSERT_EQ(named.messages.size(), 1u);
-  EXPECT_EQ(named.messages[0].code, "unexpected_argument");
-  ParsedArguments obsolete = parse_arguments({"-on"}, 0, false);
-  EXPECT_FALSE(obsolete.refused);
-  EXPECT_EQ(console_text(obsolete),
-            "option switch 'o' is obsolete. Ignored.\noption switch 'n' is obsolete. Ignored.\n");
-  ASSERT_EQ(obsolete.messages.size(), 2u);
-  EXPECT_TRUE(obsolete.messages[0].warning);
-  EXPECT_EQ(obsolete.messages[0].message, "option switch 'o' is obsolete");
+// KANTEL_OPTIONS is read before the command line, so a letter given in both
+// cancels out and the command line's seed wins; the message format it asks
+// for holds for the command line's errors too.
+TEST(ParseSwitches, EnvironmentComesFirst) {
+  ParsedSwitches p = parse_switches({"-f", "--seed", "2", "song"}, " -f -x --seed 1 -I inc");
+  EXPECT_EQ(p.status, Status::ok);
+  EXPECT_FALSE(p.options.format0);
+  EXPECT_TRUE(p.options.swap_octave);
+  EXPECT_EQ(p.options.seed, 2u);
+  EXPECT_EQ(p.options.include_dirs, std::vector<std::string>{"inc"});
+  EXPECT_EQ(p.names, std::vector<std::string>{"song"});
+  ParsedSwitches gnu = parse_switches({"-q"}, "--message-format=gnu");
+  EXPECT_EQ(gnu.status, Status::failed);
+  EXPECT_EQ(gnu.options.message_format, MessageFormat::gnu);
 }
 
 TEST(FileNames, BaseNameSkipsShiftJisSecondBytes) {

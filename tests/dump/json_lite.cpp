@@ -137,7 +137,7 @@ class Parser {
       blanks();
       std::string key = string_body();
       expect(':');
-      v.members.emplace_back(key, value());
+      v.members.push_back(Member{key, value()});
       if (peek() == '}') break;
       expect(',');
     }

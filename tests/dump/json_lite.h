@@ -2,10 +2,11 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace dump_test {
+
+struct Member;
 
 struct Json {
   enum Kind { null, boolean, number, string, array, object } kind = null;
@@ -13,10 +14,17 @@ struct Json {
   double value = 0;
   std::string text;                                   // strings, with escapes resolved
   std::vector<Json> items;                            // arrays
-  std::vector<std::pair<std::string, Json>> members;  // objects, in file order
+  // A vector of an incomplete type is allowed; a pair of one is not (some
+  // standard libraries check the pair's traits at once).
+  std::vector<Member> members;  // objects, in file order
 
   /// The member `key` of an object, or null when there is none.
   const Json* get(const std::string& key) const;
+};
+
+struct Member {
+  std::string key;  // the member's name, with escapes resolved
+  Json value;       // its value
 };
 
 /// Parses a whole JSON text; throws std::runtime_error naming the offset of

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dump/map_reader.h"
 #include "support/compile.h"
 
 namespace kantel_test {
@@ -108,7 +109,7 @@ TEST(IncludeSearch, BesideTheIncluderThenWorkingDirectoryThenEachDirectory) {
        nullptr,
        1,
        "ERROR! cannot find include file 'b.mml' (tried 'score/sub/b.mml', 'b.mml') in line 2. "
-       "<sub/a.mml>"},
+       "<score/sub/a.mml>"},
   };
   for (const IncludeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,6 +119,102 @@ TEST(IncludeSearch, BesideTheIncluderThenWorkingDirectoryThenEachDirectory) {
       EXPECT_NE(r.console.find(c.expected + "\n"), std::string::npos) << r.console;
     else
       EXPECT_EQ(last_line(r), c.expected);
+  }
+}
+
+// An editor opens a message's file from the working directory: messages
+// name an include file by the path where it was found, relative to the
+// working directory when it lies below it, in both message forms.
+struct FoundCase {
+  const char* what;
+  std::vector<std::string> args;  // before the source and its GNU switch
+  std::map<std::string, std::string> files;
+  std::string console;  // the console's last line
+  std::string gnu;      // the GNU form's line
+};
+
+TEST(IncludeSearch, MessagesNameAnIncludeWhereItWasFound) {
+  char tmpl[] = "/tmp/kantel-elsewhere-XXXXXX";
+  const fs::path elsewhere = mkdtemp(tmpl);
+  std::ofstream(elsewhere / "e.mml") << "A c\nA c4-2\n";
+  const std::string bad = "A c\nA c4-2\n";
+  const std::string negative = "ERROR!  length parameter is negative in line 2. <";
+  const std::vector<FoundCase> cases = {
+      {"beside the file that includes it",
+       {},
+       {{"song.mml", "#include \"lib/a.mml\"\n"}, {"lib/a.mml", "#include \"b.mml\"\n"},
+        {"lib/b.mml", bad}},
+       "trk 0A: " + negative + "lib/b.mml>",
+       "lib/b.mml:2:3: error: length parameter is negative"},
+      {"the includer itself after the include",
+       {},
+       {{"song.mml", "#include \"lib/a.mml\"\n"}, {"lib/a.mml", "#include \"b.mml\"\nA c4-2\n"},
+        {"lib/b.mml", "A c\n"}},
+       "trk 0A: ERROR!  length parameter is negative in line 2. <lib/a.mml>",
+       "lib/a.mml:2:3: error: length parameter is negative"},
+      {"in a -I directory",
+       {"-I", "lib"},
+       {{"song.mml", "#include \"b.mml\"\n"}, {"lib/b.mml", bad}},
+       "trk 0A: " + negative + "lib/b.mml>",
+       "lib/b.mml:2:3: error: length parameter is negative"},
+      {"through .. back below the working directory",
+       {},
+       {{"song/song.mml", "#include \"../lib/b.mml\"\n"}, {"lib/b.mml", bad}},
+       "trk 0A: " + negative + "lib/b.mml>",
+       "lib/b.mml:2:3: error: length parameter is negative"},
+      {"with ./ in its name",
+       {},
+       {{"song.mml", "#include \"./lib/./b.mml\"\n"}, {"lib/b.mml", bad}},
+       "trk 0A: " + negative + "lib/b.mml>",
+       "lib/b.mml:2:3: error: length parameter is negative"},
+      {"outside the working directory, as found",
+       {"-I", elsewhere.string()},
+       {{"song.mml", "#include \"e.mml\"\n"}},
+       "trk 0A: " + negative + (elsewhere / "e.mml").string() + ">",
+       (elsewhere / "e.mml").string() + ":2:3: error: length parameter is negative"},
+      {"an error of the preprocessor",
+       {"-I", "lib"},
+       {{"song.mml", "#include \"b.mml\"\n"}, {"lib/b.mml", "A c\n\"open\n"}},
+       "ERROR! string not closed or illegal '\\' escape, in line 2. <lib/b.mml>",
+       "lib/b.mml:2:1: error: string not closed or illegal '\\' escape"},
+  };
+  for (const FoundCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    args.push_back(c.files.count("song.mml") ? "song.mml" : "song/song.mml");
+    RunResult r = run_binary(args, c.files);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(last_line(r), c.console);
+    args.push_back("--message-format=gnu");
+    RunResult gnu = run_binary_split(args, c.files);
+    EXPECT_EQ(gnu.errors, c.gnu + "\n");
+  }
+  fs::remove_all(elsewhere);
+}
+
+// One file is one entry of the map's files whatever spelling reached it,
+// named where it was first found, and every event of it points at that one.
+TEST(IncludeSearch, OneFileUnderSeveralSpellingsIsOneFileOfTheMap) {
+  const std::map<std::string, std::string> files = {
+      {"song.mml",
+       "#include \"x.mml\"\n#include \"./x.mml\"\n#include \"lib/../x.mml\"\n"
+       "#include \"c.mml\"\n#include \"lib/c.mml\"\n#include \"lib//c.mml\"\n"},
+      {"x.mml", "A c\n"},
+      {"lib/c.mml", "B d\n"}};
+  RunResult r = run_binary({"-I", "lib", "--map", "song.mml"}, files);
+  ASSERT_EQ(r.status, 0) << r.console;
+  kantel::dump::SourceMapFile map;
+  ASSERT_EQ(kantel::dump::read_source_map(r.files["song.map.json"], map), "");
+  std::vector<std::string> names;
+  for (const kantel::dump::MapSource& f : map.files)
+    names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"song.mml", "x.mml", "lib/c.mml"}));
+  // Each track: three note-ons and three note ends from the one file.
+  const std::vector<std::string> where = {"x.mml:1:3", "lib/c.mml:1:3"};
+  for (size_t t = 1; t <= 2; ++t) {
+    ASSERT_LT(t, map.tracks.size());
+    for (size_t n = 0; n + 1 < map.tracks[t].count; ++n)
+      EXPECT_EQ(map.text(map.place(t, n)), where[t - 1]) << "track " << t << " event " << n;
   }
 }
 

@@ -146,6 +146,30 @@ TEST(InterruptedRuns, EachSignalLeavesTheOutputAsItWasAndNoTemporary) {
   }
 }
 
+// A second signal hard on the first (as `timeout` sends SIGTERM to the run
+// and then to its group) must not end the run before the first one's
+// cleanup is done. The race is short, so it is run many times.
+TEST(InterruptedRuns, ASecondSignalRightAfterTheFirstLeavesNoTemporary) {
+  TempDir dir;
+  write_file(dir / "long.mml", long_score());
+  const std::pair<int, int> pairs[] = {{SIGTERM, SIGTERM}, {SIGTERM, SIGHUP}, {SIGINT, SIGTERM}};
+  for (const auto& [first, second] : pairs) {
+    SCOPED_TRACE(std::string(strsignal(first)) + " then " + strsignal(second));
+    for (const bool map : {false, true}) {
+      for (int round = 0; round < 60; ++round) {
+        Child c = start(dir.path(), map ? std::vector<std::string>{"--map", "long.mml"}
+                                        : std::vector<std::string>{"long.mml"});
+        ASSERT_TRUE(wait_for_temp_file(dir.path(), c)) << "the run ended before the signal";
+        kill(c.pid, first);
+        kill(c.pid, second);
+        wait_for(c);
+        ASSERT_TRUE(WIFSIGNALED(c.status)) << "status " << c.status;
+        ASSERT_EQ(names_in(dir.path()), left_after("long", false)) << "round " << round;
+      }
+    }
+  }
+}
+
 TEST(InterruptedRuns, AClosedConsolePipeEndsTheRunAndLeavesTheOutputAsItWas) {
   TempDir dir;
   write_file(dir / "long.mml", long_score());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
+#include "cli/usage.h"
 #include "support/compile.h"
 
 namespace kantel_test {

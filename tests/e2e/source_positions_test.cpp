@@ -188,6 +188,66 @@ TEST(SourcePositions, EveryEventMapsToItsCommand) {
   }
 }
 
+// The lengths of a text's physical lines, each with its line feed.
+std::vector<uint64_t> line_lengths(const std::string& text) {
+  std::vector<uint64_t> lengths;
+  for (size_t at = 0; at < text.size();) {
+    const size_t lf = text.find('\n', at);
+    const size_t next = lf == std::string::npos ? text.size() : lf + 1;
+    lengths.push_back(next - at);
+    at = next;
+  }
+  return lengths;
+}
+
+// Places count every byte of the files one after another, so each file's
+// lines in the map must be its lines as the file holds them, the bytes after
+// a Ctrl-Z (which ends the text) and lines of carriage returns alone too;
+// otherwise every place in a later file is shifted.
+TEST(SourcePositions, EachFilesLinesAreTheLinesItHolds) {
+  const PositionCase cases[] = {
+      {"text after a Ctrl-Z in an include",
+       "#include \"z.mml\"\n#include \"w.mml\"\n",
+       1,
+       {"0: 90 3E 64 @ w.mml:1:3", "47: 90 3E 00 @ w.mml:1:3", "48: FF 2F 00 @ -"},
+       {},
+       {{"z.mml", "B c\n\x1azzzz\nzz\n"}, {"w.mml", "A d\n"}}},
+      {"a Ctrl-Z in the middle of a line",
+       "#include \"z.mml\"\n#include \"w.mml\"\n",
+       1,
+       {"0: 90 3E 64 @ w.mml:1:3", "47: 90 3E 00 @ w.mml:1:3", "48: FF 2F 00 @ -"},
+       {},
+       {{"z.mml", "B c\x1a\r\nz"}, {"w.mml", "A d\n"}}},
+      {"a main file that ends in a Ctrl-Z",
+       "#include \"w.mml\"\nB c\n\x1a",
+       1,
+       {"0: 90 3E 64 @ w.mml:1:3", "47: 90 3E 00 @ w.mml:1:3", "48: FF 2F 00 @ -"},
+       {},
+       {{"w.mml", "A d\n"}}},
+      {"a last line of a carriage return alone, and CRLF lines",
+       "#include \"r.mml\"\r\n#include \"w.mml\"\r\n",
+       1,
+       {"0: 90 3E 64 @ w.mml:1:3", "47: 90 3E 00 @ w.mml:1:3", "48: FF 2F 00 @ -"},
+       {},
+       {{"r.mml", "B c\r\n\r"}, {"w.mml", "A d\n"}}},
+  };
+  for (const PositionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(placed_events(c.source, c.track, {}, c.files), c.expected);
+    RunResult r = compile_source(c.source, {"--map"}, c.files);
+    const kantel::dump::SourceMapFile map = read_map(r, "song.map.json");
+    uint64_t start = 0;
+    for (const kantel::dump::MapSource& file : map.files) {
+      std::vector<uint64_t> lengths;
+      for (uint64_t end : file.ends) {
+        lengths.push_back(end - start);
+        start = end;
+      }
+      EXPECT_EQ(lengths, line_lengths(r.files[file.name])) << file.name;
+    }
+  }
+}
+
 // The map changes nothing of the output: the same bytes and the same console
 // text, for every bundled example, in both formats.
 TEST(SourcePositions, TheMapChangesNoByteOfTheOutput) {

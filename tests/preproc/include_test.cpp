@@ -26,10 +26,28 @@ TEST(Include, EveryAbbreviationAndTheBareStringInclude) {
   }
 }
 
-TEST(Include, TheMarkerShowsTheNameAsWrittenAndTheFileOpensConverted) {
+// Messages then name the file as it was opened, escapes converted.
+TEST(Include, TheFileOpensConvertedAndTheMarkerNamesItSo) {
   Preproc p;
   p.add_file("drums.inc", "B c");
-  EXPECT_EQ(p.fp1_of("#include \"d\\x72ums.inc\"\n"), "# 1 \"d\\x72ums.inc\"\nB c\n# 2 \"\"\n");
+  EXPECT_EQ(p.fp1_of("#include \"d\\x72ums.inc\"\n"), "# 1 \"drums.inc\"\nB c\n# 2 \"\"\n");
+}
+
+// A name that would end the marker line's quoted name early, or run past
+// its closing quote, keeps the name as written.
+TEST(Include, ANameTheMarkerCannotCarryStaysAsWritten) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a\"b", "a\\x22b"},    // a quote
+      {"a\\", "a\\x5c"},     // a backslash before the closing quote
+      {"a\x81", "a\\x81"},   // a Shift-JIS lead byte before it
+  };
+  for (const auto& [file, written] : cases) {
+    Preproc p;
+    p.add_file(file, "B c\n");
+    EXPECT_EQ(p.fp1_of("#include \"" + written + "\"\n"),
+              "# 1 \"" + written + "\"\nB c\n# 2 \"\"\n")
+        << written;
+  }
 }
 
 TEST(Include, NestedFilesReturnToTheirIncluder) {

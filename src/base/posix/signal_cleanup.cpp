@@ -1,6 +1,7 @@
 #include "base/signal_cleanup.h"
 
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -28,13 +29,24 @@ std::atomic<bool> handlers_installed{false};
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
+sigset_t cleanup_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kCleanupSignals)
+    sigaddset(&set, sig);
+  return set;
+}
+
 extern "C" void remove_temps_and_die(int sig) {
   const int saved_errno = errno;
   for (Slot& s : slots)
     if (s.state.load() == armed) unlink(s.path);
-  // SA_RESETHAND has restored the default action: the signal raised again is
-  // delivered when this handler returns and ends the process as it would
-  // have without the handler.
+  // The default action comes back only now that the files are gone: reset
+  // on entry (SA_RESETHAND), a second signal sent meanwhile would end the
+  // process at once, before this handler has run. The signals stay blocked
+  // until it returns, so the one raised again is delivered then and ends the
+  // process as it would have without the handler.
+  signal(sig, SIG_DFL);
   raise(sig);
   errno = saved_errno;
 }
@@ -45,10 +57,8 @@ void install_cleanup_handlers() {
   if (handlers_installed.exchange(true)) return;
   struct sigaction sa {};
   sa.sa_handler = remove_temps_and_die;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : kCleanupSignals)
-    sigaddset(&sa.sa_mask, sig);
-  sa.sa_flags = SA_RESETHAND;
+  sa.sa_mask = cleanup_signals();
+  sa.sa_flags = 0;
   for (int sig : kCleanupSignals) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
@@ -59,15 +69,17 @@ void install_cleanup_handlers() {
 
 SignalsHeld::SignalsHeld() {
   static_assert(sizeof(sigset_t) <= sizeof old_ && alignof(sigset_t) <= 8);
-  sigset_t held;
-  sigemptyset(&held);
-  for (int sig : kCleanupSignals)
-    sigaddset(&held, sig);
-  sigprocmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(old_));
+  const sigset_t held = cleanup_signals();
+  pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(old_));
 }
 
 SignalsHeld::~SignalsHeld() {
-  sigprocmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(old_), nullptr);
+  pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(old_), nullptr);
+}
+
+void keep_cleanup_signals_off_this_thread() {
+  const sigset_t held = cleanup_signals();
+  pthread_sigmask(SIG_BLOCK, &held, nullptr);
 }
 
 int register_temp_file(const char* path) {

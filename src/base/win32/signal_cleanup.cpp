@@ -56,6 +56,10 @@ SignalsHeld::~SignalsHeld() {
   LeaveCriticalSection(&slots_lock);
 }
 
+// The console's handler runs on a thread of its own, whatever the other
+// threads do.
+void keep_cleanup_signals_off_this_thread() {}
+
 // The callers hold the lock already (SignalsHeld); it is taken again, which
 // a critical section allows on one thread, for a caller that does not.
 int register_temp_file(const char* path) {

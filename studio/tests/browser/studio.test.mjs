@@ -8,6 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { noteOns } from './smf.mjs';
+import { colours } from './colours.mjs';
 
 const STUDIO = process.env.KANTEL_STUDIO_BIN;
 const EXAMPLES = process.env.KANTEL_EXAMPLES;
@@ -196,25 +197,6 @@ test('without a SoundFont the page says what to install and still draws', async 
   assert.ok((await page.locator('#roll rect.note').count()) > 0);
 });
 
-// Distinct colours in a PNG, counted by the browser's own decoder.
-async function colours(png) {
-  const page = await browser.newPage();
-  const n = await page.evaluate(async (b64) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = new OffscreenCanvas(img.width, img.height);
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const d = g.getImageData(0, 0, img.width, img.height).data;
-    const seen = new Set();
-    for (let i = 0; i < d.length; i += 4 * 7) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
-    return seen.size;
-  }, png.toString('base64'));
-  await page.close();
-  return n;
-}
-
 test('a screenshot of the studio playing an example', async () => {
   const s = await startStudio('overture.mml');
   const page = await openPage(s.url, { width: 1400, height: 820 });
@@ -223,7 +205,7 @@ test('a screenshot of the studio playing an example', async () => {
     await page.waitForTimeout(2200);
   }
   const png = await page.screenshot();
-  assert.ok((await colours(png)) > 50, 'the screenshot is blank');
+  assert.ok((await colours(browser, png)) > 50, 'the screenshot is blank');
   if (SCREENSHOT) fs.writeFileSync(SCREENSHOT, png);
 });
 

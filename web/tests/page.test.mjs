@@ -1,0 +1,272 @@
+// The static page end to end in the system's headless Chromium, served by a
+// plain static server as any host would serve it: the real compiler built as
+// WebAssembly, driven as a user would drive the page. KANTEL_DIST is the
+// built page, KANTEL_BIN the native program its bytes are held against.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { noteOns } from '../../studio/tests/browser/smf.mjs';
+import { colours } from '../../studio/tests/browser/colours.mjs';
+import { serve } from './serve.mjs';
+
+const DIST = process.env.KANTEL_DIST || new URL('../dist', import.meta.url).pathname;
+const KANTEL = process.env.KANTEL_BIN;
+const SCREENSHOT = process.env.KANTEL_PAGE_SCREENSHOT;
+const LATENCY_OUT = process.env.KANTEL_PAGE_LATENCY;
+const EXAMPLES = new URL('../../examples/', import.meta.url).pathname;
+const SCORES = fs.readdirSync(EXAMPLES).filter((n) => n.endsWith('.mml') && !n.includes('-'));
+
+let browser, site;
+
+before(async () => {
+  site = await serve(path.resolve(DIST));
+  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', '--disable-quic', '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath: process.env.KANTEL_CHROMIUM, args });
+});
+
+after(async () => {
+  await browser?.close();
+  site?.close();
+});
+
+// A fresh page (its own storage) holding `files`, the first the score; or the example `example`.
+async function openPage({ files = null, example = null, viewport = { width: 1400, height: 820 } } = {}) {
+  const context = await browser.newContext({ viewport, acceptDownloads: true });
+  const page = await context.newPage();
+  page.problems = [];
+  page.requests = [];
+  page.on('pageerror', (e) => page.problems.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });
+  page.on('request', (r) => page.requests.push(r.url()));
+  await page.addInitScript(() => {
+    window.violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => window.violations.push(e.violatedDirective));
+  });
+  await page.goto(site.url);
+  await rendered(page, 1);
+  if (files || example) {
+    const v = await version(page);
+    await page.evaluate(async ({ files, example }) => {
+      const p = example ? await kantelPage.fetchExample(example)
+        : { main: Object.keys(files)[0], shown: Object.keys(files)[0], files: new Map(Object.entries(files)) };
+      kantelPage.openProject(p);
+    }, { files, example });
+    await rendered(page, v + 1);
+  }
+  return page;
+}
+
+const version = (page) => page.evaluate(() => Number(document.body.dataset.renderedVersion || 0));
+const rendered = (page, v) =>
+  page.waitForFunction((v) => Number(document.body.dataset.renderedVersion) >= v, v, { timeout: 10000 });
+
+// The native program's file for the same text, compiled as the page compiles.
+function nativeMidi(files) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kantel-page-'));
+  try {
+    for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
+    const env = { ...process.env };
+    delete env.KANTEL_OPTIONS;
+    execFileSync(KANTEL, ['--seed', '1', '--lint', Object.keys(files)[0], 'out.mid'], { cwd: dir, env, stdio: 'pipe' });
+    return fs.readFileSync(path.join(dir, 'out.mid'));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const exampleFiles = (score) => {
+  const files = { [score]: fs.readFileSync(path.join(EXAMPLES, score), 'utf8') };
+  for (const m of files[score].matchAll(/^#include "([^"]+)"/gm))
+    files[m[1]] = fs.readFileSync(path.join(EXAMPLES, m[1]), 'utf8');
+  return files;
+};
+
+// Puts the editor's cursor at the end of line `line` of the file shown.
+async function cursorToLineEnd(page, line) {
+  await page.evaluate((line) => {
+    const e = kantelPage.editor;
+    const at = e.offsetOf(line, e.lineText(line).length);
+    e.view.dispatch({ selection: { anchor: at } });
+    e.view.focus();
+  }, line);
+}
+
+test('every example is one click away and drawn note for note', async () => {
+  const page = await openPage();
+  const offered = await page.locator('#examples option').evaluateAll((o) => o.map((x) => x.value).filter(Boolean));
+  for (const score of SCORES) {
+    assert.ok(offered.includes(score), score);
+    const v = await version(page);
+    await page.selectOption('#examples', score);
+    await rendered(page, v + 1);
+    assert.equal(await page.locator('#status').textContent(), 'compiled', score);
+    const tabs = await page.locator('#tabs .tab').evaluateAll((t) => t.map((x) => x.dataset.name));
+    assert.deepEqual(tabs, Object.keys(exampleFiles(score)), score);
+    assert.equal(await page.locator('#roll rect.note').count(), noteOns(nativeMidi(exampleFiles(score))), score);
+  }
+  assert.deepEqual(page.problems, []);
+});
+
+test('an edit draws its new notes, for each example, and the time it takes is kept', async () => {
+  const results = {};
+  for (const score of SCORES) {
+    const page = await openPage({ example: score });
+    const times = [];
+    for (let i = 0; i < 7; i++) {
+      const before = await page.locator('#roll rect.note').count();
+      const lines = await page.evaluate(() => kantelPage.editor.view.state.doc.lines);
+      await cursorToLineEnd(page, lines);
+      const v = await version(page);
+      // A new line for track A with one note, typed key by key; the time runs
+      // from the last key to the new roll drawn.
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('A c');
+      const t0 = await page.evaluate(() => performance.now());
+      await page.waitForFunction((n) => document.querySelectorAll('#roll rect.note').length === n, before + 1, { timeout: 5000 });
+      await page.waitForFunction((v) => Number(document.body.dataset.renderedVersion) > v, v);
+      times.push(await page.evaluate((t0) => new Promise((r) => requestAnimationFrame(() => r(performance.now() - t0))), t0));
+    }
+    times.sort((a, b) => a - b);
+    results[score] = { median: Math.round(times[3]), max: Math.round(times[6]) };
+    assert.deepEqual(page.problems, [], score);
+    await page.context().close();
+  }
+  console.log('keystroke to new roll (ms): ' + JSON.stringify(results));
+  if (LATENCY_OUT) fs.writeFileSync(LATENCY_OUT, JSON.stringify(results, null, 2) + '\n');
+});
+
+test('an error shows at its line and column, inline and under the roll', async () => {
+  const page = await openPage({ files: { 'song.mml': 'A l8 cde\nA c[d\n' } });
+  assert.match(await page.locator('#errors').textContent(), /song\.mml:2:5: error: loop end '\]' is missing/);
+  const inline = await page.evaluate(() => kantelPage.inline().map((d) => ({
+    ...kantelPage.editor.placeOf(d.from), severity: d.severity, message: d.message })));
+  assert.deepEqual(inline.filter((d) => d.severity === 'error'),
+    [{ line: 2, column: 4, severity: 'error', message: "loop end ']' is missing" }]);
+  await page.waitForSelector('.cm-lintRange-error');
+  assert.equal(await page.locator('.cm-lintRange-error').first().textContent(), 'd');
+  assert.match(await page.locator('#status').textContent(), /error/);
+  // A lint warning too, at its column, in the include file's own tab.
+  const warned = await openPage({ files: { 'song.mml': '#include "inc.mml"\nA c d e f\n', 'inc.mml': 'B c\n' } });
+  await warned.click('#tabs .tab[data-name="inc.mml"]');
+  const warnings = await warned.evaluate(() => kantelPage.inline().map((d) => ({
+    ...kantelPage.editor.placeOf(d.from), severity: d.severity })));
+  const listed = (await warned.locator('#errors .warning').allTextContents()).filter((t) => t.startsWith('inc.mml'));
+  assert.ok(listed.length > 0, 'no warning listed for inc.mml');
+  const m = listed[0].match(/^inc\.mml:(\d+):(\d+): warning:/);
+  assert.ok(m, listed[0]);
+  assert.deepEqual(warnings[0], { line: Number(m[1]), column: Number(m[2]) - 1, severity: 'warning' });
+});
+
+test('a note clicked selects its command; text selected lights its notes', async () => {
+  const page = await openPage({ files: { 'song.mml': 'A o5 l4 c d,77 e\n$m f g\nA $m\n' } });
+  const good = await page.evaluate(() => kantelPage.good().notes.map((n) => ({ src: n.src, call: n.call })));
+  assert.equal(good.length, 5);
+  await page.locator('#roll rect.note[data-i="1"]').click();
+  assert.equal(await page.evaluate(() => {
+    const s = kantelPage.editor.selection();
+    return kantelPage.editor.view.state.sliceDoc(s.from, s.to);
+  }), 'd');
+  // A note from a macro selects its command in the macro's text.
+  await page.locator('#roll rect.note[data-i="4"]').click();
+  assert.deepEqual(await page.evaluate(() => kantelPage.editor.placeOf(kantelPage.editor.selection().from)), { line: 2, column: 5 });
+  // Selecting "d,77 e" lights the two notes they wrote.
+  await page.evaluate(() => {
+    const e = kantelPage.editor;
+    e.view.dispatch({ selection: { anchor: e.offsetOf(1, 10), head: e.offsetOf(1, 16) }, userEvent: 'select' });
+  });
+  await page.waitForFunction(() => kantelPage.selected().length === 2);
+  assert.deepEqual(await page.evaluate(() => kantelPage.selected()), [1, 2]);
+  assert.equal(await page.locator('#roll rect.note.sel').count(), 2);
+  assert.equal(await page.locator('#editor .mark-sel').count(), 2);
+});
+
+test('playing sounds, moves the trace and lights notes and text; from a bar; stop is silence', async () => {
+  const page = await openPage({ example: 'overture.mml' });
+  await page.click('#play');
+  await page.waitForFunction(() => kantelPage.level() > 0.01, null, { timeout: 15000 });
+  const first = Number(await page.evaluate(() => document.body.dataset.traceStep));
+  await page.waitForTimeout(700);
+  const later = Number(await page.evaluate(() => document.body.dataset.traceStep));
+  assert.ok(later > first, `trace stuck at ${first}`);
+  assert.ok((await page.locator('#roll rect.note.on').count()) > 0);
+  await page.waitForFunction(() => document.querySelectorAll('#editor .mark-on').length > 0);
+  const bars = await page.evaluate(() => kantelPage.good().bars);
+  await page.fill('#bar', '5');
+  await page.click('#play-bar');
+  await page.waitForFunction((from) => Number(document.body.dataset.traceStep) >= from &&
+    Number(document.body.dataset.traceStep) < from + 96, bars[4], { timeout: 5000 });
+  await page.click('#stop');
+  await page.waitForFunction(() => kantelPage.lit().length === 0 && kantelPage.level() < 0.001, null, { timeout: 5000 });
+  // From the cursor: the command at the cursor is where it starts.
+  const notes = await page.evaluate(() => kantelPage.good().notes);
+  const target = notes.find((n) => n.src && !n.call && n.src.f === 0 && n.s > bars[6]);
+  await page.evaluate((p) => {
+    const e = kantelPage.editor;
+    e.view.dispatch({ selection: { anchor: e.offsetOf(p.l, p.c) }, userEvent: 'select' });
+  }, target.src);
+  await page.click('#play-cursor');
+  await page.waitForFunction((s) => Math.abs(Number(document.body.dataset.traceStep) - s) < 48, target.s, { timeout: 5000 });
+  await page.click('#stop');
+  assert.deepEqual(page.problems, []);
+});
+
+test('the MIDI file downloaded holds the native program\'s bytes', async () => {
+  for (const score of ['overture.mml', 'drums.mml']) {
+    const page = await openPage({ example: score });
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    assert.equal(download.suggestedFilename(), score.replace('.mml', '.mid'));
+    const bytes = fs.readFileSync(await download.path());
+    assert.ok(bytes.equals(nativeMidi(exampleFiles(score))), score);
+    await page.context().close();
+  }
+});
+
+test('the text is kept across a reload, include files and their tabs too', async () => {
+  const page = await openPage({ files: { 'song.mml': '#include "inc.mml"\nA c\n', 'inc.mml': 'B d\n' } });
+  await cursorToLineEnd(page, 2);
+  await page.keyboard.type(' e f');
+  await page.waitForFunction(() => document.querySelectorAll('#roll rect.note').length === 4);
+  await page.waitForTimeout(400);  // the store is written after a pause in typing
+  await page.reload();
+  await rendered(page, 1);
+  assert.equal(await page.evaluate(() => kantelPage.project().files.get('song.mml')), '#include "inc.mml"\nA c e f\n');
+  assert.deepEqual(await page.locator('#tabs .tab').evaluateAll((t) => t.map((x) => x.dataset.name)), ['song.mml', 'inc.mml']);
+  assert.equal(await page.locator('#roll rect.note').count(), 4);
+  // Undo takes back what was typed, one key after another.
+  await cursorToLineEnd(page, 2);
+  await page.keyboard.type(' g');
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction(() => kantelPage.project().files.get('song.mml') === '#include "inc.mml"\nA c e f\n');
+});
+
+test('what a score says is shown as text, never run; only the page\'s own files are fetched', async () => {
+  const evil = "<script>window.pwned = 1</script><img src=x onerror='window.pwned = 2'>";
+  const page = await openPage({ files: { 'song.mml': `#title "${evil}"\nA c\n` } });
+  assert.ok((await page.locator('#console').textContent()).includes(evil));
+  await page.locator('#roll rect.note').first().hover();
+  await page.waitForTimeout(100);
+  assert.equal(await page.evaluate(() => window.pwned), undefined);
+  assert.equal(await page.locator('body script').count(), 3);  // the page's own three
+  assert.equal(await page.locator('#console img, #legend img, #tip img, #editor img').count(), 0);
+  await page.click('#play');
+  await page.waitForFunction(() => kantelPage.level() > 0.001, null, { timeout: 15000 });
+  await page.click('#stop');
+  for (const url of page.requests) assert.ok(url.startsWith(site.url) || url.startsWith('blob:') || url.startsWith('data:'), url);
+  assert.deepEqual(await page.evaluate(() => window.violations), []);
+});
+
+test('a screenshot of the page playing an example', async () => {
+  const page = await openPage({ example: 'overture.mml' });
+  await page.click('#play');
+  await page.waitForTimeout(2500);
+  const png = await page.screenshot();
+  assert.ok((await colours(browser, png)) > 50, 'the screenshot is blank');
+  if (SCREENSHOT) fs.writeFileSync(SCREENSHOT, png);
+  await page.click('#stop');
+});
