@@ -32,7 +32,7 @@ bool DiskStore::is_console(const std::string& name) {
 std::string DiskStore::identity(const std::string& name) {
   FileIdentity id;
   if (!identify_file(name, id)) return FileStore::identity(name);
-  return "inode " + std::to_string(id.dev) + " " + std::to_string(id.ino);
+  return "inode " + std::to_string(id.volume) + " " + std::to_string(id.file);
 }
 
 std::string DiskStore::shown_name(const std::string& name) {
