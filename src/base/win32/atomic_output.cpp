@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/real_path.h"
 #include "base/signal_cleanup.h"
 #include "platform/wide.h"
 
@@ -101,20 +102,6 @@ NameKind kind_of(const std::string& name) {
   return NameKind::regular;
 }
 
-// Where a symbolic link or junction leads, "" when it leads nowhere.
-std::string final_path(const std::string& name) {
-  HANDLE h = CreateFileW(widen(name).c_str(), FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "";
-  std::wstring path(32768, L'\0');
-  DWORD n = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()), 0);
-  CloseHandle(h);
-  if (n == 0 || n >= path.size()) return "";
-  path.resize(n);
-  return narrow(path);
-}
-
 }  // namespace
 
 std::string resolve_output_target(const std::string& name, bool& direct) {
@@ -123,7 +110,7 @@ std::string resolve_output_target(const std::string& name, bool& direct) {
       direct = true;
       return name;
     case NameKind::link:
-      return final_path(name);
+      return real_path(name);  // where a symbolic link or junction leads
     default:
       return name;
   }
