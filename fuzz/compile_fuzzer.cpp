@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.track_bytes = 1 << 20;
   limits.track_text = 1 << 18;
   limits.total_text = 1 << 20;
+  limits.expanded_text = 1 << 20;
+  limits.inclusions = 1 << 10;
   limits.master_lines = 1 << 14;
   limits.macro_text = 1 << 14;
   limits.pending_steps = 1 << 12;

@@ -144,6 +144,8 @@
   X(tempo_pop_without_push, 27)        \
   X(format0_merge_failed, 28)          \
   X(tempo_push_not_closed, 29)         \
-  X(warnings_not_shown, 30)
+  X(warnings_not_shown, 30)            \
+  X(include_files_too_many, 31)        \
+  X(expanded_text_too_large, 32)
 
 #endif

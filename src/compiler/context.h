@@ -29,6 +29,12 @@ struct ShortcutCounts {
   int64_t one_store = 0;     // notes the general reader handed to write_plain_note
 };
 
+// A term of a length chain that waits for the terms after it.
+struct LengthTerm {
+  int32_t steps;  // the term alone
+  bool less;      // "-" follows it: the rest is taken away, else added ("^")
+};
+
 // The line a compiled track printed, as data.
 struct TrackLine {
   int16_t digit;      // 0 the Master Part, 1..9 a sub-part
@@ -69,8 +75,9 @@ struct Context final : ReaderRun, MidiFailureSink {
   EventWriter wr;          // channel, cur_step, mute, running status, caches
   ConductorList cond;      // tempo and meter events of all tracks
 
-  std::optional<std::mt19937> rng;  // random velocity spread, seeded on first use
-  std::unique_ptr<LintState> lint;  // what "--lint" gathers; null without it
+  std::vector<LengthTerm> length_terms;  // the length reader's chain, kept to reuse its room
+  std::optional<std::mt19937> rng;       // random velocity spread, seeded on first use
+  std::unique_ptr<LintState> lint;       // what "--lint" gathers; null without it
 
   // Not a bound: false sends every element through the general note compiler,
   // so that tests and the fuzzer can show that the shortcuts write its bytes.

@@ -41,28 +41,42 @@ bool due_before(const QueueEntry& a, const QueueEntry& b) {
   return due_later(b, a);
 }
 
-std::vector<QueueEntry>& heap_of(EventQueue& q, int kind) {
-  return kind == kNoteEnd ? q.note_ends : q.steps;
+// Puts a step into the queue of steps; running out of memory is an error of
+// the score, as for the other tables.
+void push_step(Context& ctx, const QueueEntry& e) {
+  EventQueue& q = ctx.q.event_queue;
+  try {
+    q.steps.push(e);
+  } catch (const std::bad_alloc&) {
+    diag(ctx, err_memory_insufficient);
+  }
+  ++q.waiting;
+  ++q.kind_count[e.kind];
 }
 
 void push_entry(Context& ctx, int kind, int16_t value, int16_t off_vel, int16_t channel,
                 int32_t time, uint32_t origin) {
   EventQueue& q = ctx.q.event_queue;
-  std::vector<QueueEntry>& heap = heap_of(q, kind);
-  append(ctx, heap,
-         QueueEntry{q.clock + time, q.added++, static_cast<int16_t>(kind), value, off_vel, channel,
-                    origin});
-  std::push_heap(heap.begin(), heap.end(), due_later);
+  const QueueEntry e{q.clock + time,        q.added++, static_cast<int16_t>(kind), value, off_vel,
+                     channel,               origin};
+  if (kind != kNoteEnd) return push_step(ctx, e);
+  append(ctx, q.note_ends, e);
+  std::push_heap(q.note_ends.begin(), q.note_ends.end(), due_later);
   ++q.waiting;
-  if (kind != kNoteEnd) ++q.kind_count[kind];
 }
 
-QueueEntry pop_entry(EventQueue& q, std::vector<QueueEntry>& heap) {
-  std::pop_heap(heap.begin(), heap.end(), due_later);
-  QueueEntry e = heap.back();
-  heap.pop_back();
+QueueEntry pop_note_end(EventQueue& q) {
+  std::pop_heap(q.note_ends.begin(), q.note_ends.end(), due_later);
+  QueueEntry e = q.note_ends.back();
+  q.note_ends.pop_back();
   --q.waiting;
-  if (e.kind != kNoteEnd) --q.kind_count[e.kind];
+  return e;
+}
+
+QueueEntry pop_step(EventQueue& q) {
+  QueueEntry e = q.steps.pop();
+  --q.waiting;
+  --q.kind_count[e.kind];
   return e;
 }
 
@@ -130,7 +144,7 @@ void queue_pass(Context& ctx, int32_t span) {
 
 void process_entry(Context& ctx, const QueueEntry& first, int32_t* carried, int32_t& remaining) {
   EventQueue& q = ctx.q.event_queue;
-  const QueueEntry e = pop_entry(q, heap_of(q, first.kind));
+  const QueueEntry e = first.kind == kNoteEnd ? pop_note_end(q) : pop_step(q);
   // An entry already overdue is written now rather than with a negative delta.
   const int32_t t = static_cast<int32_t>(std::max(e.due - q.clock, int64_t{0}));
   const int32_t written = t + (carried ? *carried : 0);
@@ -152,8 +166,8 @@ void process_entry(Context& ctx, const QueueEntry& first, int32_t* carried, int3
 
 std::vector<QueuedEvent> queue_entries(const Context& ctx) {
   const EventQueue& q = ctx.q.event_queue;
-  std::vector<QueueEntry> all(q.steps);
-  all.insert(all.end(), q.note_ends.begin(), q.note_ends.end());
+  std::vector<QueueEntry> all(q.note_ends);
+  q.steps.for_each([&all](const QueueEntry& e) { all.push_back(e); });
   std::sort(all.begin(), all.end(),
             [](const QueueEntry& a, const QueueEntry& b) { return a.order < b.order; });
   std::vector<QueuedEvent> events;
@@ -169,20 +183,16 @@ void apply_due(Context& ctx) {
   // which writes them first. They are lifted off the heap meanwhile.
   std::vector<QueueEntry> overdue;
   while (!q.steps.empty() && q.steps.front().due < q.clock)
-    overdue.push_back(pop_entry(q, q.steps));
-  // Popped in heap order, the steps due now come in the order they were added.
+    overdue.push_back(pop_step(q));
+  // Taken in queue order, the steps due now come in the order they were added.
   while (!q.steps.empty() && q.steps.front().due == q.clock) {
-    const QueueEntry e = pop_entry(q, q.steps);
+    const QueueEntry e = pop_step(q);
     const uint32_t command = enter_origin(ctx, e.origin);
     put_kind(ctx.wr, e.kind, stepped_value(ctx, e.kind, e.value));
     enter_origin(ctx, command);
   }
-  for (const QueueEntry& e : overdue) {
-    q.steps.push_back(e);
-    std::push_heap(q.steps.begin(), q.steps.end(), due_later);
-    ++q.waiting;
-    ++q.kind_count[e.kind];
-  }
+  for (const QueueEntry& e : overdue)
+    push_step(ctx, e);
 }
 
 void hold_add(Context& ctx, int16_t key, int16_t vel, int16_t time) {

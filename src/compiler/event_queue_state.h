@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "compiler/run_queue.h"
 #include "midi/ctl_kind.h"
 
 namespace kantel {
@@ -23,6 +24,15 @@ struct QueueEntry {
   uint32_t origin;  // the command it comes from (positions kept only)
 };
 
+// Queue order: the entry due first, and among equal due times the one
+// added first.
+struct DueBefore {
+  bool operator()(const QueueEntry& a, const QueueEntry& b) const {
+    if (a.due != b.due) return a.due < b.due;
+    return a.order < b.order;
+  }
+};
+
 // An entry as callers see it: its time counted from now.
 struct QueuedEvent {
   int16_t kind;
@@ -31,14 +41,14 @@ struct QueuedEvent {
   int32_t time;  // steps from the track's current musical position until due
 };
 
-// Two binary min-heaps ordered by (due, order), so that the entry due first
-// is found at once and removed in logarithmic time however many wait.
 // Controller steps and note ends are kept apart: steps due now are written
 // before a note-on without the note ends, and note ends are released without
-// the steps.
+// the steps. The steps come in runs (a sweep's points, one note's envelope)
+// and wait in a queue of runs; the note ends in a binary min-heap ordered by
+// (due, order). Either finds the entry due first at once.
 struct EventQueue {
-  std::vector<QueueEntry> steps;      // heap of controller steps
-  std::vector<QueueEntry> note_ends;  // heap of note ends
+  RunQueue<QueueEntry, DueBefore> steps;  // controller steps
+  std::vector<QueueEntry> note_ends;      // heap of note ends
   int64_t clock = 0;                  // steps passed since the track start, as the queue counts
   uint64_t added = 0;                 // entries added since the track start
   size_t waiting = 0;                 // entries in both heaps

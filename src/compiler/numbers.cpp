@@ -85,6 +85,14 @@ int16_t channel_without_rhythm(int16_t channel) {
   return channel < 9 ? static_cast<int16_t>(channel + 1) : channel;
 }
 
+// A sign where a number begins, skipped: form_up, form_down, or form_plain.
+int16_t read_sign(Context& ctx) {
+  const int c = peek(ctx);
+  if (c != '-' && c != '+') return form_plain;
+  skip(ctx);
+  return c == '-' ? form_down : form_up;
+}
+
 // The first term after its sign; false when no number stands here.
 bool read_term(Context& ctx, int16_t& value) {
   int c = peek(ctx);
@@ -123,12 +131,7 @@ bool read_term(Context& ctx, int16_t& value) {
 }  // namespace
 
 int16_t read_number(Context& ctx, int16_t& form) {
-  form = form_plain;
-  int c = peek(ctx);
-  if (c == '-' || c == '+') {
-    form = c == '-' ? form_down : form_up;
-    skip(ctx);
-  }
+  form = read_sign(ctx);
   int16_t value = 0;
   if (!read_term(ctx, value)) {
     // A sign alone is a step of one in its direction.
@@ -136,13 +139,22 @@ int16_t read_number(Context& ctx, int16_t& form) {
     return form == form_omitted ? 0 : form;
   }
   if (form != form_plain) value = static_cast<int16_t>(value * form);
-  // Further terms group from the right: 10-3-2 is 10-(3-2).
-  c = peek(ctx);
-  if (c != '+' && c != '-') return value;
-  skip(ctx);
-  int16_t rest_form;
-  int16_t rest = read_number(ctx, rest_form);
-  return static_cast<int16_t>(c == '+' ? value + rest : value - rest);
+  // Further terms group from the right: 10-3-2 is 10-(3-2). In 16 bits that
+  // wrap, that is the sum of the terms, each with the sign of the minus
+  // signs before it, so a chain of any length is read in a loop.
+  int16_t sign = 1;
+  for (int c = peek(ctx); c == '+' || c == '-'; c = peek(ctx)) {
+    skip(ctx);
+    if (c == '-') sign = static_cast<int16_t>(-sign);
+    // The rest is a number of its own: it may carry a sign, and a sign
+    // alone (one step in its direction) or nothing ends the chain.
+    const int16_t rest_form = read_sign(ctx);
+    int16_t term = 0;
+    if (!read_term(ctx, term)) return static_cast<int16_t>(value + sign * rest_form);
+    if (rest_form != form_plain) term = static_cast<int16_t>(term * rest_form);
+    value = static_cast<int16_t>(value + sign * term);
+  }
+  return value;
 }
 
 namespace {
@@ -177,6 +189,14 @@ int32_t length_of_term(Context& ctx, int16_t& c) {
   return static_cast<int32_t>(((2 * d - 1) * 4 * ctx.dir.timebase / d) / n);
 }
 
+// A partial of a length, or the whole.
+int16_t checked_length(Context& ctx, int64_t length) {
+  if (length < 0) diag(ctx, err_length_negative);
+  // A length is kept in 16 bits; a longer one would turn into another length.
+  if (length > INT16_MAX) diag(ctx, err_length_too_long);
+  return static_cast<int16_t>(length);
+}
+
 }  // namespace
 
 int16_t read_written_length(Context& ctx, int16_t first, int16_t& peeked) {
@@ -184,15 +204,24 @@ int16_t read_written_length(Context& ctx, int16_t first, int16_t& peeked) {
   int64_t length = length_of_term(ctx, c);
   c = peek_again(ctx, c);
   peeked = c;
-  if (c == '^' || c == '-') {
+  if (c != '^' && c != '-') return checked_length(ctx, length);
+  // A chain groups from the right, and every partial from the innermost
+  // outward is checked (an inner difference that is negative is an error
+  // even when the whole is not): the terms wait, and are summed from the
+  // last, so that no chain needs a level of recursion per term.
+  std::vector<LengthTerm>& terms = ctx.length_terms;
+  terms.clear();
+  while (c == '^' || c == '-') {
+    terms.push_back({static_cast<int32_t>(length), c == '-'});
     skip(ctx);
-    peeked = -1;
-    int16_t rest = read_length(ctx, peeked);
-    length = c == '^' ? length + rest : length - rest;
+    c = peek(ctx);
+    length = length_of_term(ctx, c);
+    c = peek_again(ctx, c);
   }
-  if (length < 0) diag(ctx, err_length_negative);
-  // A length is kept in 16 bits; a longer one would turn into another length.
-  if (length > INT16_MAX) diag(ctx, err_length_too_long);
+  peeked = c;
+  length = checked_length(ctx, length);
+  for (size_t i = terms.size(); i-- > 0;)
+    length = checked_length(ctx, terms[i].less ? terms[i].steps - length : terms[i].steps + length);
   return static_cast<int16_t>(length);
 }
 

@@ -37,7 +37,6 @@ static void init_run(Context& ctx) {
   ctx.mute_restore = 0;
   cond_init(ctx.cond);
   ctx.rd.master_table.assign(1024, MasterEntry{-1, 0});
-  ctx.q.event_queue.steps.reserve(1024);
   ctx.q.tied_offs.reserve(256);
   ctx.q.hold_table.reserve(256);
   if (ctx.rd.track_positions) {

@@ -123,6 +123,7 @@ bool marker_can_hold(const std::string& name) {
 
 void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   if (run.depth >= kMaxIncludeDepth) line_error(run.ctx, kNestingTooDeep, rd);
+  if (++run.inclusions > run.ctx.limits.inclusions) line_error(run.ctx, kTooManyInclusions, rd);
   size_t quote = string_argument(run, rd, arg, false);
   std::string name = rd.buf.substr(arg + 1, quote - arg - 1);  // as written
   if (scan_string(run.ctx, rd, arg + 1, true, false) < 0) line_error(run.ctx, kStringNotClosed, rd);

@@ -29,6 +29,10 @@ constexpr PreprocMessage kNoContinuedLine{Code::continued_line_missing,
 constexpr PreprocMessage kTooManyLines{Code::too_many_lines, "ERROR! more than 2147483647 lines"};
 constexpr PreprocMessage kNoMemory{Code::insufficient_memory,
                                    "ERROR! Cannot allocate memory while reading input lines\n"};
+constexpr PreprocMessage kTooManyInclusions{
+    Code::include_files_too_many, "ERROR! include files read too often (over 65536 in a run)"};
+constexpr PreprocMessage kTextTooLarge{
+    Code::expanded_text_too_large, "ERROR! source too large with its include files (over 256 MB)"};
 // Names of the messages whose text is made where they are raised.
 constexpr Code kIncludeRefused = Code::include_refused;
 constexpr Code kDirectiveTooLong = Code::directive_text_too_long;

@@ -15,11 +15,13 @@ namespace kantel {
 constexpr int16_t kMaxIncludeDepth = 16;
 
 struct PreprocRun {
-  Run& ctx;              // the compilation
-  MFile& out;            // the intermediate text fp1
-  int16_t depth = 0;     // include files open below the source
-  int32_t file = 0;      // index in the source map of the file being read
-  bool in_utf8 = false;  // the file being read is in UTF-8 (its lines are marked so)
+  Run& ctx;                             // the compilation
+  MFile& out;                           // the intermediate text fp1
+  int16_t depth = 0;                    // include files open below the source
+  int32_t inclusions = 0;               // include directives carried out so far
+  const LineReader* reading = nullptr;  // the file being read, for the line of a message
+  int32_t file = 0;                     // index in the source map of the file being read
+  bool in_utf8 = false;                 // the file being read is in UTF-8 (its lines are marked so)
 };
 
 /// Preprocesses one file into run.out; `file_name` as for LineReader.

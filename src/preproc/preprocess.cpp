@@ -35,6 +35,10 @@ void write_text_line(PreprocRun& run, const LineReader& rd) {
 void end_out_line(PreprocRun& run) {
   mf_putc('\n', run.out);
   run.ctx.utf8_lines.push_back(run.in_utf8);
+  // Checked as the text grows: files that include each other over and over
+  // multiply it long before the end could be reached.
+  if (static_cast<size_t>(mf_pos(run.out)) > run.ctx.limits.expanded_text)
+    line_error(run.ctx, kTextTooLarge, *run.reading);
 }
 
 void write_marker(PreprocRun& run, int32_t n, const std::string* name,
@@ -60,6 +64,8 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   rd.kanji = run.ctx.opt.opt_kanji && !utf8;
   const bool includer_utf8 = run.in_utf8;
   run.in_utf8 = utf8;
+  const LineReader* includer = run.reading;
+  run.reading = &rd;
   for (;;) {
     int r = read_logical_line(run.ctx, rd);
     if (r == 0) break;
@@ -71,6 +77,7 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
       run_directive(run, rd);
   }
   run.in_utf8 = includer_utf8;
+  run.reading = includer;
 }
 
 void preprocess(Run& ctx, const char* file_name, MFile& in, MFile& out) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "kantel/version.h"
 #include "server.h"
 #include "session.h"
 #include "synth.h"
@@ -21,7 +22,8 @@ const char kUsage[] =
     "usage: kantel-studio score.mml [--port N] [--soundfont FILE.sf2]\n"
     "  Serves a page at http://127.0.0.1:N/ that shows, plays and traces the score,\n"
     "  and compiles it again whenever it or one of its include files is saved.\n"
-    "  --port 0 (the default) picks a free port. The studio never writes a file.\n";
+    "  --port 0 (the default) picks a free port. The studio never writes a file.\n"
+    "  --version prints the version of the compiler it runs.\n";
 
 struct Args {
   std::string score;
@@ -44,6 +46,9 @@ bool parse_args(int argc, char** argv, Args& args) {
     bool has_value = i + 1 < argc;
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (a == "--version") {
+      std::printf("kantel-studio %s\n", kantel::version());
       std::exit(0);
     } else if (a == "--port" && has_value) {
       if (!parse_port(argv[++i], args.port)) {

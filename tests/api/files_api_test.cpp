@@ -36,5 +36,24 @@ TEST(FilesApi, AUtf8LyricNeedsNoSwitch) {
   EXPECT_EQ(midi.tracks[1].events[0], "0: FF 05 03 E3 81 82");
 }
 
+// Seventeen small files, each including the next four times, would
+// multiply into 4^16 copies of the last: the includes and the text they make
+// are bounded as they grow, for files in memory as on disk.
+TEST(FilesApi, IncludesThatMultiplyEndWithAMessage) {
+  std::vector<SourceFile> files;
+  for (int i = 0; i < 17; ++i) {
+    std::string text = i == 16 ? "A c\n" : "";
+    for (int k = 0; k < 4 && i < 16; ++k)
+      text += "#include \"f" + std::to_string(i + 1) + ".mml\"\n";
+    files.push_back({"f" + std::to_string(i) + ".mml", text});
+  }
+  CompileResult r = kantel::compile("f0.mml", files);
+  EXPECT_EQ(r.status, kantel::Status::failed);
+  ASSERT_EQ(r.diagnostics.size(), 1u) << r.console;
+  EXPECT_EQ(r.diagnostics[0].code, kantel::Code::include_files_too_many);
+  EXPECT_EQ(r.console,
+            "ERROR! include files read too often (over 65536 in a run) in line 3. <f15.mml>\n");
+}
+
 }  // namespace
 }  // namespace kantel_test

@@ -104,5 +104,57 @@ TEST(Numbers, Errors) {
     EXPECT_EQ(console(score), text) << score;
 }
 
+// Chains of terms far longer than any score writes are read without a
+// level of recursion per term: the stack of the calling process survives
+// them, and they keep their grouping from the right.
+TEST(Numbers, LongChainsKeepTheirValue) {
+  const int n = 300000;
+  std::string ones = "1";
+  for (int i = 1; i < n; ++i)
+    ones += "+1";
+  EXPECT_EQ(field_after("q" + ones, " q"), std::to_string(int16_t(n))) << "n ones";
+  std::string alternating = "1";
+  for (int i = 1; i < n; ++i)
+    alternating += "-1";  // 1-(1-(1-...)): 0 for an even count
+  EXPECT_EQ(field_after("q" + alternating, " q"), "0");
+  std::string signs = "q5";
+  for (int i = 1; i < n; ++i)
+    signs += "--1";  // 5-(-1-(-1-...)), an odd count of -1s: 5-(-1)
+  EXPECT_EQ(field_after(signs, " q"), "6");
+
+  std::string ties = "%1";
+  for (int i = 1; i < n; ++i)
+    ties += "^%0";
+  std::string steps = "%1";
+  for (int i = 1; i < n; ++i)
+    steps += "-%1";  // partials alternate 1, 0: never negative
+  std::string note_value = "&4";
+  for (int i = 1; i < n; ++i)
+    note_value += "^0";
+  RunResult r = compile_source("A r" + ties + " r" + steps + "\nB y7," + note_value + " c\n");
+  EXPECT_EQ(r.status, 0) << r.console;
+  // ties: 1 step; steps: an even count of 1s is 0
+  EXPECT_NE(r.console.find("trk 0A:       1 step  \"\"\n"), std::string::npos) << r.console;
+  EXPECT_EQ(track_events(r, 2).at(0), "0: B0 07 30");
+}
+
+// Each partial of a length chain is checked from the innermost outward, so
+// the error is the one of the innermost term that fails.
+TEST(Numbers, LengthChainErrorsFromTheInside) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"A c%1-%40000\n", "too long"},     // the whole is negative, its last term too long
+      {"A c%40000-%3-%4\n", "negative"},  // the whole is too long, 3-4 negative
+      {"A c%40000-%20000\n", ""},         // the first term alone is never checked
+      {"A c4-8-4\n", "negative"},
+  };
+  for (const auto& [score, error] : cases) {
+    std::string text = console(score);
+    if (error.empty())
+      EXPECT_EQ(text.find("ERROR"), std::string::npos) << score << text;
+    else
+      EXPECT_EQ(text, "trk 0A: ERROR!  length parameter is " + error + " in line 1.\n") << score;
+  }
+}
+
 }  // namespace
 }  // namespace kantel_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/usage.h"
+#include "support/compile.h"
+
 namespace kantel {
 namespace {
 
@@ -152,6 +155,60 @@ TEST(ParseSwitches, EnvironmentComesFirst) {
   ParsedSwitches gnu = parse_switches({"-q"}, "--message-format=gnu");
   EXPECT_EQ(gnu.status, Status::failed);
   EXPECT_EQ(gnu.options.message_format, MessageFormat::gnu);
+}
+
+// The messages of a parse as the GNU form writes them to standard error.
+std::string gnu_text(const ParsedSwitches& p) {
+  std::string text;
+  for (const Diagnostic& d : p.diagnostics)
+    text += std::string("kantel: ") + (d.severity == Severity::error ? "error: " : "warning: ") +
+            d.message + "\n";
+  return text;
+}
+
+// What parse_switches says of a command line is what the program does with
+// it: a refusal is the program's messages before its usage, and the options
+// it gives compile the score to the program's bytes, console and messages.
+TEST(ParseSwitches, AgreesWithTheProgram) {
+  const std::string score = "#title \"T\"\nA o4 l8 c d > e y10,200\n1A r c\nB kr30 g Y\n";
+  // Each line starts with a seed, so that the velocity spread is the same
+  // in both; a later one wins.
+  const std::vector<std::vector<std::string>> lines = {
+      {"--seed=1"},
+      {"--seed=1", "-f"},
+      {"--seed=1", "-t", "-14", "-x"},
+      {"--seed=1", "-vm", "-w"},
+      {"--seed=1", "-w", "--lint", "--seed=9"},
+      {"--seed=1", "-w", "--message-format=gnu", "-c"},
+      {"--seed=1", "-no", "-w", "--seed", "3"},
+      {"--seed=1", "-no", "-w", "--message-format=gnu"},
+      {"--seed=1", "-fz"},
+      {"--seed", "x"},
+      {"--seed=1", "-w", "--message-format=gnu", "-t"},  // -t takes the name
+      {"--seed=1", "--message-format=gnu", "--seed"},
+  };
+  for (const std::vector<std::string>& line : lines) {
+    SCOPED_TRACE(testing::PrintToString(line));
+    // The program is given the switches and then the score's name.
+    std::vector<std::string> args = line;
+    args.push_back("song.mml");
+    const ParsedSwitches p = parse_switches(args);
+    const kantel_test::RunResult program = kantel_test::compile_source(score, line);
+    const bool gnu = p.options.message_format == MessageFormat::gnu;
+    const std::string shown = gnu ? "" : p.console;
+    if (p.status != Status::ok || p.names.empty()) {
+      EXPECT_EQ(program.status, 1);
+      EXPECT_EQ(program.console, kBanner + shown + kUsage);
+      EXPECT_EQ(program.errors, gnu ? gnu_text(p) : "");
+      continue;
+    }
+    const CompileResult r = compile("song.mml", {{"song.mml", score}}, p.options);
+    EXPECT_EQ(p.names, std::vector<std::string>{"song.mml"});
+    EXPECT_EQ(static_cast<int>(r.status), program.status);
+    EXPECT_EQ(r.midi, program.output);
+    EXPECT_EQ(kBanner + shown + r.console, program.console);
+    EXPECT_EQ((gnu ? gnu_text(p) : "") + r.errors, program.errors);
+  }
 }
 
 TEST(FileNames, BaseNameSkipsShiftJisSecondBytes) {

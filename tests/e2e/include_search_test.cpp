@@ -242,5 +242,21 @@ TEST(IncludeSearch, TheOvertureCompilesFromAboveItsDirectory) {
   EXPECT_EQ(above.console, inside.console);
 }
 
+// Files that include each other over and over end the run at once, before
+// the text they multiply into could take the machine's memory.
+TEST(IncludeSearch, FilesThatMultiplyEndTheRunWithAMessage) {
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 17; ++i) {
+    std::string& text = files["f" + std::to_string(i) + ".mml"];
+    for (int k = 0; k < 4 && i < 16; ++k)
+      text += "#include \"f" + std::to_string(i + 1) + ".mml\"\n";
+  }
+  RunResult r = run_binary({"f0.mml"}, files);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(last_line(r),
+            "ERROR! include files read too often (over 65536 in a run) in line 3. <f15.mml>");
+  EXPECT_EQ(r.files.count("f0.mid"), 0u);
+}
+
 }  // namespace
 }  // namespace kantel_test

@@ -151,6 +151,34 @@ TEST(Include, TheWholeTextMayHoldMoreLinesThanSixteenBitsCount) {
   EXPECT_TRUE(fp1 == first + second + std::string(30000, '\n')) << fp1.size();
 }
 
+// Both bounds count every inclusion of a file again: the text as it grows,
+// and the include directives carried out.
+TEST(Include, TheTextAndTheIncludesAreBoundedAsIncluded) {
+  const std::string three = "#include \"a\"\n#include \"a\"\n#include \"a\"\n";
+  for (int32_t bound : {3, 2}) {
+    Preproc p;
+    p.ctx.limits.inclusions = bound;
+    p.add_file("a", "A c\n");
+    PreprocResult r = p.run(three);
+    EXPECT_EQ(
+        r.error,
+        bound == 3 ? "" : "ERROR! include files read too often (over 65536 in a run) in line 3.\n");
+  }
+  // Each inclusion makes 215 bytes: two markers and two lines of a hundred.
+  const std::string line(99, 'c');
+  for (size_t bound : {size_t{645}, size_t{600}}) {
+    Preproc p;
+    p.ctx.limits.expanded_text = bound;
+    p.add_file("a", "A " + line.substr(2) + "\n" + line + "\n");
+    PreprocResult r = p.run(three);
+    EXPECT_EQ(r.error,
+              bound == 645
+                  ? ""
+                  : "ERROR! source too large with its include files (over 256 MB) in line 2. <a>\n")
+        << r.fp1.size();
+  }
+}
+
 TEST(LineMarker, SetsTheNumberAndNameOfTheNextLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"#100 \"inc.mml\"\nA c\n", "# 100 \"inc.mml\"\nA c\n"},
