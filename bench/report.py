@@ -153,6 +153,9 @@ def targets(res):
     for s in ("voices4", "tracks26"):
         check("%s: --map within 1.3x a plain compile" % s, res.ratio("map." + s, "kantel." + s),
               lambda r: r <= 1.3)
+    for s in ("voices4", "tracks26"):
+        check("%s: compiled in the browser (WebAssembly, Chromium) within 2x the program" % s,
+              res.ratio("browser." + s, "kantel." + s), lambda r: r <= 2)
     for d in DUMPS:
         file_size = size(res.number("size." + d) or 0)
         check("%s file: kantel-dump's listing at least as fast as midicsv" % file_size,
@@ -191,6 +194,10 @@ def report(res, args):
     if notes:
         out.append("")
         out += ["- %s against abc2midi: %s" % pair for pair in notes]
+    for s in SCORES:
+        if res.time("browser." + s):
+            out.append("- %s compiled in the browser: %s (the program: %s)"
+                       % (s, ms(res.time("browser." + s)), ms(res.time("kantel." + s))))
     if res.text("tune_systems"):
         out.append("- tune: %s four-bar systems, the most abc2midi completes as one tune"
                    % res.text("tune_systems"))

@@ -236,6 +236,27 @@ for s in "${scores[@]}"; do
 done
 mapped=(voices4 tracks26)
 
+# The page's WebAssembly build in the system's headless Chromium, on the two
+# 1 MB scores: built here when emscripten, Node.js and Chromium are present.
+browser_scores=()
+chromium_bin=$(command -v chromium || command -v chromium-browser || true)
+if command -v emcmake >/dev/null && command -v node >/dev/null && [ -n "$chromium_bin" ]; then
+  say "building the WebAssembly module in $root/build-bench-wasm"
+  mkdir -p "$work/site/wasm"
+  if KANTEL_WASM_BUILD="$root/build-bench-wasm" KANTEL_DIST="$work/site" \
+      "$root/web/build.sh" --wasm-only >"$work/wasm-build.log" 2>&1 &&
+     { [ -f "$root/web/node_modules/playwright-core/package.json" ] ||
+       (cd "$root/web" && npm ci --no-audit --no-fund) >>"$work/wasm-build.log" 2>&1; }; then
+    cp "$root/web/wasm/kantel.mjs" "$work/site/wasm/"
+    browser_scores=(voices4 tracks26)
+  else
+    cat "$work/wasm-build.log" >&2
+    say "the WebAssembly build failed: the browser is not measured"
+  fi
+else
+  say "emscripten, node or chromium missing: the browser is not measured"
+fi
+
 # The machine's speed drifts while the benchmark runs, so the commands are
 # timed in rounds, one after another within a round: a ratio is taken within
 # each round, and the report shows the median of the rounds and their range.
@@ -251,6 +272,10 @@ for round in $(seq "$rounds"); do
     if [[ " ${mapped[*]} " == *" $s "* ]]; then
       add_round "map.$s" "$(cd "$work/scores" &&
         median "map-$s" -N -- "'$kantel' --map '$s.mml' '$work/run/$s.mapped.mid'")"
+    fi
+    if [[ " ${browser_scores[*]} " == *" $s "* ]]; then
+      add_round "browser.$s" "$(node "$here/browser_compile.mjs" "$work/site" "$chromium_bin" \
+        "$work/scores/$s.mml" "${runs:-10}" "$warmup")"
     fi
     if [ -f "$work/abc/$s/${s}1.mid" ]; then
       add_round "abc2midi.$s" "$(cd "$work/abc/$s" &&

@@ -1,7 +1,8 @@
 // libFuzzer target: a whole compilation in-process on arbitrary bytes.
 // The first byte picks the switches; the rest is the source, and whatever
 // follows a NUL, SOH pair is the include file "inc.mml". Each input is also
-// compiled with the plain note shortcut off, and the two runs compared.
+// compiled with the plain note shortcut off, and with the source map, and
+// the runs compared.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,7 @@ struct Run {
   int status;
   std::string console;
   std::optional<std::vector<uint8_t>> output;  // song.mid, when left behind
+  bool map = false;                            // song.map.json was left behind
 };
 
 Run compile(const std::vector<std::string>& args, const std::string& source,
@@ -30,6 +32,7 @@ Run compile(const std::vector<std::string>& args, const std::string& source,
   run.console = console.str();
   auto it = store.files.find("song.mid");
   if (it != store.files.end()) run.output = it->second;
+  run.map = store.files.count("song.map.json") != 0;
   return run;
 }
 
@@ -77,6 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run general = compile(args, source, include, tuning);
   if (general.status != fast.status || general.console != fast.console ||
       general.output != fast.output)
+    __builtin_trap();
+  // Keeping positions for the source map changes nothing else, and the map
+  // is written exactly when the MIDI file is.
+  tuning.shortcuts = true;
+  args.insert(args.end() - 1, "--map");
+  Run mapped = compile(args, source, include, tuning);
+  if (mapped.status != fast.status || mapped.console != fast.console ||
+      mapped.output != fast.output || mapped.map != fast.output.has_value())
     __builtin_trap();
   return 0;
 }

@@ -1,10 +1,11 @@
-# Writes OUT: a C++ table of the page's files. FILES: names in WEB, joined by
+# Writes OUT: a C++ table of the page's files. FILES: their paths, joined by
 # commas; index.html is served at "/", every other file at "/" and its name.
 string(REPLACE "," ";" files "${FILES}")
-set(code "// Generated from studio/web by embed_assets.cmake.\n#include \"assets.h\"\n\nnamespace studio {\n\nnamespace {\n")
+set(code "// Generated from studio/web and web/common by embed_assets.cmake.\n#include \"assets.h\"\n\nnamespace studio {\n\nnamespace {\n")
 set(table "")
 set(n 0)
-foreach(name ${files})
+foreach(file ${files})
+  get_filename_component(name "${file}" NAME)
   get_filename_component(ext "${name}" LAST_EXT)
   if(ext STREQUAL ".html")
     set(type "text/html; charset=utf-8")
@@ -17,7 +18,7 @@ foreach(name ${files})
   if(name STREQUAL "index.html")
     set(path "/")
   endif()
-  file(READ "${WEB}/${name}" hex HEX)
+  file(READ "${file}" hex HEX)
   string(LENGTH "${hex}" hexlen)
   math(EXPR len "${hexlen} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/signal_cleanup.h"
+
 namespace kantel {
 
 class AtomicOutput {
@@ -28,6 +30,12 @@ class AtomicOutput {
   /// Writes `head` then `tail` and puts the file in place. False when not
   /// every byte landed; the output's name is then as it was before.
   bool commit(const uint8_t* head, size_t head_size, const uint8_t* tail, size_t tail_size);
+  /// The first half of commit: writes the bytes (an output written directly
+  /// is then done), and the temporary file waits for publish.
+  bool write_out(const uint8_t* head, size_t head_size, const uint8_t* tail, size_t tail_size);
+  /// The second half: renames the temporary file written out over the
+  /// target. False when that fails; the name then holds what it held.
+  bool publish();
   /// Drops the temporary file; the output's name stays as it was.
   void discard();
 
@@ -35,8 +43,13 @@ class AtomicOutput {
   /// empty for an output written directly.
   const std::string& target() const { return target_; }
 
+  /// True when `name` is not a file that a run replaces: standard output
+  /// ("-" or a name that reaches it), a terminal, a pipe, a device.
+  static bool written_in_place(const std::string& name);
+
  private:
   bool begin_direct(const std::string& name);
+  bool begin_standard_output();
   bool begin_replacement(const std::string& target);
 
   // The temporary file, or the output written directly: a descriptor, or on
@@ -47,6 +60,26 @@ class AtomicOutput {
   std::string temp_;     // the temporary file's name
   int slot_ = -1;        // where the signal handlers find temp_
 };
+
+/// Holds the renames of several outputs as one step against a signal and
+/// against another run publishing into the same directory, so that a reader
+/// finds the pairs of one run (as far as the system allows: a crash between
+/// the renames still leaves one new and one old file).
+class PublishLock {
+ public:
+  explicit PublishLock(const std::string& directory);
+  ~PublishLock();
+  PublishLock(const PublishLock&) = delete;
+  PublishLock& operator=(const PublishLock&) = delete;
+
+ private:
+  SignalsHeld held_;        // a signal waits until both names are renamed
+  std::intptr_t fd_ = -1;  // the directory, locked while this lives (on Windows a mutex)
+};
+
+/// The directory part of `path` ("" for a bare name), ending in '/' (on
+/// Windows in '/', '\\' or a drive's ':').
+std::string directory_of(const std::string& path);
 
 /// Resolves the symlinks of `name`'s last component, one hop after the
 /// other, relative links against the directory of the link; the result may

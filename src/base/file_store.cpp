@@ -1,5 +1,8 @@
 #include "base/file_store.h"
 
+#include <cstdlib>
+
+#include "base/real_path.h"
 #include "base/shown_path.h"
 
 namespace kantel {
@@ -46,20 +49,78 @@ bool DiskStore::begin_output(const std::string& name) {
   return true;
 }
 
-bool DiskStore::commit_output(const std::string& name, const uint8_t* head, size_t head_size,
-                              const uint8_t* tail, size_t tail_size) {
+namespace {
+
+// The file an output `name` would be renamed to, spelled one way: the real
+// path of its directory and its own name; empty when there is none.
+std::string output_place(const std::string& name) {
+  bool direct = false;
+  const std::string target = resolve_output_target(name, direct);
+  if (target.empty() || direct) return "";
+  const std::string dir = directory_of(target);
+  const std::string real = real_path(dir.empty() ? "." : dir);
+  if (real.empty()) return "";
+  return real + "/" + target.substr(dir.size());
+}
+
+}  // namespace
+
+std::unique_ptr<AtomicOutput> DiskStore::take_output(const std::string& name) {
   auto it = outputs_.find(name);
-  if (it == outputs_.end()) return false;
+  if (it == outputs_.end()) return nullptr;
   std::unique_ptr<AtomicOutput> out = std::move(it->second);
   outputs_.erase(it);
   // The last look before the rename: a file this run has read is never
   // replaced, whichever name reached it.
-  if (!out->target().empty() && inputs_.was_read(out->target())) return false;
-  return out->commit(head, head_size, tail, tail_size);
+  if (!out->target().empty() && inputs_.was_read(out->target())) return nullptr;
+  return out;
+}
+
+bool DiskStore::commit_output(const std::string& name, const uint8_t* head, size_t head_size,
+                              const uint8_t* tail, size_t tail_size) {
+  std::unique_ptr<AtomicOutput> out = take_output(name);
+  return out && out->commit(head, head_size, tail, tail_size);
 }
 
 void DiskStore::discard_output(const std::string& name) {
-  outputs_.erase(name);  // the output's destructor drops its temporary file
+  // The output's destructor drops its temporary file.
+  outputs_.erase(name);
+  staged_.erase(name);
+}
+
+bool DiskStore::stage_output(const std::string& name, const uint8_t* head, size_t head_size,
+                             const uint8_t* tail, size_t tail_size) {
+  std::unique_ptr<AtomicOutput> out = take_output(name);
+  if (!out || !out->write_out(head, head_size, tail, tail_size)) return false;
+  staged_[name] = std::move(out);
+  return true;
+}
+
+std::string DiskStore::publish_outputs(const std::vector<std::string>& names) {
+  if (names.empty()) return "";
+  // Runs on one output lock its directory: another run's pair is then
+  // renamed wholly before or after this one's.
+  auto last = staged_.find(names.back());
+  PublishLock lock(last == staged_.end() ? std::string() : directory_of(last->second->target()));
+  for (const std::string& name : names) {
+    auto it = staged_.find(name);
+    if (it == staged_.end() || !it->second->publish()) return name;
+    staged_.erase(it);
+  }
+  return "";
+}
+
+bool DiskStore::written_in_place(const std::string& name) {
+  return AtomicOutput::written_in_place(name);
+}
+
+bool DiskStore::same_output(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  FileIdentity ia, ib;
+  if (identify_file(a, ia) && identify_file(b, ib) && ia == ib) return true;
+  // Neither exists yet, or one is a dangling link: where each would land.
+  const std::string ta = output_place(a), tb = output_place(b);
+  return !ta.empty() && ta == tb;
 }
 
 std::optional<Bytes> MemoryStore::read(const std::string& name) {

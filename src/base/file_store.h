@@ -48,6 +48,26 @@ class FileStore {
                              const uint8_t* tail, size_t tail_size) = 0;
   /// Forgets an output begun and not committed; what its name holds stays.
   virtual void discard_output(const std::string& name) = 0;
+
+  /// The first half of commit_output, for outputs that appear together: the
+  /// bytes are written, and the name changes only with publish_outputs.
+  virtual bool stage_output(const std::string& name, const uint8_t* head, size_t head_size,
+                            const uint8_t* tail, size_t tail_size) {
+    return commit_output(name, head, head_size, tail, tail_size);
+  }
+  /// Puts the staged outputs `names` in place, in that order, as one step as
+  /// far as the store can; the first that fails is returned, and it and
+  /// those after it keep what they held. Empty when all are in place.
+  virtual std::string publish_outputs(const std::vector<std::string>& names) {
+    (void)names;
+    return "";
+  }
+  /// True when the output `name` is written where it is rather than
+  /// replaced (standard output, a device, a pipe): a file named after it,
+  /// such as its map, is put beside the source instead.
+  virtual bool written_in_place(const std::string& name) { return name == "-"; }
+  /// True when the outputs `a` and `b` would land in one file.
+  virtual bool same_output(const std::string& a, const std::string& b) { return a == b; }
 };
 
 /// Files on disk. Outputs are written whole or not at all (AtomicOutput);
@@ -67,10 +87,21 @@ class DiskStore : public FileStore {
   bool commit_output(const std::string& name, const uint8_t* head, size_t head_size,
                      const uint8_t* tail, size_t tail_size) override;
   void discard_output(const std::string& name) override;
+  bool stage_output(const std::string& name, const uint8_t* head, size_t head_size,
+                    const uint8_t* tail, size_t tail_size) override;
+  std::string publish_outputs(const std::vector<std::string>& names) override;
+  bool written_in_place(const std::string& name) override;
+  /// The same final target (through symlinks), or the same existing file.
+  bool same_output(const std::string& a, const std::string& b) override;
 
  private:
+  /// The output begun as `name`, taken out of the outputs begun; null when
+  /// there is none or when it would replace a file this run has read.
+  std::unique_ptr<AtomicOutput> take_output(const std::string& name);
+
   InputGuard inputs_;
   std::map<std::string, std::unique_ptr<AtomicOutput>> outputs_;  // begun, by name
+  std::map<std::string, std::unique_ptr<AtomicOutput>> staged_;   // written out, by name
 };
 
 class MemoryStore : public FileStore {

@@ -61,6 +61,20 @@ int refuse(ConsoleOut& console, ConsoleOut& errors, const ParsedSwitches& parsed
   return 1;
 }
 
+// The staged outputs in place, in order; a failure is reported as the
+// compilation reports one, and leaves the names that follow as they were.
+int publish_pair(ConsoleOut& console, ConsoleOut& errors, FileStore& outputs,
+                 const std::vector<std::string>& names, MessageFormat form) {
+  const std::string failed = outputs.publish_outputs(names);
+  if (failed.empty()) return 0;
+  if (form == MessageFormat::console)
+    console << "ERROR! Unable to write " + failed + "\n";
+  else
+    errors << gnu_message(true, "Unable to write " + failed, nullptr);
+  errors.flush();
+  return 1;
+}
+
 int run(ConsoleOut& console, ConsoleOut& errors, std::vector<std::string>& args,
         const char* env_options, FileStore& outputs, const Compiler& compile) {
   console << kBanner;
@@ -81,10 +95,15 @@ int run(ConsoleOut& console, ConsoleOut& errors, std::vector<std::string>& args,
 
   Outputs to;
   to.output_name = given.empty() ? derive_output_name(source) : given;
-  StoreSink sink(outputs, to.output_name);
+  // The MIDI file and its map are written out first and then put in place
+  // together, the map first: a reader never finds a new file with an old map
+  // from this run's doing.
+  StoreSink sink(outputs, to.output_name, map);
   to.midi_sink = &sink;
-  if (map) to.map_name = map_name_for(to.output_name, source);
-  StoreSink map_sink(outputs, to.map_name);
+  if (map)
+    to.map_name =
+        map_name_for(to.output_name, source, outputs.written_in_place(to.output_name));
+  StoreSink map_sink(outputs, to.map_name, map);
   if (map) to.map_sink = &map_sink;
   // Each piece as the compilation prints it: a track's line appears when
   // the track is done.
@@ -96,7 +115,10 @@ int run(ConsoleOut& console, ConsoleOut& errors, std::vector<std::string>& args,
     errors << text;
     errors.flush();
   };
-  return static_cast<int>(compile(source, parsed.options, to).status);
+  const Status status = compile(source, parsed.options, to).status;
+  if (status != Status::ok || !map) return static_cast<int>(status);
+  return publish_pair(console, errors, outputs, {to.map_name, to.output_name},
+                      parsed.options.message_format);
 }
 
 }  // namespace

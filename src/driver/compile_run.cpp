@@ -56,6 +56,12 @@ void open_map(Context& ctx, const std::string& name) {
     ctx.msg_buf += "ERROR! Map file " + name + " is the source file\n";
     fatal(ctx, Stage::output);
   }
+  // A map that lands in the MIDI file (a link to it, or its own name) would
+  // replace it with JSON.
+  if (ctx.files->same_output(name, ctx.out_name)) {
+    ctx.msg_buf += "ERROR! Map file " + name + " is the output file\n";
+    fatal(ctx, Stage::output);
+  }
   ctx.map_fp = mf_open(*ctx.files, name, "wb");
   if (!ctx.map_fp) {
     ctx.msg_buf += "ERROR! Unable to open " + name + "\n";

@@ -225,8 +225,9 @@ char* put_head(const Context& ctx, const FileParts& file, const TrackChunk& firs
 
 }  // namespace
 
-std::string map_name_for(const std::string& out_name, const std::string& source_path) {
-  const std::string& beside = out_name == "-" ? source_path : out_name;
+std::string map_name_for(const std::string& out_name, const std::string& source_path,
+                         bool output_in_place) {
+  const std::string& beside = output_in_place ? source_path : out_name;
   const size_t base = base_name_offset(beside);
   const size_t dot = beside.rfind('.');
   if (dot == std::string::npos || dot <= base) return beside + ".map.json";

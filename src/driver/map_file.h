@@ -17,8 +17,10 @@ namespace kantel {
 constexpr int kMapVersion = 2;
 
 /// "song.map.json" for the output "song.mid" (its extension replaced), or
-/// beside the source for an output on standard output.
-std::string map_name_for(const std::string& out_name, const std::string& source_path);
+/// beside the source for an output written in place (standard output, a
+/// device, a pipe), where no file of the map's name belongs.
+std::string map_name_for(const std::string& out_name, const std::string& source_path,
+                         bool output_in_place);
 
 /// What a track's part of the map is made from: the score's places, and the
 /// commands of macro texts as far as the track has used them.

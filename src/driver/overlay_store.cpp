@@ -74,4 +74,9 @@ void OverlayStore::discard_output(const std::string& name) {
     written.clear();
 }
 
+// Outputs are the caller's; where they land, the other store knows.
+bool OverlayStore::same_output(const std::string& a, const std::string& b) {
+  return fallback_ ? fallback_->same_output(a, b) : a == b;
+}
+
 }  // namespace kantel

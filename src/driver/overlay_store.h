@@ -29,6 +29,7 @@ class OverlayStore : public FileStore {
   bool commit_output(const std::string& name, const uint8_t* head, size_t head_size,
                      const uint8_t* tail, size_t tail_size) override;
   void discard_output(const std::string& name) override;
+  bool same_output(const std::string& a, const std::string& b) override;
 
   Bytes written;  // the output committed that has no sink
 

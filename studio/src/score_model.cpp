@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "dump/names.h"
 #include "dump/smf.h"
 
 namespace studio {
@@ -54,6 +55,8 @@ class ModelReader : public kantel::dump::SmfVisitor {
     } else if (is_note_off(e) && !waiting.empty()) {
       m_.notes[waiting.front()].end = e.step;
       waiting.erase(waiting.begin());
+    } else {
+      control(e);
     }
   }
   void chunk_end(const SmfFile&, const SmfChunk& c) override {
@@ -76,8 +79,26 @@ class ModelReader : public kantel::dump::SmfVisitor {
       info.name.assign(reinterpret_cast<const char*>(d), e.data_len);
     if (e.type == 0x51 && e.data_len == 3)
       tempos.push_back({e.step, uint32_t(d[0]) << 16 | uint32_t(d[1]) << 8 | d[2], 0});
-    if (e.type == 0x58 && e.data_len >= 2 && d[0] > 0 && d[1] <= 6)
+    if (e.type == 0x58 && e.data_len >= 2 && d[0] > 0 && d[1] <= 6) {
       meters.push_back({e.step, uint64_t(m_.division) * 4 * d[0] >> d[1]});
+      m_.meters.push_back({e.step, d[0], 1 << d[1]});
+    }
+    if (kantel::dump::meta_is_text(e.type) && e.type != 0x03 && e.type != 0x02)
+      m_.texts.push_back({e.step, int(m_.chunks.size()) - 1, e.type,
+                          std::string(reinterpret_cast<const char*>(d), e.data_len)});
+  }
+
+  void control(const SmfEvent& e) {
+    int track = int(m_.chunks.size()) - 1, channel = e.status & 0x0F;
+    switch (e.status & 0xF0) {
+      case 0xB0: m_.controls.push_back({e.step, track, channel, e.d1, e.d2}); break;
+      case 0xC0: m_.controls.push_back({e.step, track, channel, kProgram, e.d1}); break;
+      case 0xD0: m_.controls.push_back({e.step, track, channel, kPressure, e.d1}); break;
+      case 0xE0:
+        m_.controls.push_back({e.step, track, channel, kPitchBend, (e.d2 << 7 | e.d1) - 8192});
+        break;
+      default: break;
+    }
   }
 
   ScoreModel& m_;
@@ -107,6 +128,9 @@ void read_tempos(ScoreModel& m, std::vector<Tempo> changes) {
   }
 }
 
+// Enough for hours of music in short bars; past it the ruler stops counting.
+constexpr size_t kMaxBars = 2000000;
+
 // A meter change starts a new bar where it stands, even inside a bar.
 void read_bars(ScoreModel& m, std::vector<Meter> meters) {
   std::stable_sort(meters.begin(), meters.end(),
@@ -114,7 +138,7 @@ void read_bars(ScoreModel& m, std::vector<Meter> meters) {
   uint64_t length = uint64_t(m.division) * 4;
   size_t next = 0;
   uint64_t step = 0;
-  while (m.bars.size() < 100000) {
+  while (m.bars.size() < kMaxBars) {
     while (next < meters.size() && meters[next].step <= step)
       length = meters[next++].bar_length;
     m.bars.push_back(step);
@@ -143,6 +167,8 @@ ScoreModel read_score_model(std::span<const uint8_t> midi) {
   sort_notes(m);
   read_tempos(m, std::move(reader.tempos));
   read_bars(m, std::move(reader.meters));
+  std::stable_sort(m.meters.begin(), m.meters.end(),
+                   [](const MeterChange& a, const MeterChange& b) { return a.step < b.step; });
   return m;
 }
 

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "assets.h"
@@ -18,6 +20,35 @@ using Handled = httplib::Server::HandlerResponse;
 void refuse(Response& res, int status, const std::string& why) {
   res.status = status;
   res.set_content(why + "\n", "text/plain; charset=utf-8");
+}
+
+// A file name for a download: the score's, without what would end the header.
+std::string safe_file_name(const std::string& name) {
+  std::string out;
+  for (char c : name)
+    out += (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+  return out;
+}
+
+double number_param(const Request& req, const char* name, double fallback) {
+  std::string text = req.get_param_value(name);
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  return text.empty() || *end != '\0' || !std::isfinite(v) ? fallback : v;
+}
+
+// "1,3,4": track chunks by number.
+std::vector<int> track_list(const std::string& text) {
+  std::vector<int> out;
+  for (size_t at = 0; at < text.size();) {
+    size_t comma = text.find(',', at);
+    std::string item = text.substr(at, comma == std::string::npos ? comma : comma - at);
+    if (!item.empty() && item.size() < 6 && item.find_first_not_of("0123456789") == std::string::npos)
+      out.push_back(std::stoi(item));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return out;
 }
 
 std::string event_text(const std::string& json) {
@@ -37,6 +68,12 @@ WebServer::WebServer(Session& session, ServerLimits limits)
   // Event streams hold a thread each; the pool leaves room for the rest.
   int threads = limits_.max_streams + 8;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  // Without SO_REUSEPORT, which httplib sets by default: a second studio on
+  // a port in use must fail, not share the requests with the first.
+  http_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   http_->set_payload_max_length(0);
   http_->set_read_timeout(5, 0);
   http_->set_keep_alive_max_count(100);
@@ -57,7 +94,8 @@ int WebServer::bind(const std::string& host, int port) {
     if (port_ <= 0) throw std::runtime_error("cannot listen on " + host_);
   } else {
     if (!http_->bind_to_port(host_, port))
-      throw std::runtime_error("cannot listen on " + host_ + ":" + std::to_string(port));
+      throw std::runtime_error("cannot listen on " + host_ + ":" + std::to_string(port) +
+                               ": the port is in use (another studio?); try --port 0");
     port_ = port;
   }
   return port_;
@@ -148,18 +186,47 @@ void WebServer::add_routes() {
         [this](bool) { --streams_; });
   });
 
-  http_->Get("/api/score.mid", [this](const Request&, Response& res) {
-    auto midi = session_.midi();
-    if (midi.empty()) return refuse(res, 404, "no good compilation yet");
-    res.set_content(std::string(midi.begin(), midi.end()), "audio/midi");
+  http_->Get("/api/score.bin", [this](const Request&, Response& res) {
+    auto good = session_.good();
+    if (!good) return refuse(res, 404, "no good compilation yet");
+    res.set_header("X-Version", std::to_string(good->version));
+    res.set_content(std::string(good->packed.begin(), good->packed.end()),
+                    "application/octet-stream");
   });
 
-  http_->Get("/api/audio", [this](const Request&, Response& res) {
+  http_->Get("/api/score.mid", [this](const Request&, Response& res) {
+    auto good = session_.good();
+    if (!good) return refuse(res, 404, "no good compilation yet");
+    std::string name = session_.score().stem().string() + ".mid";
+    res.set_header("Content-Disposition", "attachment; filename=\"" + safe_file_name(name) + "\"");
+    res.set_content(std::string(good->midi.begin(), good->midi.end()), "audio/midi");
+  });
+
+  // One chunk of a playback: chunk=0 starts it (from, to, speed, mute),
+  // each next number continues it.
+  http_->Get("/api/audio", [this](const Request& req, Response& res) {
     if (!session_.sound().available)
-      return refuse(res, 503, "no sound: install " + session_.sound().missing);
-    auto wav = session_.audio();
-    if (wav.empty()) return refuse(res, 404, "no good compilation yet");
-    res.set_content(std::string(wav.begin(), wav.end()), "audio/wav");
+      return refuse(res, 503, session_.sound().missing.empty()
+                                  ? "no sound: " + session_.sound().problem
+                                  : "no sound: install " + session_.sound().missing);
+    Rendering r;
+    r.id = req.get_param_value("id");
+    int chunk = int(number_param(req, "chunk", 0));
+    if (chunk == 0) {
+      auto good = session_.good();
+      if (!good) return refuse(res, 404, "no good compilation yet");
+      auto midi = std::make_shared<std::vector<uint8_t>>(good->midi);
+      silence_tracks(*midi, track_list(req.get_param_value("mute")));
+      r.midi = midi;
+      r.end = good->end_step;
+      r.from = uint64_t(std::max(0.0, number_param(req, "from", 0)));
+      r.to = uint64_t(std::max(0.0, number_param(req, "to", 0)));
+      r.speed = number_param(req, "speed", 1);
+    }
+    Chunk c = session_.synth().render(r, chunk);
+    if (c.wav.empty()) return refuse(res, 409, "this playback was ended by another");
+    res.set_header("X-Last", c.last ? "1" : "0");
+    res.set_content(std::string(c.wav.begin(), c.wav.end()), "audio/wav");
   });
 
   // Only the built-in assets: a path is looked up, never turned into a file name.

@@ -1,5 +1,5 @@
 // The studio's state: the score, its latest compilation as the JSON the page
-// receives, the last good result and its rendered sound. Recompiling bumps
+// receives, and the last good result in its compact form. Recompiling bumps
 // the version and wakes everyone waiting for it.
 #pragma once
 
@@ -21,7 +21,8 @@ class Session {
  public:
   Session(std::filesystem::path score, Synth& synth);
 
-  /// Compiles the score again and publishes the result.
+  /// Compiles the score again and publishes the result. Never throws: a
+  /// compilation that fails (even for lack of memory) is a failed state.
   void recompile();
   /// The latest state and its version.
   std::pair<int, std::string> state() const;
@@ -33,16 +34,19 @@ class Session {
   void close();
   bool closed() const;
 
-  /// Every file the last compilation read: the ones to watch.
+  /// Every file of the last compilation and of the last good one: the ones
+  /// to watch, the score always among them.
   std::vector<std::filesystem::path> files() const;
   const std::filesystem::path& score() const { return score_; }
-  /// The MIDI file of the last good result, empty when there is none.
-  std::vector<uint8_t> midi() const;
-  /// The last good result's sound as WAV, rendered once per version.
-  std::vector<uint8_t> audio();
+  /// The last good result, null when there is none.
+  std::shared_ptr<const GoodResult> good() const;
+  Synth& synth() { return synth_; }
   const SoundStatus& sound() const { return synth_.status(); }
 
  private:
+  void publish(int version, std::string state, std::vector<std::filesystem::path> files,
+               std::shared_ptr<const GoodResult> good);
+
   std::filesystem::path score_;
   Synth& synth_;
   mutable std::mutex mutex_;
@@ -52,9 +56,6 @@ class Session {
   std::string state_;
   std::vector<std::filesystem::path> files_;
   std::shared_ptr<const GoodResult> good_;
-  std::mutex audio_mutex_;  // one rendering at a time; the state stays readable meanwhile
-  int audio_version_ = 0;
-  std::shared_ptr<const std::vector<uint8_t>> audio_;
 };
 
 }  // namespace studio

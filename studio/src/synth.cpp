@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+
+#include "dump/smf.h"
 
 #ifdef STUDIO_HAVE_FLUIDSYNTH
 #include <fluidsynth.h>
@@ -59,12 +62,72 @@ std::vector<uint8_t> wav_file(const std::vector<int16_t>& samples, int rate) {
   return out;
 }
 
+double Synth::chunk_seconds(int number) {
+  return number == 0 ? 0.4 : number == 1 ? 1.6 : 4.0;
+}
+
+namespace {
+
+// Silent track chunks: a visitor that notes where each note-on's velocity is.
+class NoteOnFinder : public kantel::dump::SmfVisitor {
+ public:
+  explicit NoteOnFinder(const std::vector<int>& tracks) : tracks_(tracks) {}
+  void chunk_begin(const kantel::dump::SmfFile&, const kantel::dump::SmfChunk& c) override {
+    if (c.id == "MTrk") ++track_;
+    in_ = c.id == "MTrk" && std::find(tracks_.begin(), tracks_.end(), track_) != tracks_.end();
+  }
+  void event(const kantel::dump::SmfFile&, const kantel::dump::SmfChunk&,
+             const kantel::dump::SmfEvent& e) override {
+    if (in_ && (e.status & 0xF0) == 0x90 && e.d2 > 0)
+      velocities.push_back(e.offset + (e.running ? 1 : 2));
+  }
+  std::vector<size_t> velocities;
+
+ private:
+  const std::vector<int>& tracks_;
+  int track_ = -1;
+  bool in_ = false;
+};
+
+// A SoundFont file starts with a RIFF header of form "sfbk"; the
+// synthesizer complains on the console about anything else.
+bool looks_like_soundfont(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[12] = {};
+  in.read(head, sizeof head);
+  return in && std::string(head, 4) == "RIFF" && std::string(head + 8, 4) == "sfbk";
+}
+
+}  // namespace
+
+void silence_tracks(std::vector<uint8_t>& midi, const std::vector<int>& tracks) {
+  if (tracks.empty()) return;
+  NoteOnFinder finder(tracks);
+  kantel::dump::read_smf(midi, finder);
+  for (size_t at : finder.velocities)
+    if (at < midi.size()) midi[at] = 0;
+}
+
 #ifdef STUDIO_HAVE_FLUIDSYNTH
 
 struct Synth::Impl {
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
+  fluid_player_t* player = nullptr;
+  Rendering current;  // what the player plays
+  int next = 0;       // the chunk it renders next
+  bool ended = false;
+  Chunk last;         // the chunk rendered last, for a request the browser sends again
+  void end_player() {
+    if (player) {
+      fluid_player_stop(player);
+      delete_fluid_player(player);
+    }
+    player = nullptr;
+    fluid_synth_system_reset(synth);
+  }
   ~Impl() {
+    if (synth) end_player();
     if (synth) delete_fluid_synth(synth);
     if (settings) delete_fluid_settings(settings);
   }
@@ -80,11 +143,17 @@ Synth::Synth(const std::string& soundfont) {
   if (!std::filesystem::is_regular_file(path, ec)) {
     status_.missing = kSoundFontPackage;
     status_.soundfont = path + " (not found)";
+    status_.problem = "the SoundFont " + path + " is not there";
+    return;
+  }
+  if (!looks_like_soundfont(path)) {
+    status_.soundfont = path + " (not a SoundFont)";
+    status_.problem = path + " is not a SoundFont (.sf2) file";
     return;
   }
   // The synthesizer's own chatter would mix with the studio's console; a
   // SoundFont it cannot load is reported through the status.
-  for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
     fluid_set_log_function(level, nullptr, nullptr);
   impl_ = std::make_unique<Impl>();
   impl_->settings = new_fluid_settings();
@@ -97,8 +166,8 @@ Synth::Synth(const std::string& soundfont) {
   impl_->synth = new_fluid_synth(impl_->settings);
   if (!impl_->synth || fluid_synth_sfload(impl_->synth, path.c_str(), 1) == FLUID_FAILED) {
     impl_.reset();
-    status_.missing = kSoundFontPackage;
     status_.soundfont = path + " (cannot be loaded)";
+    status_.problem = "the synthesizer cannot load " + path;
     return;
   }
   status_.available = true;
@@ -107,30 +176,62 @@ Synth::Synth(const std::string& soundfont) {
 
 Synth::~Synth() = default;
 
-std::vector<uint8_t> Synth::render_wav(const std::vector<uint8_t>& midi, double seconds) {
-  if (!impl_ || midi.empty()) return {};
+Chunk Synth::render(const Rendering& r, int number) {
+  if (!impl_ || (number == 0 && (!r.midi || r.midi->empty()))) return {};
   std::lock_guard lock(mutex_);
-  fluid_synth_system_reset(impl_->synth);
-  fluid_player_t* player = new_fluid_player(impl_->synth);
-  fluid_player_add_mem(player, midi.data(), midi.size());
-  fluid_player_play(player);
+  Impl& s = *impl_;
+  if (s.current.id == r.id && s.next == number + 1) {
+    return s.last;
+  } else if (number == 0) {
+    s.end_player();
+    s.current = r;
+    s.next = 0;
+    s.ended = false;
+    s.player = new_fluid_player(s.synth);
+    fluid_player_add_mem(s.player, r.midi->data(), r.midi->size());
+    fluid_player_set_tempo(s.player, FLUID_PLAYER_TEMPO_INTERNAL, std::clamp(r.speed, 0.25, 4.0));
+    fluid_player_play(s.player);
+    // The player takes a seek once it runs: one block of silence starts it.
+    // Controllers and programs before `from` are sent then; its notes are not.
+    if (r.from > 0) {
+      int16_t start[2 * 64];
+      fluid_synth_write_s16(s.synth, 64, start, 0, 2, start, 1, 2);
+      fluid_player_seek(s.player, int(std::min<uint64_t>(r.from, INT32_MAX)));
+    }
+  } else if (s.current.id != r.id || s.next != number || !s.player) {
+    return {};
+  }
+  ++s.next;
+  const Rendering& cur = s.current;  // a continuation names only its id
   constexpr int kBlock = 512;
-  // The player keeps playing a while after the file's last event: the
-  // length comes from the file's own tempo map instead.
-  const double total = std::min(seconds + 1.5, 600.0);
-  const size_t limit = static_cast<size_t>(total * kSampleRate) * 2;
+  const uint64_t to = cur.to ? cur.to : cur.end;
+  size_t frames = size_t(chunk_seconds(number) * kSampleRate);
   std::vector<int16_t> samples;
-  samples.reserve(limit + 2 * kBlock);
-  while (samples.size() < limit) {
+  samples.reserve(frames * 2 + 2 * kBlock);
+  Chunk out;
+  // The end of a loop is cut where it stands, for the next round to follow
+  // at once; the end of the piece rings a little.
+  size_t tail = cur.to ? 0 : size_t(1.5 * kSampleRate);
+  while (samples.size() < frames * 2) {
+    int tick = fluid_player_get_current_tick(s.player);
+    bool done = fluid_player_get_status(s.player) == FLUID_PLAYER_DONE ||
+                (uint64_t(std::max(0, tick)) >= to && uint64_t(std::max(0, tick)) >= cur.from);
+    if (!s.ended && done) {
+      s.ended = true;
+      fluid_player_stop(s.player);
+      if (cur.to) fluid_synth_all_sounds_off(s.synth, -1);
+      frames = samples.size() / 2 + tail;
+    }
     size_t at = samples.size();
     samples.resize(at + 2 * kBlock);
-    fluid_synth_write_s16(impl_->synth, kBlock, samples.data() + at, 0, 2, samples.data() + at, 1,
-                          2);
+    fluid_synth_write_s16(s.synth, kBlock, samples.data() + at, 0, 2, samples.data() + at, 1, 2);
   }
-  fluid_player_stop(player);
-  delete_fluid_player(player);
-  fluid_synth_system_reset(impl_->synth);
-  return wav_file(samples, kSampleRate);
+  samples.resize(std::min(samples.size(), frames * 2));
+  out.last = s.ended;
+  if (out.last) s.end_player();
+  out.wav = wav_file(samples, kSampleRate);
+  s.last = out;
+  return out;
 }
 
 #else
@@ -144,7 +245,7 @@ Synth::Synth(const std::string&) {
 
 Synth::~Synth() = default;
 
-std::vector<uint8_t> Synth::render_wav(const std::vector<uint8_t>&, double) {
+Chunk Synth::render(const Rendering&, int) {
   return {};
 }
 

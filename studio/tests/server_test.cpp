@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <cstring>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -98,6 +100,37 @@ void write_file(const fs::path& p, const std::string& text) {
   fs::rename(tmp, p);
 }
 
+// The sections of a packed score (see web/common/score.js), read back.
+class Packed {
+ public:
+  explicit Packed(const std::string& bytes) : bytes_(bytes) {
+    EXPECT_EQ(bytes.substr(0, 4), "KSC1");
+    uint32_t n = u32(4);
+    for (uint32_t i = 0; i < n; ++i)
+      sections_[bytes.substr(8 + 12 * i, 4)] = {u32(8 + 12 * i + 4), u32(8 + 12 * i + 8)};
+  }
+  size_t count(const std::string& tag) const { return at(tag).second; }
+  template <class T>
+  T get(const std::string& tag, size_t i) const {
+    T v;
+    std::memcpy(&v, bytes_.data() + at(tag).first + i * sizeof(T), sizeof(T));
+    return v;
+  }
+
+ private:
+  uint32_t u32(size_t at) const {
+    uint32_t v;
+    std::memcpy(&v, bytes_.data() + at, 4);
+    return v;
+  }
+  std::pair<uint32_t, uint32_t> at(const std::string& tag) const {
+    auto it = sections_.find(tag);
+    return it == sections_.end() ? std::pair<uint32_t, uint32_t>{0, 0} : it->second;
+  }
+  std::string bytes_;
+  std::map<std::string, std::pair<uint32_t, uint32_t>> sections_;
+};
+
 std::set<std::string> listing(const fs::path& dir) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir))
@@ -143,6 +176,8 @@ class StudioServer : public ::testing::Test {
                    "Connection: close\r\n\r\n");
   }
   json state() { return json::parse(get("/api/state").body); }
+  Packed packed() { return Packed(get("/api/score.bin").body); }
+  size_t note_count() { return packed().count("NSTA"); }
 
   fs::path dir_;
   std::unique_ptr<studio::Synth> synth_;
@@ -157,32 +192,48 @@ TEST_F(StudioServer, ServesThePageAndTheCompilation) {
   Reply page = get("/");
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.head.find("Content-Type: text/html"), std::string::npos);
-  EXPECT_NE(page.body.find("<script src=\"/studio.js\">"), std::string::npos);
-  for (const char* asset : {"/studio.js", "/studio.css", "/mml.js", "/roll.js", "/player.js"})
+  EXPECT_NE(page.body.find("<script type=\"module\" src=\"/studio.js\">"), std::string::npos);
+  for (const char* asset : {"/studio.js", "/studio.css", "/mml.js", "/pianoroll.js", "/player.js",
+                            "/score.js", "/lanes.js", "/gm.js"})
     EXPECT_EQ(get(asset).status, 200) << asset;
 
   json s = state();
   EXPECT_TRUE(s["ok"]);
   ASSERT_EQ(s["files"].size(), 2u);
-  EXPECT_EQ(s["files"][0]["name"], "song.mml");
-  EXPECT_EQ(s["files"][1]["name"], "part.mml");
-  EXPECT_EQ(s["files"][0]["lines"][1], "A cde");
-  const json& notes = s["good"]["notes"];
-  ASSERT_EQ(notes.size(), 4u);
+  EXPECT_EQ(fs::path(s["files"][0]["name"].get<std::string>()).filename(), "song.mml");
+  EXPECT_EQ(fs::path(s["files"][1]["name"].get<std::string>()).filename(), "part.mml");
+  EXPECT_EQ(s["files"][0]["text"], "#include \"part.mml\"\nA cde\n");
+  EXPECT_FALSE(s["good"].contains("notes"));  // the notes come packed, and the text once
+  Packed p = packed();
+  ASSERT_EQ(p.count("NSTA"), 4u);
   std::multiset<int> keys;
-  for (const auto& n : notes)
-    keys.insert(n["k"].get<int>());
+  for (size_t i = 0; i < 4; ++i)
+    keys.insert(p.get<uint8_t>("NKEY", i));
   EXPECT_EQ(keys, (std::multiset<int>{48, 60, 62, 64}));
   // By start, then track: A's c and B's c at step 0; each ends at its note-off.
-  EXPECT_EQ(notes[0]["k"], 60);
-  EXPECT_EQ(notes[0]["e"], 47);
-  EXPECT_EQ(notes[1]["k"], 48);
-  EXPECT_EQ(notes[1]["e"], 95);
-  EXPECT_EQ(notes[3]["k"], 64);
-  EXPECT_EQ(notes[3]["s"], 96);
+  EXPECT_EQ(p.get<uint8_t>("NKEY", 0), 60);
+  EXPECT_EQ(p.get<uint32_t>("NLEN", 0), 47u);
+  EXPECT_EQ(p.get<uint8_t>("NKEY", 1), 48);
+  EXPECT_EQ(p.get<uint32_t>("NLEN", 1), 95u);
+  EXPECT_EQ(p.get<uint8_t>("NKEY", 3), 64);
+  EXPECT_EQ(p.get<double>("NSTA", 3), 96.0);
+  EXPECT_EQ(p.get<double>("HEAD", 0), 48.0);  // steps per quarter
+  // Each note's source: A's d is written at line 2, column 4 (from 0: 3).
+  ASSERT_EQ(p.count("NSRC"), 4u);
+  uint32_t d = p.get<uint32_t>("NSRC", 2);
+  EXPECT_EQ(p.get<int32_t>("POSN", d * 6 + 1), 2);
+  EXPECT_EQ(p.get<int32_t>("POSN", d * 6 + 2), 3);
   // Two tracks after the conductor, named as the console names them.
-  EXPECT_EQ(s["good"]["tracks"][1]["name"], "A");
-  EXPECT_EQ(s["good"]["tracks"][2]["name"], "B");
+  ASSERT_EQ(p.count("TRKS"), 9u);
+  auto text = [&](int32_t k) {
+    uint32_t a = p.get<uint32_t>("SOFF", k), b = p.get<uint32_t>("SOFF", k + 1);
+    std::string t;
+    for (uint32_t i = a; i < b; ++i)
+      t += char(p.get<uint8_t>("SBYT", i));
+    return t;
+  };
+  EXPECT_EQ(text(p.get<int32_t>("TRKS", 3)), "A");
+  EXPECT_EQ(text(p.get<int32_t>("TRKS", 6)), "B");
 
   Reply midi = get("/api/score.mid");
   EXPECT_EQ(midi.status, 200);
@@ -215,12 +266,12 @@ TEST_F(StudioServer, PushesANewStateAfterASaveOfTheScoreOrAnInclude) {
   auto elapsed = std::chrono::steady_clock::now() - t0;
   ASSERT_EQ(count_states(events.received()), 2u) << "no state within a second of the save";
   EXPECT_LT(elapsed, std::chrono::milliseconds(300));
-  EXPECT_EQ(state()["good"]["notes"].size(), 6u);
+  EXPECT_EQ(note_count(), 6u);
 
   write_file(dir_ / "part.mml", "B o3 c2 d2\n");
   events.read_until(has_states(3), std::chrono::seconds(1));
   ASSERT_EQ(count_states(events.received()), 3u) << "the include's save pushed nothing";
-  EXPECT_EQ(state()["good"]["notes"].size(), 7u);
+  EXPECT_EQ(note_count(), 7u);
 }
 
 TEST_F(StudioServer, AnErrorKeepsTheLastGoodResult) {
@@ -235,9 +286,10 @@ TEST_F(StudioServer, AnErrorKeepsTheLastGoodResult) {
   EXPECT_EQ(s["diagnostics"][0]["message"], "loop end ']' is missing");
   EXPECT_EQ(s["diagnostics"][0]["line"], 3);
   EXPECT_EQ(s["diagnostics"][0]["file"], 0);
-  EXPECT_EQ(s["files"][0]["lines"][2], "A c[d");  // the text as it is now
+  EXPECT_EQ(s["diagnostics"][0]["column"], 5);
+  EXPECT_EQ(s["files"][0]["text"], "#include \"part.mml\"\nA cde\nA c[d\n");  // as it is now
   EXPECT_EQ(s["good"]["version"], good_version);
-  EXPECT_EQ(s["good"]["notes"].size(), 4u);
+  EXPECT_EQ(note_count(), 4u);
   EXPECT_EQ(get("/api/score.mid").status, 200);
 }
 
@@ -249,7 +301,7 @@ TEST_F(StudioServer, AScoreThatIsGoneKeepsTheLastGoodResult) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_FALSE(s["ok"]);
   EXPECT_NE(s["console"].get<std::string>().find("Unable to open"), std::string::npos);
-  EXPECT_EQ(s["good"]["notes"].size(), 4u);
+  EXPECT_EQ(note_count(), 4u);
   // Long enough for the watcher to settle after the failed compilation: the
   // score's folder must still be watched then.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -257,7 +309,7 @@ TEST_F(StudioServer, AScoreThatIsGoneKeepsTheLastGoodResult) {
   for (int i = 0; i < 500 && (s = state())["ok"] == false; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(s["ok"]);
-  EXPECT_EQ(s["good"]["notes"].size(), 1u);  // not an empty file between its creation and write
+  EXPECT_EQ(note_count(), 1u);  // not an empty file between its creation and write
 }
 
 TEST_F(StudioServer, RefusesOtherSitesAndOtherFiles) {
@@ -335,9 +387,24 @@ TEST_F(StudioServer, SaysWhichPackageToInstallWhenThereIsNoSound) {
   json s = state();
   EXPECT_FALSE(s["sound"]["available"]);
   EXPECT_NE(s["sound"]["missing"].get<std::string>().find("soundfont"), std::string::npos);
-  Reply audio = get("/api/audio?v=1");
+  Reply audio = get("/api/audio?id=x&chunk=0");
   EXPECT_EQ(audio.status, 503);
   EXPECT_NE(audio.body.find("install"), std::string::npos);
+}
+
+TEST(StudioBind, ASecondServerOnATakenPortFails) {
+  studio::Synth synth("/nonexistent/none.sf2");
+  studio::Session session("/nonexistent/song.mml", synth);
+  session.recompile();
+  studio::WebServer first(session);
+  int port = first.bind("127.0.0.1", 0);
+  studio::WebServer second(session);
+  try {
+    second.bind("127.0.0.1", port);
+    ADD_FAILURE() << "the second server took the first one's port";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos) << e.what();
+  }
 }
 
 TEST(StudioBind, ListensOnLoopbackOnly) {
@@ -356,33 +423,79 @@ TEST(StudioBind, ListensOnLoopbackOnly) {
   }
 }
 
-TEST(StudioSound, RendersTheScoreAudibly) {
+// All chunks of a rendering, as one run of stereo samples.
+// The page names the rendering alone after its first chunk, as here.
+std::vector<int16_t> render_all(studio::Synth& synth, const studio::Rendering& first) {
+  std::vector<int16_t> out;
+  studio::Rendering next;
+  next.id = first.id;
+  for (int chunk = 0; chunk < 1000; ++chunk) {
+    studio::Chunk c = synth.render(chunk ? next : first, chunk);
+    EXPECT_FALSE(c.wav.empty());
+    if (c.wav.empty()) break;
+    EXPECT_EQ(std::string(c.wav.begin(), c.wav.begin() + 4), "RIFF");
+    for (size_t i = 44; i + 1 < c.wav.size(); i += 2)
+      out.push_back(int16_t(c.wav[i] | c.wav[i + 1] << 8));
+    if (c.last) break;
+  }
+  return out;
+}
+
+int peak(const std::vector<int16_t>& samples, double from, double to) {
+  int m = 0;
+  for (size_t i = size_t(from * 44100) * 2; i < size_t(to * 44100) * 2 && i < samples.size(); ++i)
+    m = std::max(m, std::abs(int(samples[i])));
+  return m;
+}
+
+TEST(StudioSound, RendersTheScorePieceByPiece) {
   if (studio::find_soundfont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
   studio::Synth synth("");
   if (!synth.status().available) GTEST_SKIP() << "built without a synthesizer";
   char tmpl[] = "/tmp/kantel-studio-test-XXXXXX";
   fs::path dir = mkdtemp(tmpl);
-  std::ofstream(dir / "song.mml") << "A t120 l4 cdef\n";  // two seconds at 120 BPM
+  // Two seconds at 120 BPM; track B only in the second half.
+  std::ofstream(dir / "song.mml") << "A t120 l4 cdef\nB l2 r o3 c\n";
   studio::Session session(dir / "song.mml", synth);
   session.recompile();
-  auto wav = session.audio();
+  auto good = session.good();
   fs::remove_all(dir);
-  ASSERT_GT(wav.size(), 44u);
-  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
-  size_t frames = (wav.size() - 44) / 4;
-  double seconds = double(frames) / studio::Synth::kSampleRate;
-  EXPECT_NEAR(seconds, 2.0 + 1.5, 0.05);  // the score and the ringing tail
+  ASSERT_TRUE(good);
+  studio::Rendering r;
+  r.id = "whole";
+  r.midi = std::make_shared<std::vector<uint8_t>>(good->midi);
+  r.end = good->end_step;
+  std::vector<int16_t> whole = render_all(synth, r);
+  EXPECT_NEAR(double(whole.size() / 2) / 44100, 2.0 + 1.5, 0.05);  // the score and its tail
   // Loud while the notes play, near silence at the very end of the tail.
-  auto peak = [&](double from, double to) {
-    int m = 0;
-    for (size_t f = size_t(from * 44100); f < size_t(to * 44100) && f < frames; ++f) {
-      int16_t s = int16_t(wav[44 + 4 * f] | wav[45 + 4 * f] << 8);
-      m = std::max(m, std::abs(int(s)));
-    }
-    return m;
-  };
-  EXPECT_GT(peak(0.1, 1.9), 1000);
-  EXPECT_LT(peak(3.3, 3.5), peak(0.1, 1.9) / 10);
+  EXPECT_GT(peak(whole, 0.1, 1.9), 1000);
+  EXPECT_LT(peak(whole, 3.3, 3.5), peak(whole, 0.1, 1.9) / 10);
+
+  // From the second half, to its three quarters: a loop's round, cut where it ends.
+  r.id = "part";
+  r.from = good->end_step / 2;
+  r.to = good->end_step * 3 / 4;
+  std::vector<int16_t> part = render_all(synth, r);
+  EXPECT_NEAR(double(part.size() / 2) / 44100, 0.5, 0.03);
+  EXPECT_GT(peak(part, 0.05, 0.45), 1000);
+
+  // Track A (chunk 1) and B (chunk 2) silenced: nothing sounds.
+  r.id = "muted";
+  r.from = 0;
+  r.to = 0;
+  auto quiet = std::make_shared<std::vector<uint8_t>>(good->midi);
+  studio::silence_tracks(*quiet, {1, 2});
+  EXPECT_EQ(quiet->size(), good->midi.size());
+  r.midi = quiet;
+  EXPECT_LT(peak(render_all(synth, r), 0, 3.5), 50);
+
+  // A rendering taken over by another is not continued.
+  r.id = "first";
+  EXPECT_FALSE(synth.render(r, 0).wav.empty());
+  r.id = "second";
+  EXPECT_FALSE(synth.render(r, 0).wav.empty());
+  r.id = "first";
+  EXPECT_TRUE(synth.render(r, 1).wav.empty());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// Plays the server's rendering of the last good result through Web Audio;
-// the analyser lets the page (and its tests) see the level it plays at.
-'use strict';
-const Player = (() => {
-  let ctx = null, analyser = null, source = null, buffer = null, bufferUrl = null;
-  let startedAt = 0, offset = 0, playing = false, onEnd = null;
+// Plays a rendering the server makes piece by piece: the first short piece
+// sounds at once while the next ones are fetched, each scheduled to start
+// where the last ends. Pause suspends the audio clock; the analyser lets the
+// page (and its tests) see the level it plays at.
+const AHEAD = 2.5;  // seconds of sound kept scheduled ahead
+
+export function createPlayer() {
+  let ctx = null, analyser = null, run = null, paused = false;
 
   function context() {
     if (!ctx) {
@@ -15,49 +17,75 @@ const Player = (() => {
     return ctx;
   }
 
-  async function load(url) {
-    if (bufferUrl === url && buffer) return buffer;
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(await response.text());
-    const bytes = await response.arrayBuffer();
-    buffer = await context().decodeAudioData(bytes);
-    bufferUrl = url;
-    return buffer;
+  // One playback: `query` names what the server renders; `fromSeconds` is
+  // the piece's time where it starts, `speed` how fast it runs.
+  async function start({ query, fromSeconds, speed, onEnd, onBusy, onError }) {
+    const audio = context();
+    stop();
+    paused = false;
+    const id = Math.random().toString(36).slice(2);
+    const me = { id, sources: [], t0: null, at: 0, fromSeconds, speed, ended: false };
+    run = me;
+    onBusy(true);
+    await audio.resume();
+    try {
+      for (let chunk = 0; run === me; chunk++) {
+        while (run === me && me.t0 !== null && me.at - audio.currentTime > AHEAD)
+          await new Promise((r) => setTimeout(r, 100));
+        if (run !== me) return;
+        const response = await fetch(`/api/audio?id=${id}&chunk=${chunk}${chunk ? '' : '&' + query}`);
+        if (run !== me) return;
+        if (!response.ok) throw new Error(await response.text());
+        const last = response.headers.get('X-Last') === '1';
+        const buffer = await audio.decodeAudioData(await response.arrayBuffer());
+        if (run !== me) return;
+        const source = audio.createBufferSource();
+        source.buffer = buffer;
+        source.connect(analyser);
+        if (me.t0 === null) { me.t0 = audio.currentTime + 0.02; me.at = me.t0; onBusy(false); }
+        if (me.at < audio.currentTime) { onBusy(true); me.t0 += audio.currentTime + 0.02 - me.at; me.at = audio.currentTime + 0.02; }
+        else onBusy(false);
+        source.start(me.at);
+        me.at += buffer.duration;
+        me.sources.push(source);
+        if (me.sources.length > 8) me.sources.shift();
+        if (last) {
+          source.onended = () => { if (run === me) { run = null; onEnd(); } };
+          return;
+        }
+      }
+    } catch (e) {
+      if (run === me) { run = null; onBusy(false); onError(e); }
+    }
   }
 
   function stop() {
-    if (source) {
-      source.onended = null;
-      source.stop();
-      source.disconnect();
-    }
-    source = null;
-    playing = false;
+    if (run) for (const s of run.sources) { s.onended = null; try { s.stop(); } catch (e) { /* not started */ } }
+    run = null;
+    if (paused && ctx) ctx.resume();
+    paused = false;
   }
 
-  // Starts `url` at `seconds`; `ended` is called when it plays to its end.
-  async function play(url, seconds, ended) {
-    const audio = context();
-    await audio.resume();
-    const data = await load(url);
-    stop();
-    source = audio.createBufferSource();
-    source.buffer = data;
-    source.connect(analyser);
-    offset = Math.max(0, Math.min(seconds, data.duration));
-    startedAt = audio.currentTime;
-    source.onended = () => { playing = false; source = null; if (onEnd) onEnd(); };
-    onEnd = ended;
-    source.start(0, offset);
-    playing = true;
+  function pause() {
+    if (!run || paused) return;
+    paused = true;
+    ctx.suspend();
   }
 
-  // Where playback is, in seconds from the start of the piece; null when stopped.
+  function resume() {
+    if (!paused) return;
+    paused = false;
+    ctx.resume();
+  }
+
+  /// Where playback is, in seconds of the piece; null when stopped.
   function position() {
-    return playing ? offset + (ctx.currentTime - startedAt) : null;
+    if (!run) return null;
+    if (run.t0 === null) return run.fromSeconds;
+    return run.fromSeconds + Math.max(0, ctx.currentTime - run.t0) * run.speed;
   }
 
-  // The root mean square of what is playing now (0 for silence).
+  /// The root mean square of what is playing now (0 for silence).
   function level() {
     if (!analyser) return 0;
     const samples = new Float32Array(analyser.fftSize);
@@ -67,14 +95,5 @@ const Player = (() => {
     return Math.sqrt(sum / samples.length);
   }
 
-  // The loaded rendering's loudest sample, read from the decoded buffer.
-  function peak() {
-    if (!buffer) return 0;
-    let max = 0;
-    for (let c = 0; c < buffer.numberOfChannels; c++)
-      for (const s of buffer.getChannelData(c)) max = Math.max(max, Math.abs(s));
-    return max;
-  }
-
-  return { play, stop, position, level, peak, isPlaying: () => playing };
-})();
+  return { start, stop, pause, resume, position, level, isPlaying: () => run !== null, isPaused: () => paused };
+}

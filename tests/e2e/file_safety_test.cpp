@@ -54,7 +54,8 @@ std::string read_file(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// "MIDI" for a file a strict reader accepts whole, else its bytes; a mode
+// "MIDI" for a file a strict reader accepts whole, "map" for a source map,
+// else its bytes; a mode
 // other than 644 is added; links show their target, other nodes their kind.
 std::string describe_entry(const fs::directory_entry& e) {
   struct stat st {};
@@ -69,6 +70,7 @@ std::string describe_entry(const fs::directory_entry& e) {
     DecodedMidi m = decode_midi(std::vector<uint8_t>(content.begin(), content.end()));
     text = m.error.empty() ? "MIDI" : "broken MIDI: " + m.error;
   }
+  if (content.rfind("{\"format\":\"kantel-source-map\"", 0) == 0) text = "map";
   char mode[16];
   std::snprintf(mode, sizeof mode, " mode %o", st.st_mode & 0777);
   return (st.st_mode & 0777) == 0644 ? text : text + mode;
@@ -338,6 +340,15 @@ TEST(FileSafety, OutputsThatAreNotRegularFiles) {
         {"err.txt", ""}},
        false,
        true},
+      {"/dev/stdout appended to a file: after what it held, as for \"-\"",
+       "echo 'old log' > log && echo 'old log' > log2",
+       "$K good.mml /dev/stdout >> log 2>/dev/null && $K good.mml /dev/fd/1 >> log2 2>/dev/null && "
+       "head -1 log && tail -c +9 log > tail.mid && cmp log log2 && rm log log2",
+       0,
+       "old log",
+       {{"tail.mid", "MIDI"}},
+       false,
+       true},
       {"\"-\" into a pipe",
        "",
        "$K good.mml - 2>/dev/null | cat > piped.bin",
@@ -374,6 +385,60 @@ TEST(FileSafety, OutputsThatAreNotRegularFiles) {
        {},
        false,
        true},
+  });
+}
+
+// The map is named after the output when that is a file the run replaces;
+// beside the source when the output is written in place. It never lands in
+// the output or in a file read, and a map that cannot be written leaves the
+// old MIDI file as well as the old map.
+TEST(FileSafety, TheMapAndItsOutput) {
+  const std::string aliases = "ERROR! Map file good.map.json is the output file";
+  run_cases({
+      {"beside the output", "", "$K --map good.mml x.mid", 0, kGoodLast,
+       {{"x.mid", "MIDI"}, {"x.map.json", "map"}}},
+      {"the null device as output: beside the source",
+       "",
+       "$K --map good.mml /dev/null && $K --map good.mml null > /dev/null",
+       0,
+       kGoodLast,
+       {{"good.map.json", "map"}}},
+      {"/dev/stdout as output: beside the source",
+       "",
+       "$K --map good.mml /dev/stdout > out.bin 2>/dev/null",
+       0,
+       "",
+       {{"out.bin", "MIDI"}, {"good.map.json", "map"}}},
+      {"a map that is a symlink to the output",
+       "echo old > good.mid && ln -s good.mid good.map.json",
+       "$K --map good.mml",
+       1,
+       aliases,
+       {{"good.mid", "old\n"}, {"good.map.json", "-> good.mid"}}},
+      {"a map that is a dangling symlink to the output",
+       "ln -s ./good.mid good.map.json",
+       "$K --map good.mml",
+       1,
+       aliases,
+       {{"good.map.json", "-> ./good.mid"}}},
+      {"a map that is a hard link of the output",
+       "echo old > good.mid && ln good.mid good.map.json",
+       "$K --map good.mml",
+       1,
+       aliases,
+       {{"good.mid", "old\n"}, {"good.map.json", "old\n"}}},
+      {"a map that is a symlink to an include",
+       "ln -s inc.mml song.map.json",
+       "$K --map song.mml",
+       1,
+       "ERROR! Map file song.map.json is an include file",
+       {{"song.map.json", "-> inc.mml"}}},
+      {"a map that cannot be written keeps the old MIDI file",
+       "echo old > x.mid && ln -s full x.map.json",
+       "$K --map good.mml x.mid",
+       1,
+       "ERROR! Unable to write x.map.json",
+       {{"x.mid", "old\n"}, {"x.map.json", "-> full"}}},
   });
 }
 

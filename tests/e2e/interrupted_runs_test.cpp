@@ -253,5 +253,34 @@ TEST(InterruptedRuns, ConcurrentRunsOnOneOutputEachLeaveAWholeFile) {
   }
 }
 
+// The same with their maps: at the end the output and its map come from one
+// run, never the file of one and the map of another.
+TEST(InterruptedRuns, ConcurrentMapRunsLeaveAFileAndItsOwnMap) {
+  TempDir dir;
+  write_file(dir / "a.mml", "A [cdef]5000\n");
+  write_file(dir / "b.mml", "A [gab]7000\n");
+  std::set<std::pair<std::string, std::string>> pairs;
+  for (const char* name : {"a", "b"}) {
+    Child c = start(dir.path(), {"--map", std::string(name) + ".mml", "out.mid"});
+    wait_for(c);
+    ASSERT_TRUE(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0);
+    pairs.insert({read_file(dir / "out.mid"), read_file(dir / "out.map.json")});
+  }
+  ASSERT_EQ(pairs.size(), 2u);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<Child> runs;
+    for (int i = 0; i < 6; ++i)
+      runs.push_back(start(dir.path(), {"--map", i % 2 ? "a.mml" : "b.mml", "out.mid"}));
+    for (Child& c : runs) {
+      wait_for(c);
+      EXPECT_TRUE(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0) << c.status;
+    }
+    ASSERT_EQ(pairs.count({read_file(dir / "out.mid"), read_file(dir / "out.map.json")}), 1u)
+        << "round " << round;
+    EXPECT_EQ(names_in(dir.path()),
+              (std::set<std::string>{"a.mml", "b.mml", "out.mid", "out.map.json"}));
+  }
+}
+
 }  // namespace
 }  // namespace kantel_test

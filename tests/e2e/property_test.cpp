@@ -12,6 +12,8 @@
 #include <regex>
 #include <sstream>
 
+#include "dump/map_reader.h"
+#include "kantel/compile.h"
 #include "support/compile.h"
 
 namespace kantel_test {
@@ -282,6 +284,53 @@ TEST(Properties, PlainNoteShortcutWritesWhatTheGeneralPathWrites) {
     EXPECT_EQ(fast.status, slow.status);
     EXPECT_EQ(fast.console, slow.console);
     EXPECT_EQ(fast.output, slow.output);
+  }
+}
+
+// "song.mml:3:5" for a place the library reports; "" for none.
+std::string library_place(const kantel::CompileResult& r, const kantel::SourcePosition& p) {
+  if (p.file < 0) return "";
+  return r.files[static_cast<size_t>(p.file)] + ":" + std::to_string(p.line) + ":" +
+         std::to_string(p.column);
+}
+
+// Keeping positions changes no byte, message or status; and the map the
+// program writes, read back as a reader of the file would, gives each event
+// (and its macro call) the place the library reports for it.
+TEST(Properties, PositionsChangeNothingAndTheMapAgreesWithTheLibrary) {
+  const uint32_t seed = property_seed(20270103);
+  ScoreGenerator gen(seed);
+  const std::vector<std::vector<std::string>> switch_sets = {{}, {"-f"}};
+  for (int i = 0; i < 100; ++i) {
+    std::string score = gen.score();
+    const auto& switches = switch_sets[static_cast<size_t>(i) % switch_sets.size()];
+    SCOPED_TRACE("seed " + std::to_string(seed) + " score " + std::to_string(i) + ":\n" + score);
+    RunResult plain = compile_source(score, switches);
+    std::vector<std::string> with_map = switches;
+    with_map.push_back("--map");
+    RunResult mapped = compile_source(score, with_map);
+    ASSERT_EQ(mapped.status, plain.status);
+    EXPECT_EQ(mapped.console, plain.console);
+    EXPECT_EQ(mapped.output, plain.output);
+    if (plain.status != 0) continue;
+    ASSERT_EQ(mapped.files.count("song.map.json"), 1u);
+    kantel::dump::SourceMapFile map;
+    ASSERT_EQ(kantel::dump::read_source_map(mapped.files["song.map.json"], map), "");
+
+    kantel::CompileOptions options;
+    options.format0 = !switches.empty();
+    options.seed = 1;
+    options.positions = true;
+    kantel::CompileResult lib = kantel::compile("song.mml", {{"song.mml", score}}, options);
+    ASSERT_EQ(lib.midi, plain.output);
+    ASSERT_EQ(map.events.size(), lib.events.size());
+    std::vector<size_t> numbered(map.tracks.size(), 0);  // events seen per track
+    for (const kantel::EventSource& e : lib.events) {
+      ASSERT_LT(static_cast<size_t>(e.track), map.tracks.size());
+      const kantel::dump::MapPlace p = map.place(static_cast<size_t>(e.track), numbered[e.track]++);
+      ASSERT_EQ(map.text(p), library_place(lib, e.pos)) << "event at byte " << e.offset;
+      ASSERT_EQ(map.text(p, true), library_place(lib, e.call)) << "event at byte " << e.offset;
+    }
   }
 }
 

@@ -90,6 +90,44 @@ TEST(OriginMarks, AnswerAsThePlainListDoes) {
   }
 }
 
+// Checks cursors that start at many places against the plain list.
+void expect_same_answers(OriginMarks& packed, const PlainMarks& plain, size_t start_every) {
+  packed.flush();
+  ASSERT_EQ(packed.size(), plain.marks.size());
+  for (size_t s = 0; s < plain.marks.size(); s += start_every) {
+    const uint32_t start = plain.marks[s].offset;
+    OriginMarks::Cursor cursor(packed);
+    for (size_t m = s; m < std::min(plain.marks.size(), s + 64); ++m)
+      for (uint32_t at : {plain.marks[m].offset, plain.marks[m].offset + 1}) {
+        if (at < start) continue;
+        ASSERT_EQ(cursor.at(at), plain.at(at)) << "start " << start << " at " << at;
+      }
+  }
+}
+
+TEST(OriginMarks, StepsBackOverACheckpointDropIt) {
+  // The stream goes back over several marks right where checkpoints fall
+  // (every 1024th mark), by plain and by escaped marks, and is written on
+  // with other origins: a checkpoint left behind by a mark taken back would
+  // send a cursor that starts after it into the wrong words.
+  for (uint32_t seed : {5u, 6u, 7u}) {
+    std::mt19937 rng(seed);
+    OriginMarks packed;
+    PlainMarks plain;
+    uint32_t offset = 4, origin = 500;
+    for (int i = 0; i < 9000; ++i) {
+      const bool near_checkpoint = plain.marks.size() % 1024 < 6 || plain.marks.size() % 1024 > 1020;
+      if (near_checkpoint && rng() % 3 == 0 && offset > 40) offset -= 1 + rng() % 40;
+      origin = rng() % 11 == 0 ? origin + 300000 : origin + 1 + rng() % 3;  // some escaped
+      packed.mark(offset, origin);
+      plain.mark(offset, origin);
+      offset += 1 + rng() % 5;
+    }
+    SCOPED_TRACE(seed);
+    expect_same_answers(packed, plain, 7);
+  }
+}
+
 TEST(OriginMarks, TakenBackToNothingStartAfresh) {
   OriginMarks marks;
   marks.mark(100, 7);

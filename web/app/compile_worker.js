@@ -10,7 +10,7 @@ self.onmessage = async ({ data }) => {
   const started = performance.now();
   let result;
   try {
-    result = kantel.compile(data.main, data.files, { switches: data.switches, seed: data.seed, positions: true });
+    result = kantel.compile(data.main, data.files, { switches: data.switches, seed: data.seed, positions: true, model: true });
   } catch (e) {
     // The library catches its own errors; this is the module failing (out of memory).
     self.postMessage({ id: data.id, failure: String(e && e.message || e) });

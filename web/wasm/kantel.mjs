@@ -4,8 +4,8 @@
 //
 //   const kantel = await loadKantel();
 //   const r = kantel.compile('song.mml', [{ name: 'song.mml', text: 'A cde' }],
-//                            { switches: ['--lint'], seed: 1, positions: true });
-//   r.status, r.midi (Uint8Array), r.console, r.diagnostics, r.events ...
+//                            { switches: ['--lint'], seed: 1, positions: true, model: true });
+//   r.status, r.midi (Uint8Array), r.console, r.diagnostics, r.eventTable, r.model ...
 
 // The texts of a result as kw_text numbers them.
 const TEXT = { console: 0, errors: 1, file: 2, code: 3, message: 4, diagFile: 5, trackName: 6, trackTitle: 7 };
@@ -123,6 +123,7 @@ export async function loadKantel({ from = new URL('../dist/', import.meta.url) }
       withBytes(core, [utf8.encode(s)], ([p]) => core._kw_add_switch(q, p, utf8.encode(s).length));
     if (options.seed !== undefined && options.seed !== null) core._kw_set_seed(q, options.seed >>> 0);
     core._kw_set_positions(q, options.positions ? 1 : 0);
+    core._kw_set_model(q, options.model ? 1 : 0);
     const name = utf8.encode(main);
     const r = withBytes(core, [name], ([p]) => core._kw_compile(q, p, name.length));
     try {

@@ -19,6 +19,7 @@ struct Request {
   std::vector<std::string> switches;      // as the command line gives them
   std::optional<uint32_t> seed;           // over any "--seed" among the switches
   bool positions = false;                 // every event with its source
+  bool model = false;                     // the score model read from the file made
 };
 
 // The result and the flat tables the glue reads it through.
@@ -57,9 +58,9 @@ void flatten_model(Response& out) {
   for (const auto& c : m.chunks) out.channels.push_back(c.channel);
 }
 
-void flatten(Response& out) {
+void flatten(Response& out, bool model) {
   const kantel::CompileResult& r = out.result;
-  if (r.status == kantel::Status::ok) flatten_model(out);
+  if (model && r.status == kantel::Status::ok) flatten_model(out);
   for (const auto& d : r.diagnostics) {
     out.codes.push_back(kantel::code_name(d.code));
     out.diagnostics.insert(out.diagnostics.end(),
@@ -137,12 +138,15 @@ EMSCRIPTEN_KEEPALIVE void kw_set_seed(Request* q, uint32_t seed) { q->seed = see
 
 EMSCRIPTEN_KEEPALIVE void kw_set_positions(Request* q, int on) { q->positions = on != 0; }
 
+EMSCRIPTEN_KEEPALIVE void kw_set_model(Request* q, int on) { q->model = on != 0; }
+
 /// Compiles and frees the request; the response lives until kw_free.
 EMSCRIPTEN_KEEPALIVE Response* kw_compile(Request* q, const char* main, size_t main_size) {
   auto* out = new Response;
   out->result = compile_request(*q, text(main, main_size));
+  bool model = q->model;
   delete q;
-  flatten(*out);
+  flatten(*out, model);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "base/input_guard.h"
 #include "base/signal_cleanup.h"
 
 namespace kantel {
@@ -17,11 +19,6 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;  // as the system's own limit on symlink chains
 constexpr int kNameTries = 100;   // temporary names tried before giving up
-
-std::string directory_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 std::string base_of(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -55,6 +52,11 @@ bool write_all(int fd, const uint8_t* data, size_t size) {
 
 }  // namespace
 
+std::string directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 std::string resolve_output_target(const std::string& name, bool& direct) {
   std::string path = name;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
@@ -78,11 +80,10 @@ bool AtomicOutput::begin(const std::string& name) {
   // Also for an output written directly: a write beyond the file size limit
   // is then a failed write, not the end of the process.
   install_cleanup_handlers();
-  if (name == "-") {
-    fd_ = STDOUT_FILENO;
-    direct_ = true;
-    return true;
-  }
+  // A name that reaches standard output (/dev/stdout, /dev/fd/1, or the
+  // file it is redirected to) is written through that descriptor: opened
+  // anew it would start at offset 0, over what ">>" appends to.
+  if (name == "-" || is_standard_output(name)) return begin_standard_output();
   struct stat st {};
   if (stat(name.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return false;
@@ -92,6 +93,21 @@ bool AtomicOutput::begin(const std::string& name) {
   std::string target = resolve_output_target(name, direct);
   if (direct) return begin_direct(name);
   return !target.empty() && begin_replacement(target);
+}
+
+bool AtomicOutput::begin_standard_output() {
+  fd_ = STDOUT_FILENO;
+  direct_ = true;
+  return true;
+}
+
+bool AtomicOutput::written_in_place(const std::string& name) {
+  if (name == "-" || is_standard_output(name)) return true;
+  struct stat st {};
+  if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return true;
+  bool direct = false;
+  resolve_output_target(name, direct);
+  return direct;
 }
 
 // A terminal, a pipe or a device keeps its name and its node: it is opened
@@ -127,6 +143,11 @@ bool AtomicOutput::begin_replacement(const std::string& target) {
 
 bool AtomicOutput::commit(const uint8_t* head, size_t head_size, const uint8_t* tail,
                           size_t tail_size) {
+  return write_out(head, head_size, tail, tail_size) && publish();
+}
+
+bool AtomicOutput::write_out(const uint8_t* head, size_t head_size, const uint8_t* tail,
+                             size_t tail_size) {
   if (fd_ < 0) return false;
   bool ok = write_all(fd_, head, head_size) && write_all(fd_, tail, tail_size);
   if (direct_) {
@@ -137,11 +158,14 @@ bool AtomicOutput::commit(const uint8_t* head, size_t head_size, const uint8_t* 
   }
   ok = close(fd_) == 0 && ok;
   fd_ = -1;
-  if (!ok) {
-    discard();
-    return false;
-  }
+  if (!ok) discard();
+  return ok;
+}
+
+bool AtomicOutput::publish() {
+  if (temp_.empty()) return true;  // written directly
   SignalsHeld held;
+  bool ok = true;
   if (rename(temp_.c_str(), target_.c_str()) != 0) {
     unlink(temp_.c_str());
     ok = false;
@@ -150,6 +174,21 @@ bool AtomicOutput::commit(const uint8_t* head, size_t head_size, const uint8_t* 
   slot_ = -1;
   temp_.clear();
   return ok;
+}
+
+PublishLock::PublishLock(const std::string& directory) {
+  const std::string dir = directory.empty() ? "." : directory;
+  fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Without the lock (a file system that has none) the renames still
+  // happen, only without the guard against another run.
+  if (fd_ >= 0) {
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+PublishLock::~PublishLock() {
+  if (fd_ >= 0) close(fd_);  // closing drops the lock
 }
 
 void AtomicOutput::discard() {

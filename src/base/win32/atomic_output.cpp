@@ -4,9 +4,11 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <string_view>
 
+#include "base/input_guard.h"
 #include "base/real_path.h"
 #include "base/signal_cleanup.h"
 #include "platform/wide.h"
@@ -104,6 +106,10 @@ NameKind kind_of(const std::string& name) {
 
 }  // namespace
 
+std::string directory_of(const std::string& path) {
+  return path.substr(0, base_offset(path));
+}
+
 std::string resolve_output_target(const std::string& name, bool& direct) {
   switch (kind_of(name)) {
     case NameKind::device:
@@ -119,15 +125,24 @@ std::string resolve_output_target(const std::string& name, bool& direct) {
 bool AtomicOutput::begin(const std::string& name) {
   discard();
   install_cleanup_handlers();
-  if (name == "-") {
-    fd_ = fd_of(GetStdHandle(STD_OUTPUT_HANDLE));
-    direct_ = true;
-    return fd_of(INVALID_HANDLE_VALUE) != fd_ && fd_ != 0;
-  }
+  // A name that reaches the file standard output is redirected to is
+  // written through that handle: opened anew it would start at offset 0,
+  // over what ">>" appends to.
+  if (name == "-" || is_standard_output(name)) return begin_standard_output();
   bool direct = false;
   std::string target = resolve_output_target(name, direct);
   if (direct) return begin_direct(name);
   return !target.empty() && begin_replacement(target);
+}
+
+bool AtomicOutput::begin_standard_output() {
+  fd_ = fd_of(GetStdHandle(STD_OUTPUT_HANDLE));
+  direct_ = true;
+  return fd_ != fd_of(INVALID_HANDLE_VALUE) && fd_ != 0;
+}
+
+bool AtomicOutput::written_in_place(const std::string& name) {
+  return name == "-" || is_standard_output(name) || !device_path(name).empty();
 }
 
 // A console, NUL, a serial port or a pipe keeps its name: it is opened as
@@ -189,6 +204,11 @@ bool put_in_place(const std::string& temp, const std::string& target) {
 
 bool AtomicOutput::commit(const uint8_t* head, size_t head_size, const uint8_t* tail,
                           size_t tail_size) {
+  return write_out(head, head_size, tail, tail_size) && publish();
+}
+
+bool AtomicOutput::write_out(const uint8_t* head, size_t head_size, const uint8_t* tail,
+                             size_t tail_size) {
   if (fd_ == -1) return false;
   HANDLE h = handle_of(fd_);
   bool ok = write_all(h, head, head_size) && write_all(h, tail, tail_size);
@@ -201,19 +221,45 @@ bool AtomicOutput::commit(const uint8_t* head, size_t head_size, const uint8_t* 
   ok = FlushFileBuffers(h) && ok;
   ok = CloseHandle(h) && ok;
   fd_ = -1;
-  if (!ok) {
-    discard();
-    return false;
-  }
+  if (!ok) discard();
+  return ok;
+}
+
+bool AtomicOutput::publish() {
+  if (temp_.empty()) return true;  // written directly
   SignalsHeld held;
-  if (!put_in_place(temp_, target_)) {
-    DeleteFileW(widen(temp_).c_str());
-    ok = false;
-  }
+  bool ok = put_in_place(temp_, target_);
+  if (!ok) DeleteFileW(widen(temp_).c_str());
   release_temp_file(slot_);
   slot_ = -1;
   temp_.clear();
   return ok;
+}
+
+// Another run publishing into the same directory waits for this one: a
+// mutex named after the directory's real path, in any case of letters.
+PublishLock::PublishLock(const std::string& directory) {
+  std::string place = real_path(directory.empty() ? "." : directory);
+  for (char& c : place)
+    c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  const std::wstring name = L"Local\\kantel-publish-" +
+                            std::to_wstring(std::hash<std::string>{}(place));
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  // Without the mutex the renames still happen, only without the guard
+  // against another run.
+  if (!mutex) return;
+  const DWORD got = WaitForSingleObject(mutex, INFINITE);
+  if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return;
+  }
+  fd_ = fd_of(mutex);
+}
+
+PublishLock::~PublishLock() {
+  if (fd_ == -1) return;
+  ReleaseMutex(handle_of(fd_));
+  CloseHandle(handle_of(fd_));
 }
 
 void AtomicOutput::discard() {

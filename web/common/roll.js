@@ -1,4 +1,5 @@
-// The piano roll: one SVG rectangle per note, bars and their numbers, a
+// The web page's piano roll, until it moves to the canvas roll of
+// pianoroll.js: one SVG rectangle per note, bars and their numbers, a
 // playhead; hover tells a note's name, velocity and source.
 'use strict';
 const Roll = (() => {

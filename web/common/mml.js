@@ -1,6 +1,6 @@
 // Syntax colours for scores: splits a line into tokens, each with its class
 // and its start and end as UTF-16 indexes into the line (the page's columns).
-'use strict';
+// A plain script that also runs as a module: both pages find it as Mml.
 const Mml = (() => {
   const CLASS_BY_CHAR = {
     '[': 'loop', ']': 'loop', ':': 'loop', '<': 'octave', '>': 'octave', '&': 'number', '^': 'number',
@@ -73,3 +73,4 @@ const Mml = (() => {
   }
   return { tokenize };
 })();
+globalThis.Mml = Mml;
