@@ -241,6 +241,29 @@ test('the MIDI file downloaded holds the native program\'s bytes', async () => {
   }
 });
 
+test('files opened from the disk become the tabs, the score first; a file saved is downloaded', async () => {
+  const page = await openPage();
+  // The picker of a browser without the File System Access API: a file input.
+  await page.evaluate(() => { delete window.showOpenFilePicker; delete window.showSaveFilePicker; });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kantel-open-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'inc.mml'), 'B d e\n');
+    fs.writeFileSync(path.join(dir, 'song.mml'), '#include "inc.mml"\nA c\n');
+    const v = await version(page);
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open')]);
+    await chooser.setFiles([path.join(dir, 'inc.mml'), path.join(dir, 'song.mml')]);
+    await rendered(page, v + 1);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  assert.deepEqual(await page.locator('#tabs .tab').evaluateAll((t) => t.map((x) => x.dataset.name)), ['song.mml', 'inc.mml']);
+  assert.equal(await page.evaluate(() => kantelPage.noteCount()), 3);
+  await page.click('#tabs .tab[data-name="inc.mml"]');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+  assert.equal(download.suggestedFilename(), 'inc.mml');
+  assert.equal(fs.readFileSync(await download.path(), 'utf8'), 'B d e\n');
+});
+
 test('the text is kept across a reload, include files and their tabs too', async () => {
   const page = await openPage({ files: { 'song.mml': '#include "inc.mml"\nA c\n', 'inc.mml': 'B d\n' } });
   await cursorToLineEnd(page, 2);
