@@ -2,6 +2,8 @@
 // that a test can compile twice in one process with nothing left over.
 #pragma once
 
+#include <exception>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -100,6 +102,25 @@ inline uint32_t enter_origin(Context& ctx, uint32_t origin) {
   if (ctx.rd.track_positions) set_origin(ctx, origin);
   return before;
 }
+
+/// While it lives, what is written (and queued) comes from `origin`; the
+/// origin before it comes back at its end. Not when an error unwinds the
+/// compilation: that ends the track, and marking then could throw again.
+class OriginScope {
+ public:
+  OriginScope(Context& ctx, uint32_t origin)
+      : ctx_(ctx), before_(enter_origin(ctx, origin)), unwinding_(std::uncaught_exceptions()) {}
+  ~OriginScope() {
+    if (std::uncaught_exceptions() == unwinding_) enter_origin(ctx_, before_);
+  }
+  OriginScope(const OriginScope&) = delete;
+  OriginScope& operator=(const OriginScope&) = delete;
+
+ private:
+  Context& ctx_;
+  uint32_t before_;  // the origin to put back
+  int unwinding_;    // exceptions in flight when it began
+};
 
 /// The character just got begins a command: what it writes comes from it.
 inline void command_begins(Context& ctx) {

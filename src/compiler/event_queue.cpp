@@ -155,12 +155,13 @@ void process_entry(Context& ctx, const QueueEntry& first, int32_t* carried, int3
     if (carried) *carried = 0;
     put_time(ctx, written);
   }
-  const uint32_t command = enter_origin(ctx, e.origin);
-  if (e.kind == kNoteEnd)
-    note_end(ctx, e.value, e.off_vel, e.channel);
-  else
-    write_step_raw(ctx, e.kind, e.value, written);
-  enter_origin(ctx, command);
+  {
+    const OriginScope from(ctx, e.origin);
+    if (e.kind == kNoteEnd)
+      note_end(ctx, e.value, e.off_vel, e.channel);
+    else
+      write_step_raw(ctx, e.kind, e.value, written);
+  }
   if (takes_time) q.clock += t;
 }
 
@@ -187,9 +188,8 @@ void apply_due(Context& ctx) {
   // Taken in queue order, the steps due now come in the order they were added.
   while (!q.steps.empty() && q.steps.front().due == q.clock) {
     const QueueEntry e = pop_step(q);
-    const uint32_t command = enter_origin(ctx, e.origin);
+    const OriginScope from(ctx, e.origin);
     put_kind(ctx.wr, e.kind, stepped_value(ctx, e.kind, e.value));
-    enter_origin(ctx, command);
   }
   for (const QueueEntry& e : overdue)
     push_step(ctx, e);
@@ -219,10 +219,9 @@ bool queue_has_kind(const Context& ctx, int kind) {
 // switch the entries would otherwise fall due again once time passes.
 void release_held(Context& ctx) {
   for (const HoldEntry& h : ctx.q.hold_table) {
-    const uint32_t command = enter_origin(ctx, h.origin);
+    const OriginScope from(ctx, h.origin);
     note_end(ctx, h.key, h.off_vel, h.channel);
     put_time(ctx, 0);
-    enter_origin(ctx, command);
   }
   ctx.q.hold_table.clear();
 }
@@ -233,10 +232,9 @@ void release_queued(Context& ctx) {
   std::sort(ends.begin(), ends.end(),
             [](const QueueEntry& a, const QueueEntry& b) { return a.order < b.order; });
   for (const QueueEntry& e : ends) {
-    const uint32_t command = enter_origin(ctx, e.origin);
+    const OriginScope from(ctx, e.origin);
     note_end(ctx, e.value, e.off_vel, e.channel);
     put_time(ctx, 0);
-    enter_origin(ctx, command);
   }
   ctx.q.event_queue.waiting -= ends.size();
   ends.clear();
@@ -244,10 +242,9 @@ void release_queued(Context& ctx) {
 
 void release_tied(Context& ctx) {
   for (const TiedEntry& t : ctx.q.tied_offs) {
-    const uint32_t command = enter_origin(ctx, t.origin);
+    const OriginScope from(ctx, t.origin);
     note_end(ctx, t.key, t.off_vel, t.channel);
     put_time(ctx, 0);
-    enter_origin(ctx, command);
   }
   ctx.q.tied_offs.clear();
 }

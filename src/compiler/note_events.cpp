@@ -25,12 +25,11 @@ bool takes_tie(Context& ctx, int16_t peeked) {
 void queue_delayed_modulation(Context& ctx, int16_t gate) {
   const TrackState& ts = ctx.track_state;
   if (ts.mod_delay == -1) return;
-  const uint32_t note = enter_origin(ctx, ts.mod_origin);
+  const OriginScope from(ctx, ts.mod_origin);
   ctx.sw.sweep_value[kind_modulation] = 0;
   queue_add(ctx, kind_modulation, 0, 0);
   if (ts.mod_delay < gate && ts.mod_delay != 0 && ts.mod_depth != 0)
     queue_add(ctx, kind_modulation, ts.mod_depth, ts.mod_delay);
-  enter_origin(ctx, note);
 }
 
 void run_generators(Context& ctx, int16_t gate, bool continuing) {
@@ -39,14 +38,12 @@ void run_generators(Context& ctx, int16_t gate, bool continuing) {
   // Their points come from the command that switched them on.
   for (int k = 0; k < kKinds; ++k) {
     if (ctx.sw.envelope_table[k][0] != 0) {
-      const uint32_t note = enter_origin(ctx, ctx.sw.env_origin[k]);
+      const OriginScope from(ctx, ctx.sw.env_origin[k]);
       envelope_step(ctx, gate, continuing, k);
-      enter_origin(ctx, note);
     }
     if (ctx.sw.lfo_table[k][0] != 0) {
-      const uint32_t note = enter_origin(ctx, ctx.sw.lfo_origin[k]);
+      const OriginScope from(ctx, ctx.sw.lfo_origin[k]);
       lfo_step(ctx, gate, continuing, k);
-      enter_origin(ctx, note);
     }
   }
 }
@@ -79,10 +76,9 @@ void end_element(Context& ctx, const NoteRecord& n, int16_t p, int32_t lag, int3
     }
     // Each tied note's end comes from the note it ends.
     for (const TiedEntry& t : tied_offs) {
-      const uint32_t element = enter_origin(ctx, t.origin);
+      const OriginScope from(ctx, t.origin);
       note_end(ctx, t.key, t.off_vel, t.channel);
       put_time(ctx, 0);
-      enter_origin(ctx, element);
     }
     tied_offs.clear();
     int32_t withdrawn = withdraw_delta(ctx.wr, *ctx.wr.fp);

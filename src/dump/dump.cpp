@@ -120,7 +120,7 @@ int dump_bytes(const uint8_t* data, size_t size, std::ostream& out, std::ostream
     err << "kantel-dump: " << f.error << "\n";
     return 1;
   }
-  if (mode != DumpMode::listing || !m || (!m->unheld && !m->unnamed)) return 0;
+  if (!m || (!m->unheld && !m->unnamed)) return 0;
   if (m->unheld)
     err << "kantel-dump: the source map names " << m->unheld
         << " events the file does not hold: it was written for another file\n";

@@ -177,6 +177,24 @@ static void events_carry_keys_and_places(void) {
   kantel_result_free(r);
 }
 
+/* Nothing given is no crash: no files, no options, no result. */
+static void nothing_given_is_no_crash(void) {
+  kantel_result* r = kantel_compile("gone.mml", NULL, 3, NULL);
+  CHECK(kantel_result_status(r) == KANTEL_FAILED, "status");
+  CHECK(kantel_diagnostic_count(r) == 1 &&
+            kantel_diagnostic_code(r, 0) == kantel_code_source_not_found,
+        "code %d", kantel_diagnostic_code(r, 0));
+  kantel_result_free(r);
+  size_t size = 7;
+  CHECK(kantel_result_status(NULL) == KANTEL_FAILED && kantel_result_midi(NULL, &size) == NULL &&
+            size == 0 && kantel_diagnostic_count(NULL) == 0 && kantel_file_name(NULL, 0) == NULL,
+        "a NULL result");
+  CHECK(strcmp(kantel_result_console(NULL, &size), "") == 0 && size == 0, "console of NULL");
+  kantel_result_free(NULL);
+  CHECK(kantel_options_parse(NULL, NULL, 0) == KANTEL_FAILED, "NULL options");
+  CHECK(strcmp(kantel_code_name(-5), "") == 0 && strcmp(kantel_code_name(99), "") == 0, "names");
+}
+
 static void a_malformed_switch_is_refused(void) {
   kantel_options* options = kantel_options_new();
   const char* bad[] = {"-f", "-q"};
@@ -208,6 +226,7 @@ int main(int argc, char** argv) {
   an_error_is_a_diagnostic();
   events_carry_keys_and_places();
   a_malformed_switch_is_refused();
+  nothing_given_is_no_crash();
   rmdir(dir);
   if (failures) fprintf(stderr, "%d checks failed\n", failures);
   return failures ? 1 : 0;
