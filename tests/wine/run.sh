@@ -12,7 +12,8 @@ if ! command -v wine >/dev/null 2>&1 || ! command -v wineserver >/dev/null 2>&1;
   exit 77
 fi
 if [ ! -f "$exe" ]; then
-  echo "skipped: $exe was not built (it needs mingw-w64: apt-get install g++-mingw-w64-x86-64-posix)"
+  echo "skipped: $exe was not built here (a build without the sanitizers and with" \
+    "-DKANTEL_WINDOWS=ON builds it where mingw-w64 is installed: g++-mingw-w64-x86-64-posix)"
   exit 77
 fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kantel-wine-XXXXXX")
