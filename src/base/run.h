@@ -115,11 +115,11 @@ bool report(Run& run, bool warning, Code code, std::string message, std::string 
             int line = 0, int column = 0);
 
 /// Moves the pending console text into the exception and unwinds to the
-/// entry point, which runs the exit chain from `stage`.
-[[noreturn]] inline void fatal(Run& run, Stage stage) {
+/// entry point, which prints it.
+[[noreturn]] inline void fatal(Run& run) {
   std::string text;
   text.swap(run.msg_buf);
-  throw Fatal{stage, std::move(text)};
+  throw Fatal{std::move(text)};
 }
 
 /// Prints the pending console text and empties it.

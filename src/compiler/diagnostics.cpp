@@ -195,7 +195,7 @@ void lint_warning(Context& ctx, Code code, const std::string& text, const Source
 
 void Context::report_error(ErrorCode code) {
   add_message(*this, false, code_of(code), error_text(*this, code), message_at(*this), false);
-  fatal(*this, Stage::run);
+  fatal(*this);
 }
 
 void Context::report_warning(WarningCode code) {

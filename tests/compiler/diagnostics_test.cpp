@@ -20,7 +20,6 @@ struct DiagRig {
     try {
       diag(ctx, code);
     } catch (Fatal& e) {
-      EXPECT_EQ(e.stage, Stage::run);
       return e.text;
     }
     return "no error";
@@ -170,34 +169,34 @@ namespace kantel {
 namespace {
 
 // The MIDI layer reports codes; the compiler words them as the console shows them.
-TEST(Diagnostics, MidiFailuresAreWordedWithTheirStage) {
+TEST(Diagnostics, MidiFailuresAreWordedAsTheConsoleShowsThem) {
   const std::string merge = "error occured while converting format 1 -> 0.\n";
   struct Case {
     MidiFailure failure;
     int32_t value;
-    Stage stage;
     std::string text;
   } cases[] = {
-      {MidiFailure::delta_out_of_range, -200, Stage::run,
+      {MidiFailure::delta_out_of_range, -200,
        "ERROR! Delta time out of range (-200 steps)\n"},
-      {MidiFailure::delta_out_of_range, 268435456, Stage::run,
+      {MidiFailure::delta_out_of_range, 268435456,
        "ERROR! Delta time out of range (268435456 steps)\n"},
-      {MidiFailure::tempo_pop_without_push, 0, Stage::run, "ERROR!  't)' without 't('\n"},
-      {MidiFailure::merge_no_track_end, 0, Stage::fp2, merge + "There's no track_end event.\n"},
-      {MidiFailure::merge_abnormal_code, 0xF1, Stage::fp2, merge + "abnormal code 'f1'\n"},
-      {MidiFailure::merge_abnormal_code, 0x3C, Stage::fp2, merge + "abnormal code '3c'\n"},
-      {MidiFailure::merge_abnormal_end, 1, Stage::fp2, merge + "abnormal code 'FF 2F 1'\n"},
-      {MidiFailure::merge_abnormal_end, 0x1A, Stage::fp2, merge + "abnormal code 'FF 2F 1a'\n"},
+      {MidiFailure::tempo_pop_without_push, 0, "ERROR!  't)' without 't('\n"},
+      {MidiFailure::merge_no_track_end, 0, merge + "There's no track_end event.\n"},
+      {MidiFailure::merge_abnormal_code, 0xF1, merge + "abnormal code 'f1'\n"},
+      {MidiFailure::merge_abnormal_code, 0x3C, merge + "abnormal code '3c'\n"},
+      {MidiFailure::merge_abnormal_end, 1, merge + "abnormal code 'FF 2F 1'\n"},
+      {MidiFailure::merge_abnormal_end, 0x1A, merge + "abnormal code 'FF 2F 1a'\n"},
   };
   for (const Case& c : cases) {
     DiagRig rig;
     MidiFailureSink& sink = rig.ctx;
+    std::string thrown = "no error";
     try {
       sink.fail(c.failure, c.value);
     } catch (Fatal& e) {
-      EXPECT_EQ(e.stage, c.stage) << c.text;
-      EXPECT_EQ(e.text, c.text);
+      thrown = e.text;
     }
+    EXPECT_EQ(thrown, c.text);
   }
 }
 
