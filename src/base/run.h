@@ -76,10 +76,8 @@ struct Run {
   Limits limits;  // bounds against runaway scores
 
   // Console text: pieces collect in msg_buf until a warning, a track end, an
-  // echo or the end of the run prints it; msg_line holds the quoted piece
-  // that some messages show.
+  // echo or the end of the run prints it.
   std::string msg_buf;
-  std::string msg_line;
 
   // Streams.
   std::string out_name;  // output file name

@@ -16,9 +16,9 @@ struct DiagRig {
     ctx.fp2 = mf_open_mem();
     ctx.wr.fp = ctx.fp2.get();
   }
-  std::string error_text(ErrorCode code) {
+  std::string error_text(ErrorCode code, std::string_view piece = {}) {
     try {
-      diag(ctx, code);
+      diag(ctx, code, piece);
     } catch (Fatal& e) {
       return e.text;
     }
@@ -49,8 +49,7 @@ TEST(Diagnostics, LineNumberFollowsTheLastMarker) {
     rig.ctx.rd.marker_file = t.marker_file;
     rig.ctx.rd.marker_line = t.marker_line;
     rig.ctx.rd.marker_at = t.marker_at;
-    rig.ctx.msg_line = "L";
-    EXPECT_EQ(rig.error_text(err_cannot_interpret), "ERROR!  cannot interpret 'L'" + t.suffix)
+    EXPECT_EQ(rig.error_text(err_cannot_interpret, "L"), "ERROR!  cannot interpret 'L'" + t.suffix)
         << t.name;
   }
 }
@@ -60,8 +59,7 @@ TEST(Diagnostics, ErrorFollowsTheTrackHeaderOnItsLine) {
   rig.ctx.cur_digit = 1;
   start_track(rig.ctx);
   rig.ctx.rd.line_no = 7;
-  rig.ctx.msg_line = "3b";
-  EXPECT_EQ(rig.error_text(err_no_such_macro), "trk 1A: ERROR!  no such macro '3b' in line 7.\n");
+  EXPECT_EQ(rig.error_text(err_no_such_macro, "3b"), "trk 1A: ERROR!  no such macro '3b' in line 7.\n");
   EXPECT_EQ(rig.console.str(), "");
 }
 
@@ -70,8 +68,7 @@ TEST(Diagnostics, WarningsPrintAtOnceAndCompilationGoesOn) {
   rig.ctx.cur_digit = 1;
   start_track(rig.ctx);
   rig.ctx.rd.line_no = 3;
-  rig.ctx.msg_line = "L";
-  diag_warn(rig.ctx, warn_cannot_interpret);
+  diag_warn(rig.ctx, warn_cannot_interpret, "L");
   diag_warn(rig.ctx, warn_caret_rest);
   EXPECT_EQ(rig.console.str(),
             "trk 1A: Warning: cannot interpret 'L'; ignored in line 3.\n"
