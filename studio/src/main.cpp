@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kantel/version.h"
 #include "server.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     studio::Watcher watcher([&] { return session.files(); }, [&] { session.recompile(); });
     studio::WebServer server(session);
     server.bind("127.0.0.1", args.port);
+    server.bind_also("::1");
     std::thread stopper([&] {
       int sig = 0;
       sigwait(&stop_signals, &sig);
