@@ -1,5 +1,6 @@
 // kantel-studio: compiles a score, serves a page on loopback that draws,
 // plays and traces it, and compiles again whenever one of its files is saved.
+#include <malloc.h>
 #include <pthread.h>
 
 #include <csignal>
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kantel-studio: cannot read '%s'\n", score.c_str());
     return 1;
   }
+  // Big buffers (a score's MIDI file and packed form) are mapped on their
+  // own and given back when freed, not kept in the heap.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   sigset_t stop_signals;
   block_stop_signals(stop_signals);  // before any thread starts, so all inherit it
   try {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -50,6 +51,19 @@ std::vector<int> track_list(const std::string& text) {
     at = comma + 1;
   }
   return out;
+}
+
+// Sends bytes of the result as they are, with no copy of them: a big score's
+// packed form is tens of megabytes.
+void send_bytes(Response& res, std::shared_ptr<const GoodResult> good,
+                const std::vector<uint8_t>& bytes, const char* type) {
+  const uint8_t* data = bytes.data();
+  res.set_content_provider(
+      bytes.size(), type,
+      [good, data](size_t offset, size_t length, httplib::DataSink& sink) {
+        return sink.write(reinterpret_cast<const char*>(data) + offset,
+                          std::min<size_t>(length, 1 << 20));
+      });
 }
 
 const char kBusyPage[] =
@@ -271,8 +285,7 @@ void WebServer::add_routes(httplib::Server& http) {
     auto good = session_.good();
     if (!good) return refuse(res, 404, "no good compilation yet");
     res.set_header("X-Version", std::to_string(good->version));
-    res.set_content(std::string(good->packed.begin(), good->packed.end()),
-                    "application/octet-stream");
+    send_bytes(res, good, good->packed, "application/octet-stream");
   });
 
   http.Get("/api/score.mid", [this](const Request&, Response& res) {
@@ -280,7 +293,7 @@ void WebServer::add_routes(httplib::Server& http) {
     if (!good) return refuse(res, 404, "no good compilation yet");
     std::string name = session_.score().stem().string() + ".mid";
     res.set_header("Content-Disposition", "attachment; filename=\"" + safe_file_name(name) + "\"");
-    res.set_content(std::string(good->midi.begin(), good->midi.end()), "audio/midi");
+    send_bytes(res, good, good->midi, "audio/midi");
   });
 
   // One chunk of a playback: chunk=0 starts it (from, to, speed, mute),
