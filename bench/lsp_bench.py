@@ -9,8 +9,8 @@ The score is bench/gen_scores.py's voices4 (about 1 MB by default). Each
 round edits the score (a note changed at its end), waits for the
 diagnostics, and hovers on a note in its middle. Times are wall-clock round
 trips through the pipes, as an editor sees them; each hover is sent 0.3 s
-after the diagnostics it follows, when the server is idle again. Prints medians, worst
-cases and the ratio of each to its budget.
+after the diagnostics it follows, when the server is idle again. Prints medians, the 90th
+percentiles and worst cases, and the ratio of each to its budget.
 """
 
 import argparse
@@ -81,8 +81,10 @@ def main():
                                                          len(lines), args.rounds))
     for name, xs, budget in (("diagnostics after the pause", diag_ms, 100), ("hover on a note", hover_ms, 20)):
         med = statistics.median(xs)
-        print("%-28s median %6.1f ms, worst %6.1f ms; budget %d ms: median/budget %.2f, worst/budget %.2f"
-              % (name, med, max(xs), budget, med / budget, max(xs) / budget))
+        p90 = sorted(xs)[int(len(xs) * 0.9) - 1]
+        print("%-28s median %6.1f ms, 90%% %6.1f ms, worst %6.1f ms; budget %d ms: "
+              "median/budget %.2f, 90%%/budget %.2f, worst/budget %.2f"
+              % (name, med, p90, max(xs), budget, med / budget, p90 / budget, max(xs) / budget))
 
 
 if __name__ == "__main__":

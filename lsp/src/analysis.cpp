@@ -31,15 +31,19 @@ kantel::CompileOptions server_options() {
   return o;
 }
 
-std::unique_ptr<Analysis> analyze(const std::string& main_path, const DocumentStore& docs) {
+std::unique_ptr<Analysis> analyze(const std::string& main_path, const DocumentStore& docs,
+                                  bool events) {
   auto a = std::make_unique<Analysis>();
   a->main_path = main_path;
+  a->with_events = events;
   std::vector<kantel::SourceFile> files;
   for (const auto& [uri, doc] : docs.all()) {
     files.push_back({doc->name(), doc->text()});
     if (doc->name() == main_path) a->version = doc->version();
   }
-  a->result = kantel::compile(main_path, files, server_options());
+  kantel::CompileOptions options = server_options();
+  options.positions = events;
+  a->result = kantel::compile(main_path, files, options);
   // The score keeps the name it was given (a URI when it has no path).
   auto place = [&](const std::string& f) { return f == main_path ? f : absolute_path(f); };
   for (const std::string& f : a->result.files)

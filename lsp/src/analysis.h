@@ -27,7 +27,8 @@ struct FileDiagnostic {
 struct Analysis {
   std::string main_path;                                         // the score compiled
   int version = 0;                                               // of its document then
-  kantel::CompileResult result;                                  // with events
+  kantel::CompileResult result;                                  // events too, with_events
+  bool with_events = false;                                      // compiled with positions
   std::vector<std::string> paths;                                // absolute, by result.files index
   std::map<std::string, std::vector<FileDiagnostic>> by_path;    // every file named
   std::unique_ptr<MidiWalk> walk;                                // made by prepare()
@@ -41,8 +42,10 @@ struct Analysis {
 /// The compilation options of the server: lint warnings, positions, a fixed seed.
 kantel::CompileOptions server_options();
 
-/// Compiles the score at `main_path` (a document's path) as it stands in `docs`.
-std::unique_ptr<Analysis> analyze(const std::string& main_path, const DocumentStore& docs);
+/// Compiles the score at `main_path` (a document's path) as it stands in `docs`;
+/// with `events`, the place of every event too (which takes the compilation twice as long).
+std::unique_ptr<Analysis> analyze(const std::string& main_path, const DocumentStore& docs,
+                                  bool events);
 
 /// `name` as the compiler named it, made absolute against the working directory.
 std::string absolute_path(const std::string& name);

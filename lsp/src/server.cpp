@@ -259,13 +259,13 @@ std::optional<Clock::time_point> Server::deadline() const {
   return first;
 }
 
-void Server::analyze_now(const std::string& main) {
+void Server::analyze_now(const std::string& main, bool events) {
   due_.erase(main);
   if (!docs_.find_name(main)) {
     analyses_.erase(main);
     return;
   }
-  analyses_[main] = analyze(main, docs_);
+  analyses_[main] = analyze(main, docs_, events);
   // A score that now includes an open file takes over that file's own compilation.
   for (auto it = analyses_.begin(); it != analyses_.end();)
     it = it->first != main && analyses_[main]->file_index(it->first) > 0 ? analyses_.erase(it)
@@ -277,11 +277,14 @@ void Server::run_due(Clock::time_point now) {
   for (const auto& [main, when] : due_)
     if (when <= now) ready.push_back(main);
   if (ready.empty()) return;
+  // The diagnostics come from a compilation without positions, which takes
+  // half the time; the one that hovers read follows while the client shows them.
   for (const std::string& main : ready)
-    analyze_now(main);
+    analyze_now(main, false);
   publish();
-  // Hovers read the events and the tokens; they are laid out while the
-  // client shows the diagnostics.
+  for (const std::string& main : ready)
+    if (analyses_.count(main)) analyze_now(main, true);
+  publish();
   for (const std::string& main : ready)
     if (auto it = analyses_.find(main); it != analyses_.end()) it->second->prepare();
   for (const auto& [uri, doc] : docs_.all())
@@ -330,15 +333,15 @@ Document& Server::document_of(const json& params) {
 Analysis* Server::analysis_of(const Document& doc) {
   for (const auto& [main, a] : analyses_)
     if (a->file_index(doc.name()) >= 0) {
-      if (due_.count(main)) {
-        analyze_now(main);
+      if (due_.count(main) || !a->with_events) {
+        analyze_now(main, true);
         publish();
       }
       auto it = analyses_.find(main);
       return it == analyses_.end() ? nullptr : it->second.get();
     }
   if (is_main(doc.name())) {
-    analyze_now(doc.name());
+    analyze_now(doc.name(), true);
     publish();
     auto it = analyses_.find(doc.name());
     return it == analyses_.end() ? nullptr : it->second.get();

@@ -76,7 +76,7 @@ class Server {
   Analysis* analysis_of(const Document& doc);
   // Schedules the compilations that read `name` (and `name` itself).
   void schedule(const std::string& name, Clock::time_point when);
-  void analyze_now(const std::string& main);
+  void analyze_now(const std::string& main, bool events);
   void publish();
   bool is_main(const std::string& name) const;
 

@@ -3,6 +3,7 @@
 // language as meant, and the matcher finds the compiler's real messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -277,6 +278,36 @@ TEST(EditorFiles, TheProblemMatcherIgnoresTheOtherLines) {
       kantel_test::compile_source("#title \"in line 3.\"\nA C1\"in line 2.\" c S d\n");
   ASSERT_EQ(r.status, 0) << r.console;
   EXPECT_TRUE(problems(r.console).empty()) << r.console;
+}
+
+}  // namespace
+}  // namespace dump_test
+
+namespace dump_test {
+namespace {
+
+// The README's VS Code snippet works when pasted into an extension: VS Code
+// applies a grammar only to a language the extension declares.
+TEST(EditorFiles, TheReadmesExtensionSnippetDeclaresTheGrammarsLanguage) {
+  std::ifstream in(std::filesystem::path(KANTEL_SOURCE_DIR) / "README.md");
+  const std::string readme(std::istreambuf_iterator<char>(in), {});
+  const size_t at = readme.find("\"contributes\": {");
+  ASSERT_NE(at, std::string::npos) << "the README shows no extension snippet";
+  const size_t end = readme.find("\n```", at);
+  ASSERT_NE(end, std::string::npos);
+  const Json snippet = parse_json("{" + readme.substr(at, end - at) + "}");
+  const Json* contributes = snippet.get("contributes");
+  ASSERT_TRUE(contributes && contributes->get("languages") && contributes->get("grammars"));
+  std::vector<std::string> declared;
+  for (const Json& language : contributes->get("languages")->items) {
+    ASSERT_TRUE(language.get("id"));
+    declared.push_back(language.get("id")->text);
+  }
+  ASSERT_EQ(contributes->get("grammars")->items.size(), 1u);
+  const Json& g = contributes->get("grammars")->items[0];
+  ASSERT_TRUE(g.get("language") && g.get("scopeName"));
+  EXPECT_NE(std::find(declared.begin(), declared.end(), g.get("language")->text), declared.end());
+  EXPECT_EQ(g.get("scopeName")->text, grammar().get("scopeName")->text);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include "base/input_guard.h"
@@ -148,8 +148,9 @@ bool AtomicOutput::written_in_place(const std::string& name) {
 // A console, NUL, a serial port or a pipe keeps its name: it is opened as
 // it is, never created, emptied, replaced nor removed.
 bool AtomicOutput::begin_direct(const std::string& name) {
-  HANDLE h = CreateFileW(widen(device_path(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(widen(device_path(name)).c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   if (GetFileType(h) == FILE_TYPE_DISK) {  // a name kept for a device that is a file
     CloseHandle(h);
@@ -242,8 +243,8 @@ PublishLock::PublishLock(const std::string& directory) {
   std::string place = real_path(directory.empty() ? "." : directory);
   for (char& c : place)
     c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  const std::wstring name = L"Local\\kantel-publish-" +
-                            std::to_wstring(std::hash<std::string>{}(place));
+  const std::wstring name =
+      L"Local\\kantel-publish-" + std::to_wstring(std::hash<std::string>{}(place));
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
   // Without the mutex the renames still happen, only without the guard
   // against another run.

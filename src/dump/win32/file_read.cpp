@@ -20,7 +20,8 @@ std::string read_all(HANDLE h, const std::string& name, size_t size, std::vector
       bytes.resize(got + 65536);  // the file has grown since it was measured
     }
     DWORD n = 0;
-    DWORD want = static_cast<DWORD>(bytes.size() - got < (1u << 30) ? bytes.size() - got : 1u << 30);
+    DWORD want =
+        static_cast<DWORD>(bytes.size() - got < (1u << 30) ? bytes.size() - got : 1u << 30);
     if (!ReadFile(h, bytes.data() + got, want, &n, nullptr)) return "cannot read '" + name + "'";
     if (n == 0) break;
     got += n;
