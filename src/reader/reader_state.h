@@ -55,7 +55,7 @@ struct ReaderState {
   // Macros: a slot without a value is an undefined macro; a value holds the
   // final text without its terminating NUL.
   std::array<std::optional<std::string>, kMacroSlots> macro_table;
-  bool macros_allocated = false;  // the table exists (the exit chain frees it)
+  bool macros_allocated = false;  // the table exists
 
   // Line selection.
   int32_t line_no = 0;                     // line of fp1 being read, from 1
