@@ -47,11 +47,6 @@ cp "$web/wasm/kantel.mjs" "$dist/wasm/"
 for f in "$web"/common/*; do
   [ "$(basename "$f")" = synth.js ] || cp "$f" "$dist/common/"
 done
-# The roll, the colours and their styles are the studio's; until they live
-# in web/common/ they are taken from where the studio keeps them.
-for f in mml.js roll.js studio.css; do
-  [ -f "$web/common/$f" ] || cp "$root/studio/web/$f" "$dist/common/$f"
-done
 cp "$root"/examples/*.mml "$dist/examples/"
 sep=""
 {

@@ -77,7 +77,7 @@
   X(track_name_illegal, 67)                                               \
   X(command_t_wrong, 68)                                                  \
   X(command_kj_ki_wrong, 69)                                              \
-  X(macro_too_long, 70)   /* Limits::macro_text */                        \
+  X(macro_too_long, 70)   /* limit on macro_text */                        \
   X(loop_count, 71)       /* a loop count above 2^31-1 in track text */   \
   X(macro_loop_count, 72) /* the same in a macro definition */            \
   X(macro_loop_work, 73)  /* a macro's loops repeat too often */          \
@@ -85,14 +85,14 @@
   X(length_too_long, 75)  /* a length beyond the 16 bits that hold it */  \
   X(delta_too_long, 76)   /* more time between two events than a delta */ \
   X(track_too_long, 77)   /* a track position beyond 32 bits */           \
-  X(output_too_large, 78) /* Limits::track_bytes */                       \
-  X(text_repeats, 79)     /* Limits::track_text */                        \
-  X(queue_full, 80)       /* Limits::pending_steps */                     \
-  X(tempo_events, 81)     /* Limits::tempo_events */                      \
-  X(state_lines, 82)      /* Limits::state_lines */                       \
-  X(path_points, 83)      /* Limits::path_points */                       \
-  X(master_lines, 84)     /* Limits::master_lines */                      \
-  X(total_text, 85)       /* Limits::total_text */
+  X(output_too_large, 78) /* limit on track_bytes */                       \
+  X(text_repeats, 79)     /* limit on track_text */                        \
+  X(queue_full, 80)       /* limit on pending_steps */                     \
+  X(tempo_events, 81)     /* limit on tempo_events */                      \
+  X(state_lines, 82)      /* limit on state_lines */                       \
+  X(path_points, 83)      /* limit on path_points */                       \
+  X(master_lines, 84)     /* limit on master_lines */                      \
+  X(total_text, 85)       /* limit on total_text */
 
 /* Every warning of a score and its number; SHARED marks one that carries
    an error's name (its code is that error's). */

@@ -58,7 +58,7 @@ struct Diagnostic {
   Severity severity = Severity::error;
   Code code = Code::none;  // what it is about; code_name(code) as text
   std::string message;     // the message text alone, e.g. "loop end ']' is missing"
-  std::string file;        // the file as named, the main source's name too; "" when no file
+  std::string file;        // the main source as named, an include where it was found; "" none
   int line = 0;            // 1-based physical line; 0 when the message names none
   int column = 0;          // 1-based byte column; 0 when not known (kept with `positions`,
                            // `lint` or the gnu message format)

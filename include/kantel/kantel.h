@@ -154,7 +154,8 @@ KANTEL_API size_t kantel_diagnostic_count(const kantel_result* result);
 KANTEL_API int kantel_diagnostic_severity(const kantel_result* result, size_t i);
 KANTEL_API int kantel_diagnostic_code(const kantel_result* result, size_t i);
 KANTEL_API const char* kantel_diagnostic_message(const kantel_result* result, size_t i);
-/* The file as named; "" when the message names none. */
+/* The main source as named, an include file where it was found; "" when the
+   message names none. */
 KANTEL_API const char* kantel_diagnostic_file(const kantel_result* result, size_t i);
 /* 1-based line and byte column; 0 when not known. */
 KANTEL_API int kantel_diagnostic_line(const kantel_result* result, size_t i);

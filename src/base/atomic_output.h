@@ -6,8 +6,6 @@
 // standard output) cannot be replaced that way and are written directly.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,7 +52,9 @@ class AtomicOutput {
   bool begin_standard_output();
   bool begin_replacement(const std::string& target);
 
-  int fd_ = -1;          // the temporary file, or the output written directly
+  // The temporary file, or the output written directly: a descriptor, or on
+  // Windows a handle.
+  std::intptr_t fd_ = -1;
   bool direct_ = false;  // fd_ is the output itself
   std::string target_;   // what the temporary file is renamed to
   std::string temp_;     // the temporary file's name
@@ -73,18 +73,20 @@ class PublishLock {
   PublishLock& operator=(const PublishLock&) = delete;
 
  private:
-  SignalsHeld held_;  // a signal waits until both names are renamed
-  int fd_ = -1;       // the directory, locked while this lives
+  SignalsHeld held_;        // a signal waits until both names are renamed
+  std::intptr_t fd_ = -1;  // the directory, locked while this lives (on Windows a mutex)
 };
 
-/// The directory part of `path` ("" for a bare name), ending in '/'.
+/// The directory part of `path` ("" for a bare name), ending in '/' (on
+/// Windows in '/', '\\' or a drive's ':').
 std::string directory_of(const std::string& path);
 
 /// Resolves the symlinks of `name`'s last component, one hop after the
 /// other, relative links against the directory of the link; the result may
 /// not exist (a dangling link), and is empty for a loop of links. Sets
 /// `direct` when a hop leads into /proc (/dev/stdout and its kind name a
-/// descriptor, not a place in a directory).
+/// descriptor, not a place in a directory). On Windows, the final path of a
+/// symbolic link or junction that exists; any other name as it is.
 std::string resolve_output_target(const std::string& name, bool& direct);
 
 }  // namespace kantel

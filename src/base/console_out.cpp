@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "platform/program.h"
+
 namespace kantel {
 
 ConsoleOut& ConsoleOut::operator<<(std::string_view text) {
@@ -12,7 +14,7 @@ ConsoleOut& ConsoleOut::operator<<(std::string_view text) {
   else if (holding_ || sink_)
     held_ += text;
   else
-    std::fwrite(text.data(), 1, text.size(), file_);
+    write_text(file_, text.data(), text.size());
   return *this;
 }
 

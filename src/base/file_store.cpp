@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/real_path.h"
 #include "base/shown_path.h"
 
 namespace kantel {
@@ -34,7 +35,7 @@ bool DiskStore::is_console(const std::string& name) {
 std::string DiskStore::identity(const std::string& name) {
   FileIdentity id;
   if (!identify_file(name, id)) return FileStore::identity(name);
-  return "inode " + std::to_string(id.dev) + " " + std::to_string(id.ino);
+  return "inode " + std::to_string(id.volume) + " " + std::to_string(id.file);
 }
 
 std::string DiskStore::shown_name(const std::string& name) {
@@ -57,11 +58,9 @@ std::string output_place(const std::string& name) {
   const std::string target = resolve_output_target(name, direct);
   if (target.empty() || direct) return "";
   const std::string dir = directory_of(target);
-  char* real = realpath(dir.empty() ? "." : dir.c_str(), nullptr);
-  if (!real) return "";
-  std::string place = std::string(real) + "/" + target.substr(dir.size());
-  std::free(real);
-  return place;
+  const std::string real = real_path(dir.empty() ? "." : dir);
+  if (real.empty()) return "";
+  return real + "/" + target.substr(dir.size());
 }
 
 }  // namespace

@@ -1,72 +1,8 @@
 #include "base/input_guard.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
 
 namespace kantel {
-
-namespace {
-
-// Reads to the end in pieces of 32 KiB into a block sized for the whole
-// file (grown should the file grow meanwhile), stopping one piece past the
-// limit.
-ReadStatus read_to_end(int fd, DataBlock& block, size_t size, size_t limit) {
-  constexpr size_t kPiece = 32768;
-  block.resize(size + kPiece);
-  size_t got = 0;
-  for (;;) {
-    if (got > limit) return ReadStatus::too_large;
-    if (got + kPiece > block.size()) block.resize(2 * block.size());
-    ssize_t n = ::read(fd, block.data() + got, kPiece);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ReadStatus::cannot_open;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  block.resize(got);
-  return ReadStatus::ok;
-}
-
-}  // namespace
-
-bool identify_file(const std::string& name, FileIdentity& id) {
-  struct stat st {};
-  if (stat(name.c_str(), &st) != 0) return false;
-  id = {st.st_dev, st.st_ino};
-  return true;
-}
-
-bool is_standard_output(const std::string& name) {
-  struct stat out {};
-  FileIdentity id;
-  return fstat(STDOUT_FILENO, &out) == 0 && !S_ISCHR(out.st_mode) && identify_file(name, id) &&
-         id == FileIdentity{out.st_dev, out.st_ino};
-}
-
-ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t limit,
-                             FileIdentity& id) {
-  // Without O_NONBLOCK the open of a FIFO would wait for a writer.
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return ReadStatus::cannot_open;
-  struct stat st {};
-  ReadStatus status = ReadStatus::ok;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
-    status = ReadStatus::cannot_open;
-  else if (!S_ISREG(st.st_mode))
-    status = ReadStatus::not_regular;
-  else if (static_cast<uint64_t>(st.st_size) > limit)
-    status = ReadStatus::too_large;
-  else
-    status = read_to_end(fd, block, static_cast<size_t>(st.st_size), limit);
-  id = {st.st_dev, st.st_ino};
-  close(fd);
-  return status;
-}
 
 ReadStatus InputGuard::read(const std::string& name, DataBlock& block) {
   FileIdentity id;

@@ -4,9 +4,8 @@
 // no output can be written over it whatever name it is given.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,9 +24,12 @@ enum class ReadStatus {
 /// small enough that a runaway input cannot take the machine's memory.
 constexpr size_t kMaxInputBytes = size_t{256} << 20;
 
+/// What tells one file from every other, whatever the name that reaches it:
+/// the device and inode numbers, or on Windows the volume's serial number
+/// and the file index.
 struct FileIdentity {
-  dev_t dev = 0;
-  ino_t ino = 0;
+  uint64_t volume = 0;  // st_dev, or the volume serial number
+  uint64_t file = 0;    // st_ino, or the file index
   bool operator==(const FileIdentity&) const = default;
 };
 
@@ -36,10 +38,11 @@ struct FileIdentity {
 bool identify_file(const std::string& name, FileIdentity& id);
 
 /// True when `name` reaches the pipe or file that standard output writes to
-/// (a device such as /dev/null or a terminal takes both without harm).
+/// (a device such as /dev/null, NUL or a terminal takes both without harm).
 bool is_standard_output(const std::string& name);
 
-/// Reads the whole regular file `name` into `block`, refusing more than
+/// Reads the whole regular file `name` (no FIFO, pipe or device, which could
+/// wait or never end) into `block`, refusing more than
 /// `limit` bytes; `id` receives its identity.
 ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t limit,
                              FileIdentity& id);

@@ -62,34 +62,36 @@ void mf_fill_gap(MFile& f) {
   std::memset(f.buf.data() + f.end, 0, f.cur - f.end);
 }
 
-static bool write_out(MFile& file, const MFile& content) {
-  return file.store->commit_output(file.name, content.buf.data(), content.end, nullptr, 0);
+MFile::~MFile() {
+  if (mode == 1 && store) store->discard_output(name);
 }
 
-bool mf_close(MFilePtr& f) {
-  bool ok = true;
-  if (f && f->mode == 1) ok = write_out(*f, *f);
-  f.reset();
+// The store has the file's fate now, written or not: the stream's own
+// destructor must not discard it again.
+static bool write_out(MFilePtr& file, const MFile& head, const MFile* tail) {
+  const bool ok = file->store->commit_output(file->name, head.buf.data(), head.end,
+                                             tail ? tail->buf.data() : nullptr, tail ? tail->end : 0);
+  file->mode = -1;
+  file.reset();
   return ok;
 }
 
+bool mf_close(MFilePtr& f) {
+  if (f && f->mode == 1) return write_out(f, *f, nullptr);
+  f.reset();
+  return true;
+}
+
 void mf_free(MFilePtr& f) {
-  // A write stream dropped unwritten leaves its file as it was.
-  if (f && f->mode == 1) f->store->discard_output(f->name);
   f.reset();
 }
 
 bool mf_append_close(MFilePtr& dst, const MFile& src) {
-  bool ok =
-      dst->store->commit_output(dst->name, dst->buf.data(), dst->end, src.buf.data(), src.end);
-  dst.reset();
-  return ok;
+  return write_out(dst, *dst, &src);
 }
 
 bool mf_replace_close(MFilePtr& dst, const MFile& src) {
-  bool ok = write_out(*dst, src);
-  dst.reset();
-  return ok;
+  return write_out(dst, src, nullptr);
 }
 
 void write_str(MFile& f, std::string_view text) {

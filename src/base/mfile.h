@@ -24,6 +24,13 @@ struct MFile {
   std::string name;            // the file of a read or write stream
   FileStore* store = nullptr;  // where that file lives
   GrowGuard* guard = nullptr;  // told before the block moves; null when nobody else reads it
+
+  MFile() = default;
+  MFile(const MFile&) = delete;
+  MFile& operator=(const MFile&) = delete;
+  /// A write stream dropped unwritten leaves its file as it was: whatever
+  /// ends the run, the owner's destructor discards the output.
+  ~MFile();
 };
 
 using MFilePtr = std::unique_ptr<MFile>;
@@ -116,7 +123,7 @@ void write_str(MFile& f, std::string_view text);
 /// A write stream writes its content to its file. False when the bytes did
 /// not reach the file. The stream is released either way.
 bool mf_close(MFilePtr& f);
-/// Releases a stream without writing anything.
+/// Releases a stream without writing anything before its owner would.
 void mf_free(MFilePtr& f);
 /// Writes dst's content followed by src's to dst's file; src stays unchanged.
 bool mf_append_close(MFilePtr& dst, const MFile& src);

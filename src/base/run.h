@@ -76,10 +76,8 @@ struct Run {
   Limits limits;  // bounds against runaway scores
 
   // Console text: pieces collect in msg_buf until a warning, a track end, an
-  // echo or the end of the run prints it; msg_line holds the quoted piece
-  // that some messages show.
+  // echo or the end of the run prints it.
   std::string msg_buf;
-  std::string msg_line;
 
   // Streams.
   std::string out_name;  // output file name
@@ -115,11 +113,11 @@ bool report(Run& run, bool warning, Code code, std::string message, std::string 
             int line = 0, int column = 0);
 
 /// Moves the pending console text into the exception and unwinds to the
-/// entry point, which runs the exit chain from `stage`.
-[[noreturn]] inline void fatal(Run& run, Stage stage) {
+/// entry point, which prints it.
+[[noreturn]] inline void fatal(Run& run) {
   std::string text;
   text.swap(run.msg_buf);
-  throw Fatal{stage, std::move(text)};
+  throw Fatal{std::move(text)};
 }
 
 /// Prints the pending console text and empties it.

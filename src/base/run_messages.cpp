@@ -19,9 +19,9 @@ void add_run_message(Run& run, Code code, std::string_view console_text) {
   if (report(run, warning, code, std::string(bare_text(console_text)))) run.msg_buf += console_text;
 }
 
-void run_error(Run& run, Code code, std::string_view console_text, Stage stage) {
+void run_error(Run& run, Code code, std::string_view console_text) {
   add_run_message(run, code, console_text);
-  fatal(run, stage);
+  fatal(run);
 }
 
 void end_console_line(const Run& run, std::string& text) {

@@ -13,8 +13,8 @@ namespace kantel {
 /// the GNU form it goes to the error stream as "kantel: error: ..." instead.
 void add_run_message(Run& run, Code code, std::string_view console_text);
 
-/// Adds the error and ends the run from `stage`.
-[[noreturn]] void run_error(Run& run, Code code, std::string_view console_text, Stage stage);
+/// Adds the error and ends the run.
+[[noreturn]] void run_error(Run& run, Code code, std::string_view console_text);
 
 /// In the GNU form the console text goes on without the message that would
 /// have ended its line: the line is ended here.

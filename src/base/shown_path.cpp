@@ -1,11 +1,8 @@
 #include "base/shown_path.h"
 
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <memory>
 #include <vector>
+
+#include "base/real_path.h"
 
 namespace kantel {
 
@@ -30,16 +27,6 @@ bool has_parent_part(const std::string& path) {
   return false;
 }
 
-std::string resolved(const std::string& path) {
-  std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
-  return real ? std::string(real.get()) : std::string();
-}
-
-std::string working_dir() {
-  std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
-  return cwd ? std::string(cwd.get()) : std::string();
-}
-
 }  // namespace
 
 std::string without_dot_parts(const std::string& path) {
@@ -56,8 +43,8 @@ std::string path_from_working_dir(const std::string& path) {
   // A relative path without ".." already lies below the working directory,
   // and is what the user wrote: symlinks on the way stay as they are.
   if (plain.empty() || (plain[0] != '/' && !has_parent_part(plain))) return plain;
-  const std::string real = resolved(path);
-  const std::string cwd = working_dir();
+  const std::string real = real_path(path);
+  const std::string cwd = working_directory();
   if (real.empty() || cwd.empty()) return plain;
   const std::string below = cwd == "/" ? cwd : cwd + "/";
   if (real.size() > below.size() && real.compare(0, below.size(), below) == 0)

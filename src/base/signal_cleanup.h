@@ -2,15 +2,18 @@
 // SIGINT, SIGTERM, SIGHUP or SIGPIPE removes the temporary files registered
 // here and then dies of the signal as it would have anyway. SIGXFSZ is
 // ignored instead, so that a write beyond the file size limit fails and is
-// reported like any other failed write.
+// reported like any other failed write. On Windows the same holds for
+// Ctrl-C, Ctrl-Break and closing the console window, which end the run the
+// way they would have without the handler.
 #pragma once
 
-#include <signal.h>
+#include <cstdint>
 
 namespace kantel {
 
 /// Holds back the signals above while it lives, so that creating or renaming
-/// a temporary file and telling the handlers about it happen as one step.
+/// a temporary file and telling the handlers about it happen as one step (on
+/// Windows the handler, which runs on a thread of its own, waits for it).
 class SignalsHeld {
  public:
   SignalsHeld();
@@ -19,7 +22,9 @@ class SignalsHeld {
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
  private:
-  sigset_t old_;
+  // The signal mask it restores: a sigset_t, kept as bytes so that the
+  // header is the same for every system.
+  alignas(8) unsigned char old_[128];
 };
 
 /// Blocks the signals above in the calling thread for good. A worker thread
@@ -30,8 +35,9 @@ void keep_cleanup_signals_off_this_thread();
 /// Installs the handlers, once; a signal that was ignored when the program
 /// started stays ignored.
 void install_cleanup_handlers();
-/// Registers a temporary file for removal on a signal; returns its slot, or
-/// -1 when every slot is taken (the file is then only removed by discard).
+/// Registers a temporary file (its UTF-8 name) for removal on a signal;
+/// returns its slot, or -1 when every slot is taken (the file is then only
+/// removed by discard).
 int register_temp_file(const char* path);
 /// The file has been renamed or removed: the signal handlers forget it.
 void release_temp_file(int slot);

@@ -18,6 +18,7 @@ const char* const kUsage =
     "             -Idir : Look for include files in dir too\n"
     "             --seed n : Seed of the random velocity spread\n"
     "             --lint : Warn about probable mistakes\n"
+    "             --map : Also write the source map (filename.map.json)\n"
     "             --message-format=gnu : Messages as file:line:col: on stderr\n"
     "             --  : The names that follow are file names\n"
     "             --help, --version\n";

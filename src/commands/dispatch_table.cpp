@@ -26,11 +26,11 @@ void call(Context& ctx, int) {
 
 // A character that no command takes: a warning with "-w", otherwise an error.
 void not_a_command(Context& ctx, int ch) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%c", ch);
-  ctx.msg_line = text;
-  if (!ctx.opt.opt_warn_only) diag(ctx, err_cannot_interpret);
-  diag_warn(ctx, warn_cannot_interpret);
+  // A NUL byte quotes nothing, as the C text it once was.
+  const char text = static_cast<char>(ch);
+  const std::string_view piece(&text, text != 0 ? 1 : 0);
+  if (!ctx.opt.opt_warn_only) diag(ctx, err_cannot_interpret, piece);
+  diag_warn(ctx, warn_cannot_interpret, piece);
 }
 
 void german_b(Context& ctx, int ch) {

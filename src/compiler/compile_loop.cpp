@@ -72,9 +72,8 @@ void end_of_track_line(Context& ctx) {
   char line[512];
   std::snprintf(line, sizeof line, " %6" PRId32 " step%c \"%s\"\n", step, step > 1 ? 's' : ' ',
                 ctx.track_state.track_title.c_str());
-  ctx.msg_line = line;
   ctx.track_lines.push_back({ctx.cur_digit, ctx.cur_letter, step, ctx.track_state.track_title});
-  append_msg(ctx, ctx.msg_line);
+  append_msg(ctx, line);
   flush_msg(ctx);
 }
 

@@ -53,8 +53,8 @@ struct Context final : ReaderRun, MidiFailureSink {
     wr.failures = this;
   }
 
-  [[noreturn]] void report_error(ErrorCode code) override;
-  void report_warning(WarningCode code) override;
+  [[noreturn]] void report_error(ErrorCode code, std::string_view piece) override;
+  void report_warning(WarningCode code, std::string_view piece) override;
   void line_time() override;
 
  private:

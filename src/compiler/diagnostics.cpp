@@ -47,24 +47,24 @@ std::string limit_value(const Limits& limits, ErrorCode code) {
   }
 }
 
-std::string worded(const Context& ctx, const MessageText& m, std::string limit) {
+std::string worded(const MessageText& m, std::string limit, std::string_view piece) {
   std::string text = m.text;
   const size_t at = text.find("{limit}");
   if (at != std::string::npos) text.replace(at, 7, limit);
-  if (m.quote == Quote::piece) text += ctx.msg_line + "'";
-  if (m.quote == Quote::piece_ignored) text += ctx.msg_line + "'; ignored";
-  if (m.quote == Quote::piece_clamped) text += ctx.msg_line + "'; clamped";
+  if (m.quote == Quote::piece) text += std::string(piece) + "'";
+  if (m.quote == Quote::piece_ignored) text += std::string(piece) + "'; ignored";
+  if (m.quote == Quote::piece_clamped) text += std::string(piece) + "'; clamped";
   return text;
 }
 
 }  // namespace
 
-std::string error_text(const Context& ctx, ErrorCode code) {
-  return worded(ctx, error_table[code], limit_value(ctx.limits, code));
+std::string error_text(const Context& ctx, ErrorCode code, std::string_view piece) {
+  return worded(error_table[code], limit_value(ctx.limits, code), piece);
 }
 
-std::string warning_text(const Context& ctx, WarningCode code) {
-  return worded(ctx, warning_table[code], "");
+std::string warning_text(WarningCode code, std::string_view piece) {
+  return worded(warning_table[code], "", piece);
 }
 
 // The line a message names, through the last line marker read, and the
@@ -193,22 +193,22 @@ void lint_warning(Context& ctx, Code code, const std::string& text, const Source
   end_warning(ctx);
 }
 
-void Context::report_error(ErrorCode code) {
-  add_message(*this, false, code_of(code), error_text(*this, code), message_at(*this), false);
-  fatal(*this, Stage::run);
+void Context::report_error(ErrorCode code, std::string_view piece) {
+  add_message(*this, false, code_of(code), error_text(*this, code, piece), message_at(*this),
+              false);
+  fatal(*this);
 }
 
-void Context::report_warning(WarningCode code) {
+void Context::report_warning(WarningCode code, std::string_view piece) {
   if (!count_warning(*this)) return;
   // Under "--lint" every warning gives its column, as the lint warnings do.
-  add_message(*this, true, code_of(code), warning_text(*this, code), message_at(*this),
+  add_message(*this, true, code_of(code), warning_text(code, piece), message_at(*this),
               lint != nullptr);
   end_warning(*this);
 }
 
 void diag_clamped(Context& ctx, const char* command) {
-  ctx.msg_line = command;
-  diag_warn(ctx, warn_data_clamped);
+  diag_warn(ctx, warn_data_clamped, command);
 }
 
 void start_track(Context& ctx) {

@@ -14,9 +14,9 @@ namespace kantel {
 /// The words of error `code` alone, as the console shows them after
 /// "ERROR!  ": the bound in force for a limit, the quoted piece for the codes
 /// that quote one.
-std::string error_text(const Context& ctx, ErrorCode code);
+std::string error_text(const Context& ctx, ErrorCode code, std::string_view piece = {});
 /// The same for a warning, as shown after "Warning: ".
-std::string warning_text(const Context& ctx, WarningCode code);
+std::string warning_text(WarningCode code, std::string_view piece = {});
 /// Header "trk %d%c: " into msg_buf, counts the track, begins its chunk in fp2.
 void start_track(Context& ctx);
 /// The warning that a number of `command` was clamped to a data byte.

@@ -58,8 +58,7 @@ void cmd_state_line(Context& ctx) {
                 kv[kind_expression], kv[kind_pan], kv[kind_bend] / 128, kv[kind_bend], ts.gate_cut,
                 ts.gate_min, ts.gate_ratio, note_value ? "" : "%", length_shown, step,
                 step > 1 ? "s" : "");
-  ctx.msg_line = line;
-  append_msg(ctx, ctx.msg_line);
+  append_msg(ctx, line);
 }
 
 }  // namespace kantel

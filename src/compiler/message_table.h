@@ -8,7 +8,7 @@
 
 namespace kantel {
 
-// What a message quotes after its text: the piece held in msg_line.
+// What a message quotes after its text: the piece the caller of diag hands on.
 enum class Quote : int8_t {
   none,
   piece,          // the piece and a closing "'"

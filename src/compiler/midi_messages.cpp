@@ -37,18 +37,18 @@ void Context::midi_failed(MidiFailure failure, int32_t value) {
     case MidiFailure::delta_out_of_range: {
       const std::string text = "Delta time out of range (" + std::to_string(value) + " steps)";
       const bool worded = report(*this, false, Code::delta_out_of_range, text);
-      throw Fatal{Stage::run, worded ? "ERROR! " + text + "\n" : ""};
+      throw Fatal{worded ? "ERROR! " + text + "\n" : ""};
     }
     case MidiFailure::tempo_pop_without_push: {
       const bool worded = report(*this, false, Code::tempo_pop_without_push, "'t)' without 't('");
-      throw Fatal{Stage::run, worded ? "ERROR!  't)' without 't('\n" : ""};
+      throw Fatal{worded ? "ERROR!  't)' without 't('\n" : ""};
     }
     default: {
       const std::string detail = merge_detail(failure, value);
       const bool worded =
           report(*this, false, Code::format0_merge_failed,
                  without_line_feed(std::string(kMergeFailed)) + " " + without_line_feed(detail));
-      throw Fatal{Stage::fp2, worded ? kMergeFailed + detail : ""};
+      throw Fatal{worded ? kMergeFailed + detail : ""};
     }
   }
 }

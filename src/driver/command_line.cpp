@@ -33,7 +33,7 @@ void merge_env_options(std::string_view value, std::vector<std::string>& args) {
 void refuse_arguments(ParsedArguments& p, Code code, std::string console_text) {
   std::string message(bare_text(console_text));
   p.messages.push_back({false, code, std::move(message), std::move(console_text)});
-  throw Fatal{Stage::exit, ""};
+  throw Fatal{""};
 }
 
 namespace {

@@ -16,18 +16,6 @@
 
 namespace kantel {
 
-void run_exit_chain(Context& ctx, Stage stage) {
-  if (stage <= Stage::run && ctx.rd.macros_allocated) free_macros(ctx);
-  if (stage <= Stage::fp2) mf_free(ctx.fp2);
-  // The intermediate text lives in memory only: nothing of it is on disk.
-  if (stage <= Stage::fp1) mf_free(ctx.fp1);
-  // Dropped unwritten: the output's name keeps what it held before the run.
-  if (stage <= Stage::output) mf_free(ctx.out_fp);
-  mf_free(ctx.fp4);
-  mf_free(ctx.map_fp);
-  mf_free(ctx.map_tail);
-}
-
 // Run state, and room for the tables that live for the whole run, so that
 // they rarely grow while tracks are compiled.
 static void init_run(Context& ctx) {
@@ -50,12 +38,12 @@ static void refuse_include_as_output(Context& ctx) {
   if (ctx.map_fp && ctx.files->was_read(ctx.map_fp->name)) {
     ctx.in_fp.reset();
     ctx.msg_buf += "ERROR! Map file " + ctx.map_fp->name + " is an include file\n";
-    fatal(ctx, Stage::fp1);
+    fatal(ctx);
   }
   if (!ctx.files->was_read(ctx.out_name)) return;
   ctx.in_fp.reset();
   run_error(ctx, Code::output_is_include_file,
-            "ERROR! Output file " + ctx.out_name + " is an include file\n", Stage::fp1);
+            "ERROR! Output file " + ctx.out_name + " is an include file\n");
 }
 
 // The source and its include files become the intermediate text, which the
@@ -148,7 +136,7 @@ static void finish_conductor(Context& ctx) {
   // The compiled tracks have been counted as they began (at most 63), so
   // this holds only when that count failed: the file has room for 64.
   if (ctx.ntracks > 64) {
-    run_error(ctx, Code::too_many_tracks, "ERROR! Too many tracks\n", Stage::run);
+    run_error(ctx, Code::too_many_tracks, "ERROR! Too many tracks\n");
   }
   mf_putc(ctx.ntracks, *ctx.out_fp);
 }
@@ -194,8 +182,7 @@ static void write_output(Context& ctx, MapWorker* map) {
   }
   if (!ok) {
     // The store has left the output's name as it was before the run.
-    run_error(ctx, Code::output_not_written, "ERROR! Unable to write " + ctx.out_name + "\n",
-              Stage::run);
+    run_error(ctx, Code::output_not_written, "ERROR! Unable to write " + ctx.out_name + "\n");
   }
 }
 

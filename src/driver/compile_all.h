@@ -9,8 +9,4 @@ namespace kantel {
 /// Runs one whole compilation over ctx.in_fp into ctx.out_fp.
 void compile_all(Context& ctx);
 
-/// Releases what exists from `stage` down and deletes the output file when
-/// it was created. The entry point prints the pending text afterwards.
-void run_exit_chain(Context& ctx, Stage stage);
-
 }  // namespace kantel

@@ -38,13 +38,12 @@ void open_output(Context& ctx, const std::string& name) {
   ctx.out_name = name;
   if (!name.empty() && ctx.files->was_read(name)) {
     ctx.in_fp.reset();
-    run_error(ctx, Code::output_is_source, "ERROR! Output file " + name + " is the source file\n",
-              Stage::exit);
+    run_error(ctx, Code::output_is_source, "ERROR! Output file " + name + " is the source file\n");
   }
   ctx.out_fp = mf_open(*ctx.files, name, "wb");
   if (!ctx.out_fp) {
     ctx.in_fp.reset();
-    run_error(ctx, Code::output_not_opened, "ERROR! Unable to open " + name + "\n", Stage::exit);
+    run_error(ctx, Code::output_not_opened, "ERROR! Unable to open " + name + "\n");
   }
 }
 
@@ -54,18 +53,18 @@ void open_map(Context& ctx, const std::string& name) {
   keep_positions(ctx, ctx.source_name);
   if (ctx.files->was_read(name)) {
     ctx.msg_buf += "ERROR! Map file " + name + " is the source file\n";
-    fatal(ctx, Stage::output);
+    fatal(ctx);
   }
   // A map that lands in the MIDI file (a link to it, or its own name) would
   // replace it with JSON.
   if (ctx.files->same_output(name, ctx.out_name)) {
     ctx.msg_buf += "ERROR! Map file " + name + " is the output file\n";
-    fatal(ctx, Stage::output);
+    fatal(ctx);
   }
   ctx.map_fp = mf_open(*ctx.files, name, "wb");
   if (!ctx.map_fp) {
     ctx.msg_buf += "ERROR! Unable to open " + name + "\n";
-    fatal(ctx, Stage::output);
+    fatal(ctx);
   }
 }
 
@@ -76,7 +75,7 @@ void write_map(Context& ctx, const std::string& name) {
   mf_free(ctx.map_tail);
   if (!ok) {
     ctx.msg_buf += "ERROR! Unable to write " + name + "\n";
-    fatal(ctx, Stage::exit);
+    fatal(ctx);
   }
 }
 
@@ -172,11 +171,9 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
     r.status = Status::ok;
     r.midi = std::move(store.written);
   } catch (Fatal& e) {
-    run_exit_chain(ctx, e.stage);
     end_console_line(ctx, e.text);
     ctx.console << ctx.msg_buf << e.text;
   } catch (const std::bad_alloc&) {
-    run_exit_chain(ctx, Stage::run);
     std::string text;
     text.swap(ctx.msg_buf);
     add_run_message(ctx, Code::insufficient_memory, "ERROR! Insufficient memory\n");

@@ -5,25 +5,31 @@
 #include <cstdio>
 
 #include "driver/command_line.h"
+#include "preproc/utf8.h"
 
 namespace kantel {
 
 namespace {
 
-// A JSON string: quotes, backslashes and control bytes escaped; other bytes
-// as they are (names in UTF-8 stay readable; others are the score's bytes).
+// A JSON string: quotes, backslashes and control bytes escaped; UTF-8 as it
+// is. JSON text is UTF-8 throughout, so a byte of a name in another encoding
+// (Latin-1, Shift-JIS) is written as the Latin-1 character of its value.
 void put_string(std::string& out, const std::string& s) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
   out += '"';
-  for (unsigned char c : s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const uint8_t c = bytes[i];
+    const size_t n = c >= 0x80 ? utf8_sequence_length(bytes, s.size(), i) : 1;
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20) {
+    } else if (c < 0x20 || n == 0) {
       char esc[8];
       std::snprintf(esc, sizeof esc, "\\u%04x", c);
       out += esc;
     } else {
-      out += static_cast<char>(c);
+      out.append(s, i, n);
+      i += n - 1;
     }
   }
   out += '"';

@@ -29,7 +29,7 @@ constexpr SourceRefusal kSourceRefusals[] = {
   const std::string text = r->before + path + r->after;
   // The words without "ERROR! " and "\n".
   if (report(ctx, false, r->code, text.substr(7, text.size() - 8))) ctx.msg_buf += text;
-  fatal(ctx, Stage::exit);
+  fatal(ctx);
 }
 
 }  // namespace

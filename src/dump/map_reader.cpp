@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dump/json_scan.h"
+#include "dump/text_format.h"
 
 namespace kantel::dump {
 
@@ -86,7 +87,12 @@ class MapParser {
             return j_.skip();
           }))
         return false;
-      return (named && lined) || j_.fail("a file without \"name\" or \"lines\"");
+      if (!named || !lined) return j_.fail("a file without \"name\" or \"lines\"");
+      // The name is printed in listings and pictures: nothing in it may
+      // reach a terminal or an XML reader as a control character or as
+      // bytes that are not UTF-8.
+      f.name = visible_text({reinterpret_cast<const uint8_t*>(f.name.data()), f.name.size()});
+      return true;
     });
   }
 

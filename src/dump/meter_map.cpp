@@ -14,11 +14,18 @@ constexpr uint32_t max_den_pow = 16;
 // Bars beyond this index are not drawn: no file of any real length has them.
 constexpr double max_bar_index = 0x1p62;
 
+// The signatures that count for `track`. They are collected in file order,
+// so a format 2 file's come track after track: one search finds a track's,
+// and a file of many tracks costs no more than its signatures.
 std::vector<Signature> signatures_of(const SmfFile& f, const std::vector<Signature>& all,
                                      int track) {
-  std::vector<Signature> sigs;
-  for (const Signature& s : all)
-    if (f.format != 2 || s.track == track) sigs.push_back(s);
+  auto first = all.begin(), last = all.end();
+  if (f.format == 2) {
+    auto by_track = [](const Signature& s, int t) { return s.track < t; };
+    first = std::lower_bound(all.begin(), all.end(), track, by_track);
+    last = std::lower_bound(first, all.end(), track + 1, by_track);
+  }
+  std::vector<Signature> sigs(first, last);
   // Stable: the last of several signatures at one step wins.
   std::stable_sort(sigs.begin(), sigs.end(),
                    [](const Signature& a, const Signature& b) { return a.step < b.step; });

@@ -14,8 +14,8 @@ namespace kantel::dump {
 /// A time signature (meta FF 58) as the file holds it.
 struct Signature {
   uint64_t step;
-  int track;  // 1-based
-  uint32_t num, den_pow;
+  int track;             // 1-based
+  uint8_t num, den_pow;  // as the file holds them (a file may hold millions)
 };
 
 /// Collects the time signatures of a file as it is read.

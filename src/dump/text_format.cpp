@@ -54,7 +54,11 @@ bool is_utf8(std::span<const uint8_t> bytes) {
 }  // namespace
 
 std::string quote_text(std::span<const uint8_t> bytes) {
-  std::string out = "\"";
+  return "\"" + visible_text(bytes) + "\"";
+}
+
+std::string visible_text(std::span<const uint8_t> bytes) {
+  std::string out;
   // A text that is UTF-8 throughout shows its characters; any other text
   // (Shift-JIS, stray bytes) shows its high bytes in hex, so nothing that
   // is not a character reaches the terminal.
@@ -91,7 +95,7 @@ std::string quote_text(std::span<const uint8_t> bytes) {
           out += strf("\\x%02X", b);
     }
   }
-  return out + "\"";
+  return out;
 }
 
 std::string hex_bytes(std::span<const uint8_t> bytes) {

@@ -1,21 +1,24 @@
 #include "preproc/include_path.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/path_syntax.h"
 
 namespace kantel {
 
 namespace {
 
-// The directory part of a path, with its last "/"; empty for a bare name.
-// Only "/" separates: "/" is never the second byte of a Shift-JIS character,
-// so no scan of the encoding is needed.
+// The directory part of a path, with its last separator; empty for a bare
+// name. "/" is never the second byte of a Shift-JIS character, so no scan of
+// the encoding is needed; nor on Windows for "\", where names are UTF-8.
 std::string directory_of(const std::string& path) {
-  size_t slash = path.rfind('/');
+  size_t slash = path.find_last_of(folder_separators());
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::string joined(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir.back() == '/') return dir + name;
+  if (dir.empty() || std::strchr(folder_separators(), dir.back())) return dir + name;
   return dir + "/" + name;
 }
 
@@ -27,7 +30,7 @@ void add_once(std::vector<std::string>& paths, std::string path) {
 
 std::vector<std::string> include_candidates(const std::string& includer, const std::string& name,
                                             const std::vector<std::string>& dirs) {
-  if (!name.empty() && name[0] == '/') return {name};
+  if (is_rooted_path(name)) return {name};
   std::vector<std::string> paths;
   add_once(paths, directory_of(includer) + name);
   add_once(paths, name);

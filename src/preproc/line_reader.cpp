@@ -273,13 +273,13 @@ void line_error(Run& ctx, Code code, const std::string& message, const LineReade
     if (name) ctx.msg_buf += " <" + *name + ">";
     ctx.msg_buf += "\n";
   }
-  fatal(ctx, Stage::fp1);
+  fatal(ctx);
 }
 
 void no_memory_error(Run& ctx) {
   if (report(ctx, false, kNoMemory.code, "Cannot allocate memory while reading input lines"))
     ctx.msg_buf += kNoMemory.text;
-  fatal(ctx, Stage::fp1);
+  fatal(ctx);
 }
 
 }  // namespace kantel

@@ -2,10 +2,7 @@
 
 namespace kantel {
 
-namespace {
-
-// The length of the well-formed sequence that begins at data[i], 0 if none.
-size_t sequence_length(const uint8_t* data, size_t size, size_t i) {
+size_t utf8_sequence_length(const uint8_t* data, size_t size, size_t i) {
   uint8_t b = data[i];
   size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
   if (n == 0 || b > 0xF4 || size - i < n) return 0;
@@ -21,8 +18,6 @@ size_t sequence_length(const uint8_t* data, size_t size, size_t i) {
   return n;
 }
 
-}  // namespace
-
 bool is_utf8_text(const uint8_t* data, size_t size) {
   bool high = false;
   for (size_t i = 0; i < size;) {
@@ -30,7 +25,7 @@ bool is_utf8_text(const uint8_t* data, size_t size) {
       ++i;
       continue;
     }
-    size_t n = sequence_length(data, size, i);
+    size_t n = utf8_sequence_length(data, size, i);
     if (n == 0) return false;
     high = true;
     i += n;

@@ -12,4 +12,8 @@ namespace kantel {
 /// 0x9F cannot begin a UTF-8 sequence.
 bool is_utf8_text(const uint8_t* data, size_t size);
 
+/// The length of the well-formed UTF-8 sequence of two to four bytes that
+/// begins at data[i]; 0 when none begins there.
+size_t utf8_sequence_length(const uint8_t* data, size_t size, size_t i);
+
 }  // namespace kantel

@@ -154,9 +154,9 @@ void start_macro(ReaderRun& ctx) {
   ctx.rd.macro_slot = static_cast<int16_t>(26 * digit + (c - 'a'));
   ctx.rd.macro_pos = 0;
   if (!ctx.rd.macro_table[ctx.rd.macro_slot]) {
-    ctx.msg_line = digit != 0 ? std::string(1, static_cast<char>('0' + digit)) : std::string();
-    ctx.msg_line += static_cast<char>(c);
-    diag(ctx, err_no_such_macro);
+    const char name[] = {static_cast<char>('0' + digit), static_cast<char>(c)};
+    const size_t skip = digit != 0 ? 0 : 1;  // "$b" names its macro without a digit
+    diag(ctx, err_no_such_macro, std::string_view(name + skip, 2 - skip));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "base/byte_class.h"
 #include "base/diag_codes.h"
@@ -24,10 +25,10 @@ struct ReaderRun : Run {
   ReaderState rd;                                        // macros, line selection, character stream
 
   /// Words error `code` with the line it names and ends the run; never
-  /// returns.
-  virtual void report_error(ErrorCode code) = 0;
+  /// returns. `piece` is the text the codes that quote one show.
+  virtual void report_error(ErrorCode code, std::string_view piece) = 0;
   /// Words warning `code` with its line and goes on.
-  virtual void report_warning(WarningCode code) = 0;
+  virtual void report_warning(WarningCode code, std::string_view piece) = 0;
   /// A character was got where line_time_pending: the compiler records where
   /// a Master Part line begins or moves a sub-part to its line's step.
   virtual void line_time() = 0;
@@ -46,14 +47,15 @@ inline bool kanji_lead_byte(const ReaderRun& run, int c) {
   return line == 0 || line > run.utf8_lines.size() || !run.utf8_lines[line - 1];
 }
 
-/// Error `code`: appends the message and ends the run (stage run).
-[[noreturn]] inline void diag(ReaderRun& run, ErrorCode code) {
-  run.report_error(code);
+/// Error `code`: appends the message and ends the run. `piece` is what the
+/// message quotes, for the codes that quote the text they are about.
+[[noreturn]] inline void diag(ReaderRun& run, ErrorCode code, std::string_view piece = {}) {
+  run.report_error(code, piece);
   std::abort();  // not reached: report_error throws
 }
 /// Warning `code`: prints the message and returns.
-inline void diag_warn(ReaderRun& run, WarningCode code) {
-  run.report_warning(code);
+inline void diag_warn(ReaderRun& run, WarningCode code, std::string_view piece = {}) {
+  run.report_warning(code, piece);
 }
 
 }  // namespace kantel

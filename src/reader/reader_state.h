@@ -68,7 +68,7 @@ struct ReaderState {
   // Macros: a slot without a value is an undefined macro; a value holds the
   // final text without its terminating NUL.
   std::array<std::optional<std::string>, kMacroSlots> macro_table;
-  bool macros_allocated = false;  // the table exists (the exit chain frees it)
+  bool macros_allocated = false;  // the table exists
   // The line of fp1 that defines each macro: its file's encoding reads the
   // strings of its text, wherever it is called.
   std::array<int32_t, kMacroSlots> macro_line{};

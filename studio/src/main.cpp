@@ -1,5 +1,6 @@
 // kantel-studio: compiles a score, serves a page on loopback that draws,
 // plays and traces it, and compiles again whenever one of its files is saved.
+#include <malloc.h>
 #include <pthread.h>
 
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kantel/version.h"
 #include "server.h"
@@ -89,6 +91,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kantel-studio: cannot read '%s'\n", score.c_str());
     return 1;
   }
+  // Big buffers (a score's MIDI file and packed form) are mapped on their
+  // own and given back when freed, not kept in the heap.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   sigset_t stop_signals;
   block_stop_signals(stop_signals);  // before any thread starts, so all inherit it
   try {
@@ -98,6 +103,7 @@ int main(int argc, char** argv) {
     studio::Watcher watcher([&] { return session.files(); }, [&] { session.recompile(); });
     studio::WebServer server(session);
     server.bind("127.0.0.1", args.port);
+    server.bind_also("::1");
     std::thread stopper([&] {
       int sig = 0;
       sigwait(&stop_signals, &sig);

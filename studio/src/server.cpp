@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "assets.h"
 
@@ -51,6 +53,24 @@ std::vector<int> track_list(const std::string& text) {
   return out;
 }
 
+// Sends bytes of the result as they are, with no copy of them: a big score's
+// packed form is tens of megabytes.
+void send_bytes(Response& res, std::shared_ptr<const GoodResult> good,
+                const std::vector<uint8_t>& bytes, const char* type) {
+  const uint8_t* data = bytes.data();
+  res.set_content_provider(
+      bytes.size(), type,
+      [good, data](size_t offset, size_t length, httplib::DataSink& sink) {
+        return sink.write(reinterpret_cast<const char*>(data) + offset,
+                          std::min<size_t>(length, 1 << 20));
+      });
+}
+
+const char kBusyPage[] =
+    "<!doctype html><meta charset=utf-8><title>kantel-studio: busy</title>"
+    "<p>kantel-studio is serving as many connections as it takes. "
+    "Close other pages of it, or wait a moment and reload.</p>\n";
+
 std::string event_text(const std::string& json) {
   return "event: state\ndata: " + json + "\n\n";
 }
@@ -63,21 +83,50 @@ bool is_loopback(const std::string& host) {
   return inet_pton(AF_INET, host.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
 }
 
-WebServer::WebServer(Session& session, ServerLimits limits)
-    : session_(session), limits_(limits), http_(std::make_unique<httplib::Server>()) {
-  // Event streams hold a thread each; the pool leaves room for the rest.
-  int threads = limits_.max_streams + 8;
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+// The server's thread pool, counting the connections it serves: past the
+// limit each new one is answered at once with a page that says so, from the
+// threads kept beyond it, instead of waiting behind slow clients.
+class CountingPool : public httplib::TaskQueue {
+ public:
+  CountingPool(int threads, std::atomic<int>& active) : pool_(threads), active_(active) {}
+  void enqueue(std::function<void()> fn) override {
+    ++active_;
+    pool_.enqueue([this, fn = std::move(fn)] {
+      fn();
+      --active_;
+    });
+  }
+  void shutdown() override { pool_.shutdown(); }
+
+ private:
+  httplib::ThreadPool pool_;
+  std::atomic<int>& active_;
+};
+
+WebServer::WebServer(Session& session, ServerLimits limits) : session_(session), limits_(limits) {
+  servers_.push_back(std::make_unique<Listener>(make_server()));
+}
+
+std::unique_ptr<httplib::Server> WebServer::make_server() {
+  auto http = std::make_unique<httplib::Server>();
+  // Event streams hold a thread each; the pool leaves room for the rest and
+  // for the page that turns away connections past the limit.
+  int threads = limits_.max_connections + 16;
+  http->new_task_queue = [this, threads] { return new CountingPool(threads, connections_); };
   // Without SO_REUSEPORT, which httplib sets by default: a second studio on
   // a port in use must fail, not share the requests with the first.
-  http_->set_socket_options([](socket_t sock) {
+  http->set_socket_options([](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  http_->set_payload_max_length(0);
-  http_->set_read_timeout(5, 0);
-  http_->set_keep_alive_max_count(100);
-  add_routes();
+  http->set_payload_max_length(0);
+  // Slow or idle clients give their connection back soon.
+  http->set_read_timeout(limits_.read_timeout_seconds, 0);
+  http->set_write_timeout(limits_.read_timeout_seconds, 0);
+  http->set_keep_alive_timeout(limits_.read_timeout_seconds);
+  http->set_keep_alive_max_count(100);
+  add_routes(*http);
+  return http;
 }
 
 WebServer::~WebServer() {
@@ -89,11 +138,12 @@ int WebServer::bind(const std::string& host, int port) {
     throw std::runtime_error("refusing to serve on " + host +
                              ": the studio listens on loopback only");
   host_ = host == "localhost" ? "127.0.0.1" : host;
+  hosts_.push_back(host_);
   if (port == 0) {
-    port_ = http_->bind_to_any_port(host_);
+    port_ = servers_[0]->http->bind_to_any_port(host_);
     if (port_ <= 0) throw std::runtime_error("cannot listen on " + host_);
   } else {
-    if (!http_->bind_to_port(host_, port))
+    if (!servers_[0]->http->bind_to_port(host_, port))
       throw std::runtime_error("cannot listen on " + host_ + ":" + std::to_string(port) +
                                ": the port is in use (another studio?); try --port 0");
     port_ = port;
@@ -101,13 +151,46 @@ int WebServer::bind(const std::string& host, int port) {
   return port_;
 }
 
-void WebServer::run() {
-  http_->listen_after_bind();
+WebServer::Listener::Listener(std::unique_ptr<httplib::Server> h) : http(std::move(h)) {}
+WebServer::Listener::~Listener() = default;
+
+void WebServer::Listener::listen() {
+  http->listen_after_bind();
+  done = true;
 }
 
+bool WebServer::bind_also(const std::string& host) {
+  if (!is_loopback(host) || port_ == 0) return false;
+  auto http = make_server();
+  if (!http->bind_to_port(host, port_)) return false;
+  servers_.push_back(std::make_unique<Listener>(std::move(http)));
+  hosts_.push_back(host);
+  return true;
+}
+
+void WebServer::run() {
+  running_ = true;
+  if (stopping_) return;
+  std::vector<std::thread> others;
+  for (size_t i = 1; i < servers_.size(); ++i)
+    others.emplace_back([this, i] { servers_[i]->listen(); });
+  servers_[0]->listen();
+  stop();
+  for (auto& t : others)
+    t.join();
+}
+
+// A server told to stop before it listens would not hear it: each is given
+// a moment to start first.
 void WebServer::stop() {
   session_.close();
-  if (http_) http_->stop();
+  stopping_ = true;
+  if (!running_) return;
+  for (auto& l : servers_) {
+    for (int i = 0; i < 2000 && !l->http->is_running() && !l->done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    l->http->stop();
+  }
 }
 
 std::string WebServer::url() const {
@@ -120,16 +203,19 @@ std::string WebServer::url() const {
 // authority is served.
 bool WebServer::allowed_host(const std::string& host) const {
   std::string port = ":" + std::to_string(port_);
-  std::string bracketed = host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_;
-  return host == bracketed + port || host == "localhost" + port;
+  for (const auto& h : hosts_) {
+    std::string bracketed = h.find(':') != std::string::npos ? "[" + h + "]" : h;
+    if (host == bracketed + port) return true;
+  }
+  return host == "localhost" + port;
 }
 
 bool WebServer::allowed_origin(const std::string& origin) const {
   return origin.rfind("http://", 0) == 0 && allowed_host(origin.substr(7));
 }
 
-void WebServer::add_routes() {
-  http_->set_pre_routing_handler([this](const Request& req, Response& res) {
+void WebServer::add_routes(httplib::Server& http) {
+  http.set_pre_routing_handler([this](const Request& req, Response& res) {
     size_t bytes = 0;
     for (const auto& [k, v] : req.headers)
       bytes += k.size() + v.size() + 4;
@@ -146,9 +232,15 @@ void WebServer::add_routes() {
     std::string site = req.get_header_value("Sec-Fetch-Site");
     if (!site.empty() && site != "same-origin" && site != "none")
       return refuse(res, 403, "request from another site"), Handled::Handled;
-    if (!req.body.empty() ||
+    if (!req.body.empty() || req.has_header("Transfer-Encoding") ||
         (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0"))
       return refuse(res, 413, "no request body is taken"), Handled::Handled;
+    if (connections_ > limits_.max_connections) {
+      res.status = 503;
+      res.set_header("Retry-After", "5");
+      res.set_content(kBusyPage, "text/html; charset=utf-8");
+      return Handled::Handled;
+    }
     res.set_header("Cache-Control", "no-store");
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Content-Security-Policy",
@@ -156,14 +248,17 @@ void WebServer::add_routes() {
     return Handled::Unhandled;
   });
 
-  http_->Get("/api/state", [this](const Request&, Response& res) {
+  http.Get("/api/state", [this](const Request&, Response& res) {
     res.set_content(session_.state().second, "application/json");
   });
 
-  http_->Get("/api/events", [this](const Request&, Response& res) {
+  http.Get("/api/events", [this](const Request&, Response& res) {
+    // Refused as an event, which the page shows, and tries again later.
     if (++streams_ > limits_.max_streams) {
       --streams_;
-      return refuse(res, 503, "too many event streams");
+      return res.set_content("retry: 5000\nevent: refused\ndata: too many pages of this studio are "
+                             "open: close one and this page connects\n\n",
+                             "text/event-stream");
     }
     auto seen = std::make_shared<int>(-1);
     res.set_chunked_content_provider(
@@ -186,25 +281,24 @@ void WebServer::add_routes() {
         [this](bool) { --streams_; });
   });
 
-  http_->Get("/api/score.bin", [this](const Request&, Response& res) {
+  http.Get("/api/score.bin", [this](const Request&, Response& res) {
     auto good = session_.good();
     if (!good) return refuse(res, 404, "no good compilation yet");
     res.set_header("X-Version", std::to_string(good->version));
-    res.set_content(std::string(good->packed.begin(), good->packed.end()),
-                    "application/octet-stream");
+    send_bytes(res, good, good->packed, "application/octet-stream");
   });
 
-  http_->Get("/api/score.mid", [this](const Request&, Response& res) {
+  http.Get("/api/score.mid", [this](const Request&, Response& res) {
     auto good = session_.good();
     if (!good) return refuse(res, 404, "no good compilation yet");
     std::string name = session_.score().stem().string() + ".mid";
     res.set_header("Content-Disposition", "attachment; filename=\"" + safe_file_name(name) + "\"");
-    res.set_content(std::string(good->midi.begin(), good->midi.end()), "audio/midi");
+    send_bytes(res, good, good->midi, "audio/midi");
   });
 
   // One chunk of a playback: chunk=0 starts it (from, to, speed, mute),
   // each next number continues it.
-  http_->Get("/api/audio", [this](const Request& req, Response& res) {
+  http.Get("/api/audio", [this](const Request& req, Response& res) {
     if (!session_.sound().available)
       return refuse(res, 503, session_.sound().missing.empty()
                                   ? "no sound: " + session_.sound().problem
@@ -230,7 +324,7 @@ void WebServer::add_routes() {
   });
 
   // Only the built-in assets: a path is looked up, never turned into a file name.
-  http_->Get(R"(/[A-Za-z0-9._-]*)", [](const Request& req, Response& res) {
+  http.Get(R"(/[A-Za-z0-9._-]*)", [](const Request& req, Response& res) {
     const Asset* asset = find_asset(req.path);
     if (!asset && req.path == "/favicon.ico") return void(res.status = 204);
     if (!asset) return refuse(res, 404, "not found");

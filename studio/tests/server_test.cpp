@@ -36,15 +36,25 @@ struct Reply {
 // program would (no client library tidies the path or the headers).
 class Connection {
  public:
-  explicit Connection(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  explicit Connection(int port, bool ipv6 = false) {
+    fd_ = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
     timeval tv{5, 0};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "connect";
+    int rc;
+    if (ipv6) {
+      sockaddr_in6 a{};
+      a.sin6_family = AF_INET6;
+      a.sin6_port = htons(port);
+      a.sin6_addr = in6addr_loopback;
+      rc = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    } else {
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(port);
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      rc = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    if (rc != 0) ADD_FAILURE() << "connect";
   }
   ~Connection() { close(fd_); }
   void send_text(const std::string& text) {
@@ -142,7 +152,7 @@ class StudioServer : public ::testing::Test {
  protected:
   void SetUp() override { start("/nonexistent/none.sf2"); }
 
-  void start(const std::string& soundfont) {
+  void start(const std::string& soundfont, studio::ServerLimits limits = {}) {
     char tmpl[] = "/tmp/kantel-studio-test-XXXXXX";
     dir_ = mkdtemp(tmpl);
     std::ofstream(dir_ / "song.mml") << "#include \"part.mml\"\nA cde\n";
@@ -152,8 +162,9 @@ class StudioServer : public ::testing::Test {
     session_->recompile();
     watcher_ = std::make_unique<studio::Watcher>([this] { return session_->files(); },
                                                  [this] { session_->recompile(); });
-    server_ = std::make_unique<studio::WebServer>(*session_);
+    server_ = std::make_unique<studio::WebServer>(*session_, limits);
     port_ = server_->bind("127.0.0.1", 0);
+    ipv6_ = server_->bind_also("::1");
     thread_ = std::thread([this] { server_->run(); });
   }
 
@@ -186,6 +197,7 @@ class StudioServer : public ::testing::Test {
   std::unique_ptr<studio::WebServer> server_;
   std::thread thread_;
   int port_ = 0;
+  bool ipv6_ = false;
 };
 
 TEST_F(StudioServer, ServesThePageAndTheCompilation) {
@@ -381,6 +393,79 @@ TEST_F(StudioServer, RefusesOversizedRequests) {
   }
   // The server is still there for the next request.
   EXPECT_EQ(get("/api/state").status, 200);
+}
+
+// Git checkouts and some editors delete a file and create it again; the
+// include lies in a subfolder and is not named *.mml.
+TEST_F(StudioServer, FollowsAnIncludeAnywhereThroughDeleteAndCreate) {
+  fs::create_directory(dir_ / "parts");
+  write_file(dir_ / "parts" / "bass.inc", "B o3 c2\n");
+  int before = state()["version"];
+  write_file(dir_ / "song.mml", "#include \"parts/bass.inc\"\nA cdef\n");
+  auto wait_for = [&](size_t notes) {
+    for (int i = 0; i < 300 && (!state()["ok"] || note_count() != notes); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return note_count();
+  };
+  ASSERT_EQ(wait_for(5), 5u);
+  ASSERT_GT(state()["version"], before);
+  fs::remove(dir_ / "parts" / "bass.inc");
+  for (int i = 0; i < 300 && state()["ok"]; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(state()["ok"]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::ofstream(dir_ / "parts" / "bass.inc") << "B o3 c4 d4 e4\n";
+  EXPECT_EQ(wait_for(7), 7u) << "the include written again was not seen";
+  // A later save of it alone, by a rename over it.
+  write_file(dir_ / "parts" / "bass.tmp", "B o3 c8 d8 e8 f8\n");
+  fs::rename(dir_ / "parts" / "bass.tmp", dir_ / "parts" / "bass.inc");
+  EXPECT_EQ(wait_for(8), 8u) << "the include renamed over was not seen";
+  // The whole folder replaced, as a checkout may do.
+  fs::remove_all(dir_ / "parts");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  fs::create_directory(dir_ / "parts");
+  std::ofstream(dir_ / "parts" / "bass.inc") << "B o3 c1\n";
+  EXPECT_EQ(wait_for(5), 5u) << "the folder made again was not watched";
+}
+
+TEST_F(StudioServer, AnswersOnIpv6LoopbackToo) {
+  if (!ipv6_) GTEST_SKIP() << "no IPv6 loopback on this machine";
+  Connection c(port_, true);
+  c.send_text("GET /api/state HTTP/1.1\r\nHost: [::1]:" + std::to_string(port_) +
+              "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(parse_reply(c.read_until(complete)).status, 200);
+}
+
+TEST_F(StudioServer, RefusesAChunkedBody) {
+  Reply r = request("GET /api/state HTTP/1.1\r\nHost: " + host() +
+                    "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                    "5\r\nhello\r\n0\r\n\r\n");
+  EXPECT_EQ(r.status, 413);
+}
+
+// Clients that connect and send nothing (or too little) neither keep their
+// connection for long nor lock others out meanwhile.
+TEST_F(StudioServer, SlowClientsLockNobodyOut) {
+  TearDown();
+  studio::ServerLimits limits;
+  limits.max_connections = 6;
+  limits.read_timeout_seconds = 1;
+  start("/nonexistent/none.sf2", limits);
+  std::vector<std::unique_ptr<Connection>> slow;
+  for (int i = 0; i < 30; ++i) {
+    slow.push_back(std::make_unique<Connection>(port_));
+    slow.back()->send_text("GET / HTTP/1.1\r\nHost: " + host() + "\r\n");  // never ends
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Reply busy = get("/");
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_NE(busy.body.find("as many connections as it takes"), std::string::npos) << busy.body;
+  // Their time is up soon: they are closed, and a page loads again.
+  slow[0]->read_until([](const std::string&) { return false; }, std::chrono::seconds(3));
+  int status = 0;
+  for (int i = 0; i < 100 && (status = get("/").status) != 200; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(status, 200);
 }
 
 TEST_F(StudioServer, SaysWhichPackageToInstallWhenThereIsNoSound) {

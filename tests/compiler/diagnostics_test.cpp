@@ -16,11 +16,10 @@ struct DiagRig {
     ctx.fp2 = mf_open_mem();
     ctx.wr.fp = ctx.fp2.get();
   }
-  std::string error_text(ErrorCode code) {
+  std::string error_text(ErrorCode code, std::string_view piece = {}) {
     try {
-      diag(ctx, code);
+      diag(ctx, code, piece);
     } catch (Fatal& e) {
-      EXPECT_EQ(e.stage, Stage::run);
       return e.text;
     }
     return "no error";
@@ -50,8 +49,7 @@ TEST(Diagnostics, LineNumberFollowsTheLastMarker) {
     rig.ctx.rd.marker_file = t.marker_file;
     rig.ctx.rd.marker_line = t.marker_line;
     rig.ctx.rd.marker_at = t.marker_at;
-    rig.ctx.msg_line = "L";
-    EXPECT_EQ(rig.error_text(err_cannot_interpret), "ERROR!  cannot interpret 'L'" + t.suffix)
+    EXPECT_EQ(rig.error_text(err_cannot_interpret, "L"), "ERROR!  cannot interpret 'L'" + t.suffix)
         << t.name;
   }
 }
@@ -61,8 +59,7 @@ TEST(Diagnostics, ErrorFollowsTheTrackHeaderOnItsLine) {
   rig.ctx.cur_digit = 1;
   start_track(rig.ctx);
   rig.ctx.rd.line_no = 7;
-  rig.ctx.msg_line = "3b";
-  EXPECT_EQ(rig.error_text(err_no_such_macro), "trk 1A: ERROR!  no such macro '3b' in line 7.\n");
+  EXPECT_EQ(rig.error_text(err_no_such_macro, "3b"), "trk 1A: ERROR!  no such macro '3b' in line 7.\n");
   EXPECT_EQ(rig.console.str(), "");
 }
 
@@ -71,8 +68,7 @@ TEST(Diagnostics, WarningsPrintAtOnceAndCompilationGoesOn) {
   rig.ctx.cur_digit = 1;
   start_track(rig.ctx);
   rig.ctx.rd.line_no = 3;
-  rig.ctx.msg_line = "L";
-  diag_warn(rig.ctx, warn_cannot_interpret);
+  diag_warn(rig.ctx, warn_cannot_interpret, "L");
   diag_warn(rig.ctx, warn_caret_rest);
   EXPECT_EQ(rig.console.str(),
             "trk 1A: Warning: cannot interpret 'L'; ignored in line 3.\n"
@@ -170,34 +166,34 @@ namespace kantel {
 namespace {
 
 // The MIDI layer reports codes; the compiler words them as the console shows them.
-TEST(Diagnostics, MidiFailuresAreWordedWithTheirStage) {
+TEST(Diagnostics, MidiFailuresAreWordedAsTheConsoleShowsThem) {
   const std::string merge = "error occured while converting format 1 -> 0.\n";
   struct Case {
     MidiFailure failure;
     int32_t value;
-    Stage stage;
     std::string text;
   } cases[] = {
-      {MidiFailure::delta_out_of_range, -200, Stage::run,
+      {MidiFailure::delta_out_of_range, -200,
        "ERROR! Delta time out of range (-200 steps)\n"},
-      {MidiFailure::delta_out_of_range, 268435456, Stage::run,
+      {MidiFailure::delta_out_of_range, 268435456,
        "ERROR! Delta time out of range (268435456 steps)\n"},
-      {MidiFailure::tempo_pop_without_push, 0, Stage::run, "ERROR!  't)' without 't('\n"},
-      {MidiFailure::merge_no_track_end, 0, Stage::fp2, merge + "There's no track_end event.\n"},
-      {MidiFailure::merge_abnormal_code, 0xF1, Stage::fp2, merge + "abnormal code 'f1'\n"},
-      {MidiFailure::merge_abnormal_code, 0x3C, Stage::fp2, merge + "abnormal code '3c'\n"},
-      {MidiFailure::merge_abnormal_end, 1, Stage::fp2, merge + "abnormal code 'FF 2F 1'\n"},
-      {MidiFailure::merge_abnormal_end, 0x1A, Stage::fp2, merge + "abnormal code 'FF 2F 1a'\n"},
+      {MidiFailure::tempo_pop_without_push, 0, "ERROR!  't)' without 't('\n"},
+      {MidiFailure::merge_no_track_end, 0, merge + "There's no track_end event.\n"},
+      {MidiFailure::merge_abnormal_code, 0xF1, merge + "abnormal code 'f1'\n"},
+      {MidiFailure::merge_abnormal_code, 0x3C, merge + "abnormal code '3c'\n"},
+      {MidiFailure::merge_abnormal_end, 1, merge + "abnormal code 'FF 2F 1'\n"},
+      {MidiFailure::merge_abnormal_end, 0x1A, merge + "abnormal code 'FF 2F 1a'\n"},
   };
   for (const Case& c : cases) {
     DiagRig rig;
     MidiFailureSink& sink = rig.ctx;
+    std::string thrown = "no error";
     try {
       sink.fail(c.failure, c.value);
     } catch (Fatal& e) {
-      EXPECT_EQ(e.stage, c.stage) << c.text;
-      EXPECT_EQ(e.text, c.text);
+      thrown = e.text;
     }
+    EXPECT_EQ(thrown, c.text);
   }
 }
 

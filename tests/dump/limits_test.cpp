@@ -110,6 +110,27 @@ TEST_F(LimitsTest, AFailedWriteIsAFailure) {
   }
 }
 
+// A format 2 file keeps a meter per track: the work of finding each track's
+// signatures must not grow with all the file's signatures for every track
+// (40,000 tracks of 40 signatures each took a minute of processor time that
+// way). The processor-time limit is far above what the listing needs, also
+// under the sanitizers.
+TEST_F(LimitsTest, ManyTracksOfTheirOwnMetersTakeTimeInProportion) {
+  std::string body;
+  for (int i = 0; i < 40; ++i)
+    body += i ? "60 FF 58 04 03 02 18 08 " : "00 FF 58 04 03 02 18 08 ";
+  body += "00 90 3C 64 30 80 3C 40 00 FF 2F 00";
+  const std::vector<std::string> tracks(40000, body);
+  const std::vector<uint8_t> file = smf(2, 48, tracks);
+  std::ofstream(dir_ / "meters.mid", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()),
+             static_cast<std::streamsize>(file.size()));
+  ShellResult r = shell("ulimit -t 15 && $D meters.mid > listing && tail -n 3 listing >&2");
+  EXPECT_EQ(r.status, 0);
+  // The last track's note comes with its 40th signature, which begins bar 40.
+  EXPECT_NE(r.err.find("3744  40:1:0         1   note on c4"), std::string::npos) << r.err;
+}
+
 // Address-space limits and the sanitizers' shadow memory do not mix.
 #ifndef KANTEL_SANITIZED
 TEST_F(LimitsTest, MemoryStaysWithinAFewTimesTheFileSize) {

@@ -125,7 +125,8 @@ TEST(SourceMapReader, TakesMembersInAnyOrderAndSkipsUnknownOnes) {
       R"("version":2,"format":"kantel-source-map"})";
   SourceMapFile map;
   ASSERT_EQ(kantel::dump::read_source_map(text, map), "");
-  EXPECT_EQ(places(map), (std::vector<std::string>{"s\tq:1:2 < s\tq:1:2", ""}));
+  // A control character in a name is shown, not sent to the terminal.
+  EXPECT_EQ(places(map), (std::vector<std::string>{"s\\tq:1:2 < s\\tq:1:2", ""}));
 }
 
 struct Refusal {
@@ -348,9 +349,11 @@ TEST(SourceMapDump, AMapOfAnotherFileIsRefused) {
     for (std::sregex_iterator it(d.out.begin(), d.out.end(), source), end; it != end; ++it)
       sources.push_back((*it)[1]);
     EXPECT_EQ(sources, c.sources);
-    // The picture is drawn as before, with the places of the tracks held.
+    // The picture is drawn as before, with the places of the tracks held,
+    // and refused the same way.
     Dumped svg = dump_with_map(c.file, map_text(), true);
-    EXPECT_EQ(svg.status, 0);
+    EXPECT_EQ(svg.status, 1);
+    EXPECT_EQ(svg.err, c.err);
     EXPECT_EQ(svg.out.find("inc.mml") != std::string::npos,
               std::find(c.sources.begin(), c.sources.end(), "inc.mml:1:2") != c.sources.end());
   }

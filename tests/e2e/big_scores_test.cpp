@@ -3,15 +3,17 @@
 // line in every message.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 
 #include "notes_helpers.h"
 
 namespace kantel_test {
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Processor time since `start`, not the clock on the wall: a loaded machine
+// running many tests at once must not fail a bound on the work done.
+double seconds_since(std::clock_t start) {
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 // Optimised builds only: sanitized and debug builds are far slower.
@@ -47,7 +49,7 @@ TEST(BigScores, AMillionLines) {
     }
   }
   score += "A L\n";
-  auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   RunResult r = compile_source(score, {"-w"}, {{"mid.mml", "\n\nB Ld\n"}});
   expect_quick(seconds_since(start), 2.0);
   EXPECT_EQ(r.status, 0);
@@ -70,7 +72,7 @@ TEST(BigScores, ALineOfTenMegabytes) {
   size_t notes = 0;
   for (; line.size() < (10u << 20); ++notes)
     line += chunk;
-  auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   RunResult r = compile_source(line + "\nA L\n", {"-w"});
   expect_quick(seconds_since(start), 2.0);
   EXPECT_EQ(r.status, 0);
@@ -86,7 +88,7 @@ TEST(BigScores, LoopsOverLongRunsOfEmptyLines) {
   // every repeat name the line after them.
   std::string score = "ABCDEFGHIJKLMNOPQRSTUVWXYZ [c\n" + std::string(32000, '\n') +
                       "ABCDEFGHIJKLMNOPQRSTUVWXYZ ]16000\n";
-  auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   RunResult r = compile_source(score);
   expect_quick(seconds_since(start), 5.0);
   EXPECT_EQ(r.status, 0);

@@ -19,6 +19,7 @@ const std::string kUsage =
     "             -Idir : Look for include files in dir too\n"
     "             --seed n : Seed of the random velocity spread\n"
     "             --lint : Warn about probable mistakes\n"
+    "             --map : Also write the source map (filename.map.json)\n"
     "             --message-format=gnu : Messages as file:line:col: on stderr\n"
     "             --  : The names that follow are file names\n"
     "             --help, --version\n";
@@ -36,6 +37,7 @@ struct Case {
   int status;
   std::string console;                   // after the banner
   std::vector<std::string> files_after;  // every file left in the directory
+  bool posix_names = false;              // "\\" in a file's name, which Windows takes for a folder
 };
 
 TEST(CommandLine, MessagesStatusAndFilesLeft) {
@@ -77,7 +79,8 @@ TEST(CommandLine, MessagesStatusAndFilesLeft) {
        nullptr,
        0,
        "",
-       {"x.y\\a.mid", "x.y\\a.mml"}},
+       {"x.y\\a.mid", "x.y\\a.mml"},
+       true},
       {"UTF-8 folder name: its last byte is no lead byte before the slash",
        {"-m", "v1.\xE3\x81\x82/song"},
        {{"v1.\xE3\x81\x82/song.mml", kEmptyScore}, {"v1.mid", "not a score's output"}},
@@ -237,6 +240,7 @@ TEST(CommandLine, MessagesStatusAndFilesLeft) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.posix_names && testing_windows_build()) continue;
     RunResult r = run_binary(c.args, c.files, c.env);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.console, kBanner + c.console);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/compile.h"
 #include "support/midi_decoder.h"
 
 namespace kantel_test {
@@ -89,10 +90,8 @@ struct ShellResult {
 
 // Runs `command` in `dir` with $K naming the compiler.
 ShellResult shell(const fs::path& dir, const std::string& command) {
-  std::string cmd = "cd '" + dir.string() +
-                    "' && umask 022 && K='" KANTEL_BIN
-                    "' && export K && unset KANTEL_OPTIONS && { " +
-                    command + " ; } 2>&1";
+  std::string cmd = "cd '" + dir.string() + "' && umask 022 && K='" + kantel_words() +
+                    "' && export K && unset KANTEL_OPTIONS && { " + command + " ; } 2>&1";
   ShellResult r;
   FILE* p = popen(cmd.c_str(), "r");
   std::array<char, 4096> buf;
@@ -117,6 +116,7 @@ struct FileCase {
   std::string last_line;  // of the console
   std::map<std::string, std::string> after;
   bool needs_non_root = false;  // permissions that bind
+  bool posix_only = false;      // symlinks, modes, FIFOs, devices by their POSIX names
 };
 
 // "null" and "full" in every directory: devices of their own where the test
@@ -131,6 +131,7 @@ void run_cases(const std::vector<FileCase>& cases) {
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.situation);
     if (c.needs_non_root && root) continue;
+    if (c.posix_only && testing_windows_build()) continue;
     TempDir dir;
     dir.write("good.mml", kGood);
     dir.write("bad.mml", kBad);
@@ -176,7 +177,9 @@ TEST(FileSafety, OutputsAfterSuccessAndFailure) {
        "$K good.mml",
        0,
        kGoodLast,
-       {{"good.mid", "MIDI mode 600"}}},
+       {{"good.mid", "MIDI mode 600"}},
+       false,
+       true},
       {"a read-only old output is not replaced",
        "echo old > good.mid && chmod 444 good.mid",
        "$K good.mml",
@@ -202,13 +205,17 @@ TEST(FileSafety, OutputsAfterSuccessAndFailure) {
        "$K good.mml link.mid",
        0,
        kGoodLast,
-       {{"real.mid", "MIDI"}, {"link.mid", "-> real.mid"}}},
+       {{"real.mid", "MIDI"}, {"link.mid", "-> real.mid"}},
+       false,
+       true},
       {"symlink output: the target survives a failure",
        "echo old > real.mid && ln -s real.mid link.mid",
        "$K bad.mml link.mid",
        1,
        kNegative,
-       {{"real.mid", "old\n"}, {"link.mid", "-> real.mid"}}},
+       {{"real.mid", "old\n"}, {"link.mid", "-> real.mid"}},
+       false,
+       true},
       {"a chain of symlinks into another directory",
        "mkdir sub && echo old > sub/real.mid && ln -s real.mid sub/l1 && ln -s sub/l1 l2.mid",
        "$K good.mml l2.mid",
@@ -217,25 +224,33 @@ TEST(FileSafety, OutputsAfterSuccessAndFailure) {
        {{"sub", "dir"},
         {"sub/real.mid", "MIDI"},
         {"sub/l1", "-> real.mid"},
-        {"l2.mid", "-> sub/l1"}}},
+        {"l2.mid", "-> sub/l1"}},
+       false,
+       true},
       {"dangling symlink: success creates the target",
        "ln -s new.mid dangling.mid",
        "$K good.mml dangling.mid",
        0,
        kGoodLast,
-       {{"new.mid", "MIDI"}, {"dangling.mid", "-> new.mid"}}},
+       {{"new.mid", "MIDI"}, {"dangling.mid", "-> new.mid"}},
+       false,
+       true},
       {"a loop of symlinks",
        "ln -s loop2.mid loop1.mid && ln -s loop1.mid loop2.mid",
        "$K good.mml loop1.mid",
        1,
        "ERROR! Unable to open loop1.mid",
-       {{"loop1.mid", "-> loop2.mid"}, {"loop2.mid", "-> loop1.mid"}}},
+       {{"loop1.mid", "-> loop2.mid"}, {"loop2.mid", "-> loop1.mid"}},
+       false,
+       true},
       {"dangling symlink: a failure leaves nothing",
        "ln -s new.mid dangling.mid",
        "$K bad.mml dangling.mid",
        1,
        kNegative,
-       {{"dangling.mid", "-> new.mid"}}},
+       {{"dangling.mid", "-> new.mid"}},
+       false,
+       true},
   });
 }
 
@@ -313,21 +328,27 @@ TEST(FileSafety, OutputsThatAreNotRegularFiles) {
        "$K good.mml /dev/stdout 2>/dev/null | cat > piped.bin",
        0,
        "",
-       {{"piped.bin", "MIDI"}}},
+       {{"piped.bin", "MIDI"}},
+       false,
+       true},
       {"/dev/null as output with standard output there too: the console stays",
        "",
        "$K good.mml /dev/null > console.txt; $K good.mml /dev/null > /dev/null 2> err.txt",
        0,
        "",
        {{"console.txt", "Kantel Compiler Ver5.29 (DOS version)\n" + std::string(kGoodLast) + "\n"},
-        {"err.txt", ""}}},
+        {"err.txt", ""}},
+       false,
+       true},
       {"/dev/stdout appended to a file: after what it held, as for \"-\"",
        "echo 'old log' > log && echo 'old log' > log2",
        "$K good.mml /dev/stdout >> log 2>/dev/null && $K good.mml /dev/fd/1 >> log2 2>/dev/null && "
        "head -1 log && tail -c +9 log > tail.mid && cmp log log2 && rm log log2",
        0,
        "old log",
-       {{"tail.mid", "MIDI"}}},
+       {{"tail.mid", "MIDI"}},
+       false,
+       true},
       {"\"-\" into a pipe",
        "",
        "$K good.mml - 2>/dev/null | cat > piped.bin",
@@ -339,21 +360,31 @@ TEST(FileSafety, OutputsThatAreNotRegularFiles) {
        "cat fifo.mid > got.bin & $K good.mml fifo.mid; s=$?; wait; exit $s",
        0,
        kGoodLast,
-       {{"fifo.mid", "fifo"}, {"got.bin", "MIDI"}}},
+       {{"fifo.mid", "fifo"}, {"got.bin", "MIDI"}},
+       false,
+       true},
       {"a FIFO as output survives a failure",
        "mkfifo fifo.mid",
        "cat fifo.mid > got.bin & $K bad.mml fifo.mid; s=$?; wait; exit $s",
        1,
        kNegative,
-       {{"fifo.mid", "fifo"}, {"got.bin", ""}}},
-      {"a null device as output is written", "", "$K good.mml null", 0, kGoodLast, {}},
-      {"a null device as output survives a failure", "", "$K bad.mml null", 1, kNegative, {}},
+       {{"fifo.mid", "fifo"}, {"got.bin", ""}},
+       false,
+       true},
+      {"a null device as output is written", "", "$K good.mml null", 0, kGoodLast, {},
+       false,
+       true},
+      {"a null device as output survives a failure", "", "$K bad.mml null", 1, kNegative, {},
+       false,
+       true},
       {"a full device as output: the write fails, the device stays",
        "",
        "$K good.mml full",
        1,
        "ERROR! Unable to write full",
-       {}},
+       {},
+       false,
+       true},
   });
 }
 
@@ -371,13 +402,17 @@ TEST(FileSafety, TheMapAndItsOutput) {
        "$K --map good.mml /dev/null && $K --map good.mml null > /dev/null",
        0,
        kGoodLast,
-       {{"good.map.json", "map"}}},
+       {{"good.map.json", "map"}},
+       false,
+       true},
       {"/dev/stdout as output: beside the source",
        "",
        "$K --map good.mml /dev/stdout > out.bin 2>/dev/null",
        0,
        "",
-       {{"out.bin", "MIDI"}, {"good.map.json", "map"}}},
+       {{"out.bin", "MIDI"}, {"good.map.json", "map"}},
+       false,
+       true},
       {"a map that is a symlink to the output",
        "echo old > good.mid && ln -s good.mid good.map.json",
        "$K --map good.mml",
@@ -389,7 +424,9 @@ TEST(FileSafety, TheMapAndItsOutput) {
        "$K --map good.mml",
        1,
        aliases,
-       {{"good.map.json", "-> ./good.mid"}}},
+       {{"good.map.json", "-> ./good.mid"}},
+       false,
+       true},
       {"a map that is a hard link of the output",
        "echo old > good.mid && ln good.mid good.map.json",
        "$K --map good.mml",
@@ -418,36 +455,151 @@ TEST(FileSafety, InputsThatAreNotRegularFiles) {
        "timeout 10 $K src.mml",
        1,
        "ERROR! Source file src.mml is not a regular file",
-       {{"src.mml", "fifo"}}},
+       {{"src.mml", "fifo"}},
+       false,
+       true},
       {"a FIFO as source found by its extension",
        "mkfifo src.mml",
        "timeout 10 $K src",
        1,
        "ERROR! Source file src.mml is not a regular file",
-       {{"src.mml", "fifo"}}},
+       {{"src.mml", "fifo"}},
+       false,
+       true},
       {"a FIFO as include",
        "mkfifo f.mml && echo '#include \"f.mml\"' > in.mml",
        "timeout 10 $K in.mml",
        1,
        "ERROR! include file 'f.mml' is not a regular file in line 1.",
-       {{"f.mml", "fifo"}, {"in.mml", "#include \"f.mml\"\n"}}},
+       {{"f.mml", "fifo"}, {"in.mml", "#include \"f.mml\"\n"}},
+       false,
+       true},
       {"/dev/zero as source",
        "",
        "timeout 10 $K /dev/zero",
        1,
        "ERROR! Source file /dev/zero is not a regular file",
-       {}},
+       {},
+       false,
+       true},
       {"/dev/zero as include",
        "echo '#include \"/dev/zero\"' > in.mml",
        "timeout 10 $K in.mml",
        1,
        "ERROR! include file '/dev/zero' is not a regular file in line 1.",
-       {{"in.mml", "#include \"/dev/zero\"\n"}}},
+       {{"in.mml", "#include \"/dev/zero\"\n"}},
+       false,
+       true},
       {"a source beyond the input limit (sparse)",
        "truncate -s 257M big.mml",
        "$K big.mml; s=$?; rm big.mml; exit $s",
        1,
        "ERROR! Source file big.mml is too large (input limit 256 MB)",
+       {}},
+  });
+}
+
+// Twenty tracks that each count through millions of rests: seconds of work.
+std::string long_score() {
+  std::string score;
+  for (int t = 1; t <= 20; ++t)
+    score += "A" + std::to_string(t) + " [[[r]100]100]300 c\n";
+  return score;
+}
+
+// The same promises in the names of Windows, for kantel.exe.
+TEST(FileSafety, WindowsNames) {
+  if (!testing_windows_build()) GTEST_SKIP() << "the Windows build's cases, run under Wine";
+  auto refused = [](const std::string& name) {
+    return "ERROR! Output file " + name + " is an include file";
+  };
+  const std::string kLongScore = long_score();
+  run_cases({
+      {"output = include, in capitals", "", "$K song.mml INC.MML", 1, refused("INC.MML"), {}},
+      {"output = include, with backslashes through a directory",
+       "mkdir sub",
+       "$K song.mml 'sub\\..\\inc.mml'",
+       1,
+       refused("sub\\..\\inc.mml"),
+       {{"sub", "dir"}}},
+      {"output = the source, by its drive letter path",
+       "",
+       "$K good.mml \"Z:$PWD/GOOD.MML\" > log; s=$?; sed \"s|$PWD|DIR|\" log; rm log; exit $s",
+       1,
+       "ERROR! Output file Z:DIR/GOOD.MML is the source file",
+       {}},
+      {"NUL as output is written, nothing is created", "", "$K good.mml NUL", 0, kGoodLast, {}},
+      {"nul.mid is NUL too", "", "$K good.mml nul.mid", 0, kGoodLast, {}},
+      {"NUL: and \\\\.\\NUL too",
+       "",
+       "$K good.mml NUL: && $K good.mml '\\\\.\\NUL'",
+       0,
+       kGoodLast,
+       {}},
+      {"NUL as output survives a failure", "", "$K bad.mml NUL", 1, kNegative, {}},
+      {"NUL as output: the map beside the source",
+       "",
+       "$K --map good.mml NUL",
+       0,
+       kGoodLast,
+       {{"good.map.json", "map"}}},
+      {"a read-only old output is not replaced, for an administrator too",
+       "echo old > good.mid && chmod 444 good.mid",
+       "$K good.mml good.mid",
+       1,
+       "ERROR! Unable to open good.mid",
+       {{"good.mid", "old\n mode 444"}}},
+      // Wine turns SIGINT into the console's Ctrl-C; 58 is the low byte of
+      // the status a Ctrl-C gives.
+      {"Ctrl-C while compiling removes the temporary file, the old output stays",
+       "for t in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do "
+       "echo \"A$t [[[r]100]100]300 c\"; done > long.mml && echo old > long.mid",
+       "$K long.mml > /dev/null & p=$!; n=0; "
+       "while ! ls -a | grep -q 'tmp$' && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done; "
+       "kill -INT $p; wait $p; echo \"stopped with $?\"",
+       0,
+       "stopped with 58",
+       {{"long.mml", kLongScore}, {"long.mid", "old\n"}}},
+      {"NUL as source",
+       "",
+       "$K NUL",
+       1,
+       "ERROR! Source file NUL is not a regular file",
+       {}},
+      {"NUL as include",
+       "echo '#include \"nul\"' > in.mml",
+       "$K in.mml",
+       1,
+       "ERROR! include file 'nul' is not a regular file in line 1.",
+       {{"in.mml", "#include \"nul\"\n"}}},
+  });
+}
+
+// Names in another script than Latin, as UTF-8 bytes: the same files and
+// the same console text from either build (kantel.exe takes its arguments
+// from the wide command line).
+TEST(FileSafety, NamesInOtherScripts) {
+  const std::string score = "\xe6\x9b\xb2";            // "kyoku"
+  const std::string drums = "\xe6\x89\x93\xe6\xa5\xbd";  // "daraku"
+  const std::string include = "#include \"" + drums + ".mml\"\nA c\n";
+  run_cases({
+      {"a score and its include file named in Japanese",
+       "printf '" + include + "' > " + score + ".mml && echo 'B d' > " + drums + ".mml",
+       "$K " + score + ".mml",
+       0,
+       "trk 0B:      48 steps \"\"",
+       {{score + ".mml", include}, {drums + ".mml", "B d\n"}, {score + ".mid", "MIDI"}}},
+      {"the include file named in Japanese is refused as output",
+       "printf '" + include + "' > " + score + ".mml && echo 'B d' > " + drums + ".mml",
+       "$K " + score + ".mml " + drums + ".mml",
+       1,
+       "ERROR! Output file " + drums + ".mml is an include file",
+       {{score + ".mml", include}, {drums + ".mml", "B d\n"}}},
+      {"a missing score named in Japanese",
+       "",
+       "$K " + drums,
+       1,
+       "ERROR! Unable to open " + drums,
        {}},
   });
 }

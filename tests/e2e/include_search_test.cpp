@@ -28,6 +28,18 @@ struct IncludeCase {
   std::string expected;  // the title echo of the file found, or the last line
 };
 
+void check_include_cases(const std::vector<IncludeCase>& cases) {
+  for (const IncludeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult r = run_binary(c.args, c.files, c.env);
+    EXPECT_EQ(r.status, c.status) << r.console;
+    if (c.status == 0)
+      EXPECT_NE(r.console.find(c.expected + "\n"), std::string::npos) << r.console;
+    else
+      EXPECT_EQ(last_line(r), c.expected);
+  }
+}
+
 TEST(IncludeSearch, BesideTheIncluderThenWorkingDirectoryThenEachDirectory) {
   const std::string includes = "#include \"inc.mml\"\nA c\n";
   const std::vector<IncludeCase> cases = {
@@ -111,15 +123,38 @@ TEST(IncludeSearch, BesideTheIncluderThenWorkingDirectoryThenEachDirectory) {
        "ERROR! cannot find include file 'b.mml' (tried 'score/sub/b.mml', 'b.mml') in line 2. "
        "<score/sub/a.mml>"},
   };
-  for (const IncludeCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    RunResult r = run_binary(c.args, c.files, c.env);
-    EXPECT_EQ(r.status, c.status) << r.console;
-    if (c.status == 0)
-      EXPECT_NE(r.console.find(c.expected + "\n"), std::string::npos) << r.console;
-    else
-      EXPECT_EQ(last_line(r), c.expected);
-  }
+  check_include_cases(cases);
+}
+
+// On Windows "\\" separates folders as "/" does, in the score's name and in
+// -I; an include's name from a drive is tried only as it is. (In a score's
+// text "\\" starts an escape: an include's name is written with "/".)
+TEST(IncludeSearch, WindowsFolderNames) {
+  if (!testing_windows_build()) GTEST_SKIP() << "the Windows build's cases, run under Wine";
+  const std::string includes = "#include \"inc.mml\"\nA c\n";
+  const std::vector<IncludeCase> cases = {
+      {"beside a score named with backslashes",
+       {"score\\song.mml"},
+       {{"score/song.mml", includes},
+        {"score/inc.mml", titled("beside")},
+        {"inc.mml", titled("cwd")}},
+       nullptr,
+       0,
+       "title: \"beside\""},
+      {"a -I folder with a backslash",
+       {"-I", "lib\\sub", "song.mml"},
+       {{"song.mml", includes}, {"lib/sub/inc.mml", titled("lib")}},
+       nullptr,
+       0,
+       "title: \"lib\""},
+      {"a drive path is tried only as it is",
+       {"-I", "lib", "song.mml"},
+       {{"song.mml", "#include \"Q:/none/inc.mml\"\n"}, {"lib/inc.mml", titled("lib")}},
+       nullptr,
+       1,
+       "ERROR! cannot find include file 'Q:/none/inc.mml' in line 1."},
+  };
+  check_include_cases(cases);
 }
 
 // An editor opens a message's file from the working directory: messages

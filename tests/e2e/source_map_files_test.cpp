@@ -107,3 +107,67 @@ TEST(SourceMapFiles, ABigScoreGetsTheMapOneThreadWrites) {
 
 }  // namespace
 }  // namespace kantel_test
+
+#include <sstream>
+
+#include "dump/dump.h"
+#include "dump/map_reader.h"
+#include "preproc/utf8.h"
+
+namespace kantel_test {
+namespace {
+
+// True when `text` is UTF-8 (or ASCII) with no control character but the
+// line feed: what a JSON parser, an XML reader and a terminal all take.
+bool plain_text(const std::string& text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (unsigned char c : text)
+    if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
+  for (unsigned char c : text)
+    if (c >= 0x80) return kantel::is_utf8_text(bytes, text.size());
+  return true;
+}
+
+// An include file named in another encoding, or with control bytes: the
+// map is still JSON (UTF-8 throughout), and kantel-dump shows the name
+// without letting a control byte or a stray byte out, in the listing as in
+// the picture.
+TEST(SourceMapFiles, FileNamesOfAnyBytesStayTextInTheMapAndInTheDump) {
+  const struct {
+    const char* what;
+    std::string name;   // of the include file, as bytes
+    std::string shown;  // as kantel-dump names it
+    std::string svg;    // as the picture names it
+  } cases[] = {
+      {"UTF-8", "caf\xC3\xA9.mml", "caf\xC3\xA9.mml", "caf\xC3\xA9.mml"},
+      {"Latin-1", "caf\xE9.mml", "caf\\xE9.mml", "caf\\xE9.mml"},
+      {"Shift-JIS, with a backslash as its second byte", "\x83\x5C.mml", "\\x83\\\\.mml",
+       "\\x83\\\\.mml"},
+      {"a terminal's escape sequence", "a\x1B[2J.mml", "a\\x1B[2J.mml", "a\\x1B[2J.mml"},
+      {"XML's own characters", "<a&b>.mml", "<a&b>.mml", "&lt;a&amp;b&gt;.mml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult r = compile_source("#include \"" + c.name + "\"\nA c\n", {"--map"},
+                                 {{c.name, "B d\n"}});
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::string& map_text = r.files["song.map.json"];
+    EXPECT_TRUE(plain_text(map_text)) << map_text;
+    kantel::dump::SourceMapFile map;
+    ASSERT_EQ(kantel::dump::read_source_map(map_text, map), "");
+    ASSERT_EQ(map.files.size(), 2u);
+    EXPECT_EQ(map.files[1].name, c.shown);
+    for (auto mode : {kantel::dump::DumpMode::listing, kantel::dump::DumpMode::svg}) {
+      std::ostringstream out, err;
+      EXPECT_EQ(kantel::dump::dump_bytes(r.output.data(), r.output.size(), out, err, mode, &map),
+                0)
+          << err.str();
+      EXPECT_TRUE(plain_text(out.str()));
+      const std::string& name = mode == kantel::dump::DumpMode::svg ? c.svg : c.shown;
+      EXPECT_NE(out.str().find(" " + name + ":1:3"), std::string::npos) << out.str();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kantel_test

@@ -18,7 +18,6 @@ struct PreprocResult {
   std::string fp1;      // the intermediate text written before the run ended
   std::string console;  // what was printed at once (the echo lines)
   std::string error;    // the text of the stopping error; empty when none
-  Stage stage = Stage::exit;
 };
 
 // One compilation's context per object: build one per table row so that
@@ -43,7 +42,6 @@ struct Preproc {
       preprocess(ctx, nullptr, in, *out);
     } catch (Fatal& e) {
       r.error = e.text;
-      r.stage = e.stage;
       EXPECT_FALSE(r.error.empty());
     }
     r.fp1.assign(out->buf.begin(), out->buf.begin() + std::max(out->end, out->cur));
@@ -58,11 +56,10 @@ struct Preproc {
     return r.fp1;
   }
 
-  // The error text of a run that must stop, checking the stage it stops at.
+  // The error text of a run that must stop.
   std::string error_of(const std::string& source) {
     PreprocResult r = run(source);
     EXPECT_NE(r.error, "") << "source: " << source;
-    EXPECT_EQ(r.stage, Stage::fp1);
     return r.error;
   }
 };

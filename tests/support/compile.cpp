@@ -72,6 +72,30 @@ static std::string shell_quote(const std::string& s) {
   return q + "'";
 }
 
+static std::string runner_words() {
+  const char* runner = std::getenv("KANTEL_TEST_RUNNER");
+  return runner && *runner ? std::string(runner) + " " : "";
+}
+
+static std::string program_under_test() {
+  const char* bin = std::getenv("KANTEL_TEST_BIN");
+  return bin && *bin ? bin : KANTEL_BIN;
+}
+
+std::string kantel_command() {
+  return runner_words() + shell_quote(program_under_test());
+}
+
+std::string kantel_words() {
+  return runner_words() + program_under_test();
+}
+
+bool testing_windows_build() {
+  const char* bin = std::getenv("KANTEL_TEST_BIN");
+  const std::string name = bin ? bin : "";
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0;
+}
+
 static RunResult run_binary_in(const std::vector<std::string>& args,
                                const std::map<std::string, std::string>& files,
                                const char* env_options, bool split_errors) {
@@ -86,7 +110,7 @@ static RunResult run_binary_in(const std::vector<std::string>& args,
   std::string cmd = "cd " + shell_quote(dir.string()) + " && ";
   cmd +=
       env_options ? "KANTEL_OPTIONS=" + shell_quote(env_options) + " " : "env -u KANTEL_OPTIONS ";
-  cmd += shell_quote(KANTEL_BIN);
+  cmd += kantel_command();
   for (const auto& a : args)
     cmd += " " + shell_quote(a);
   cmd += split_errors ? " 2>" + shell_quote(errors.string()) : std::string(" 2>&1");

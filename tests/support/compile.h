@@ -32,6 +32,17 @@ RunResult compile_source_tuned(const kantel::Tuning& tuning, const std::string& 
                                const std::vector<std::string>& switches = {},
                                const std::map<std::string, std::string>& extra_files = {});
 
+/// The shell words that start the program under test: the build's kantel,
+/// or KANTEL_TEST_BIN (such as kantel.exe) started by KANTEL_TEST_RUNNER
+/// (such as wine) when the environment names them.
+std::string kantel_command();
+/// The same words unquoted, for a shell variable that is expanded unquoted
+/// ($K): the build's paths hold no blanks.
+std::string kantel_words();
+
+/// True when the program under test is the Windows build.
+bool testing_windows_build();
+
 /// Runs the kantel binary with `args` in a fresh temporary directory holding
 /// `files`; collects the console, the exit status and every file left.
 RunResult run_binary(const std::vector<std::string>& args,

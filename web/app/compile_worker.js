@@ -6,7 +6,13 @@ import { loadKantel } from '../wasm/kantel.mjs';
 const ready = loadKantel({ from: new URL('../', import.meta.url) });
 
 self.onmessage = async ({ data }) => {
-  const kantel = await ready;
+  let kantel;
+  try {
+    kantel = await ready;
+  } catch (e) {
+    self.postMessage({ id: data.id, failure: 'the compiler did not load: ' + String(e && e.message || e) });
+    return;
+  }
   const started = performance.now();
   let result;
   try {
@@ -17,7 +23,5 @@ self.onmessage = async ({ data }) => {
     return;
   }
   result.ms = performance.now() - started;
-  const m = result.model;
-  self.postMessage({ id: data.id, result },
-    [result.midi.buffer, result.eventTable.buffer, m.notes.buffer, m.tempos.buffer, m.bars.buffer]);
+  self.postMessage({ id: data.id, result }, [result.midi.buffer, result.eventTable.buffer, result.packed.buffer]);
 };

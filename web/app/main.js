@@ -2,11 +2,16 @@
 // roll, the messages and the console, playing with the trace, and the files.
 import { createEditor } from '../editor.js';
 import { createSynth } from '../synth.js';
-import { scoreOf, secondsAt, stepAt } from './score.js';
+import { decodeScore, notesAt } from '../common/score.js';
+import { createRoll, trackColour } from '../common/pianoroll.js';
+import { createLanes } from '../common/lanes.js';
+import { DRUM_CHANNEL, PROGRAMS } from '../common/gm.js';
+import '../common/mml.js';
 import { download, exampleNames, fetchExample, loadProject, mainOf, pickFiles, saveFile,
          saveProject } from './project.js';
 import { createTabs } from './tabs.js';
 
+const { Mml } = globalThis;
 const $ = (id) => document.getElementById(id);
 const utf8 = new TextEncoder();
 const FIRST_SCORE = 'song.mml';
@@ -15,8 +20,7 @@ const FIRST_TEXT = '#title "A first score"\nA t120 o4 l8 cdefgab>c\nB o3 l4 c e 
 let project = loadProject({ main: FIRST_SCORE, shown: FIRST_SCORE, files: new Map([[FIRST_SCORE, FIRST_TEXT]]) });
 const handles = new Map();  // name -> file handle, for files opened through the File System Access API
 let result = null;  // the latest compilation
-let good = null;    // the score of the last one that succeeded
-let goodFiles = []; // the names of the files of `good`
+let good = null;    // the last one that succeeded: { model (its packed score decoded), midi, files }
 let lit = new Set(), selected = [], cursor = null;  // cursor: { file, line, column } in the text
 let synth = null, soundFont = null;  // soundFont: { bytes, name } picked by the user
 
@@ -60,12 +64,11 @@ function apply(r, job) {
   $('status').textContent = ok ? 'compiled' : good ? 'error: playing the last good result' : 'error';
   $('console').textContent = r.console;
   if (ok) {
-    const stopWas = synth && synth.isPlaying();
-    if (stopWas) stop();
-    good = scoreOf(r, r.files.map((name) => job.files.get(name)));
-    goodFiles = r.files;
+    if (synth && synth.isPlaying()) stop();
+    good = { model: decodeScore(r.packed.buffer, answered), midi: r.midi, files: r.files };
     selected = [];
-    Roll.show(good);
+    roll.show(good.model);
+    lanes.show(good.model);
     renderLegend();
   }
   showMessages(r, job);
@@ -125,17 +128,27 @@ function tokenAt(lineText, c) {
   return tokens.find((t) => t.start <= c && c < t.end) || tokens.find((t) => t.start >= c) || null;
 }
 
+// The program a track's channel starts with, for the legend.
+function programOf(track) {
+  const c = good.model.controls;
+  for (let i = 0; i < c.step.length; i++) if (c.track[i] === track && c.kind[i] === 129) return c.value[i];
+  return null;
+}
+
 function renderLegend() {
   const box = $('legend');
   box.replaceChildren();
   if (!good) return;
-  const used = new Set(good.notes.map((n) => n.t));
-  good.tracks.forEach((t, i) => {
+  const used = new Set(good.model.notes.track);
+  good.model.tracks.forEach((t, i) => {
     if (!used.has(i)) return;
     const span = document.createElement('span');
+    span.className = 'track';
     const swatch = document.createElement('i');
-    swatch.style.background = Roll.trackColour(i);
-    span.append(swatch, `${t.name}${t.title ? ' ' + t.title : ''} (ch ${t.channel + 1})`);
+    swatch.style.background = trackColour(i);
+    const program = programOf(i);
+    const instrument = t.channel === DRUM_CHANNEL ? 'drums' : program !== null ? PROGRAMS[program] : '';
+    span.append(swatch, `${t.name}${t.title ? ' ' + t.title : ''} (ch ${t.channel + 1}${instrument ? ', ' + instrument : ''})`);
     box.append(span);
   });
 }
@@ -197,7 +210,8 @@ function openProject(p) {
   project = p;
   good = null;
   selected = [];
-  Roll.show(null);
+  roll.show(null);
+  lanes.show(null);
   renderLegend();
   saveProject(project);
   showFile(project.shown);
@@ -205,17 +219,19 @@ function openProject(p) {
 }
 
 // ---- notes and their sources -----------------------------------------------
-const sourcesOf = (n) => [n.src, n.call].filter(Boolean);
-const fileOf = (p) => goodFiles[p.f];
+function sourcesOf(i) {
+  const s = good.model.sourceOf(i);
+  return s ? [s.src, s.call].filter(Boolean) : [];
+}
+const fileOf = (p) => good.files[p.f];
 const before = (a, b) => a.l < b.l || (a.l === b.l && a.c <= b.c);
 
 // The notes whose command (or macro call) lies in [from, to] of a file.
 function notesIn(name, from, to) {
   if (!good) return [];
   const hits = [];
-  good.notes.forEach((n, i) => {
-    if (sourcesOf(n).some((p) => fileOf(p) === name && before(from, p) && before(p, to))) hits.push(i);
-  });
+  for (let i = 0; i < good.model.count; i++)
+    if (sourcesOf(i).some((p) => fileOf(p) === name && before(from, p) && before(p, to))) hits.push(i);
   return hits;
 }
 
@@ -229,7 +245,7 @@ function notesOfCommand(name, place) {
 function markText(kind, notes) {
   const ranges = [];
   for (const i of notes)
-    for (const p of good ? sourcesOf(good.notes[i]) : [])
+    for (const p of good ? sourcesOf(i) : [])
       if (fileOf(p) === project.shown) {
         const line = editor.lineText(p.l);
         const t = line === null ? null : tokenAt(line, p.c);
@@ -241,22 +257,22 @@ function markText(kind, notes) {
 
 function selectNotes(notes) {
   selected = notes;
-  Roll.setClass('sel', notes);
-  if (notes.length) Roll.reveal(notes[0]);
+  roll.setSelected(notes);
+  if (notes.length) roll.reveal(notes[0]);
   markText('sel', notes);
 }
 
 function noteClicked(i) {
-  const n = good.notes[i];
   selectNotes([i]);
-  if (!n.src) return;
-  const name = fileOf(n.src);
+  const s = good.model.sourceOf(i);
+  if (!s || !s.src) return;
+  const name = fileOf(s.src);
   showFile(name);
-  const line = editor.lineText(n.src.l);
-  const t = line === null ? null : tokenAt(line, n.src.c);
+  const line = editor.lineText(s.src.l);
+  const t = line === null ? null : tokenAt(line, s.src.c);
   if (!t) return;
-  cursor = { file: name, l: n.src.l, c: t.start };
-  editor.select(editor.offsetOf(n.src.l, t.start), editor.offsetOf(n.src.l, t.end));
+  cursor = { file: name, l: s.src.l, c: t.start };
+  editor.select(editor.offsetOf(s.src.l, t.start), editor.offsetOf(s.src.l, t.end));
 }
 
 function textSelected(name, from, to) {
@@ -302,13 +318,12 @@ async function playFrom(seconds) {
 function trace() {
   const seconds = synth ? synth.position() : null;
   if (seconds === null || !good) return stopTrace();
-  const step = stepAt(good, seconds);
-  const now = new Set();
-  good.notes.forEach((n, i) => { if (n.s <= step && step < n.e) now.add(i); });
-  Roll.setPlayhead(step);
+  const step = good.model.stepAt(seconds);
+  const now = new Set(notesAt(good.model, step));
+  roll.setPlayhead(step);
   if (now.size !== lit.size || [...now].some((i) => !lit.has(i))) {
     lit = now;
-    Roll.setClass('on', lit);
+    roll.setLit(lit);
     const marked = markText('on', lit);
     if (marked.length) editor.scrollTo(marked[0].from);
   }
@@ -318,8 +333,8 @@ function trace() {
 
 function stopTrace() {
   lit = new Set();
-  Roll.setClass('on', []);
-  Roll.setPlayhead(null);
+  roll.setLit([]);
+  roll.setPlayhead(null);
   markText('on', []);
 }
 
@@ -330,16 +345,19 @@ function stop() {
 
 function playFromBar() {
   if (!good) return;
-  const bar = Math.max(1, Math.min(Number($('bar').value) || 1, good.bars.length));
-  playFrom(secondsAt(good, good.bars[bar - 1] || 0));
+  const bars = good.model.bars;
+  const bar = Math.max(1, Math.min(Number($('bar').value) || 1, bars.length));
+  playFrom(good.model.secondsAt(bars[bar - 1] || 0));
 }
 
 function playFromCursor() {
   if (!good || !cursor) return;
-  const here = notesOfCommand(cursor.file, cursor);
-  const after = good.notes.filter((n) => sourcesOf(n).some((p) => fileOf(p) === cursor.file && before(cursor, p)));
-  const from = here.length ? here.map((i) => good.notes[i]) : after.slice(0, 1);
-  if (from.length) playFrom(Math.min(...from.map((n) => n.on)));
+  // The notes of the command at the cursor, else the first one written after it.
+  let from = notesOfCommand(cursor.file, cursor);
+  if (!from.length)
+    for (let i = 0; i < good.model.count && !from.length; i++)
+      if (sourcesOf(i).some((p) => fileOf(p) === cursor.file && before(cursor, p))) from = [i];
+  if (from.length) playFrom(good.model.secondsAt(Math.min(...from.map((i) => good.model.notes.start[i]))));
 }
 
 // ---- files ----------------------------------------------------------------
@@ -378,13 +396,28 @@ async function listExamples() {
 }
 
 // ---- start ----------------------------------------------------------------
-Roll.init({ noteClicked, fileName: (f) => goodFiles[f] || '?' });
+// Bar and beat (1-based) of a step, for the roll's tooltip.
+function barBeat(step) {
+  const m = good.model, bars = m.bars;
+  let b = 0;
+  while (b + 1 < bars.length && bars[b + 1] <= step) b++;
+  let den = 4;
+  for (const x of m.meters) if (x.step <= bars[b]) den = x.den;
+  return [b + 1, Math.floor((step - (bars[b] || 0)) / ((m.division * 4) / den)) + 1];
+}
+
+const roll = createRoll({
+  scroller: $('roll-scroll'), space: $('roll-space'), canvas: $('roll'), tip: $('tip'),
+  handlers: { noteClicked, fileName: (f) => (good && good.files[f]) || '?', barBeat,
+              rulerClicked: () => {}, drawn: () => lanes.draw(roll.view()) },
+});
+const lanes = createLanes({ canvas: $('lanes') });
 $('play').onclick = () => playFrom(0);
 $('stop').onclick = stop;
 $('play-bar').onclick = playFromBar;
 $('play-cursor').onclick = playFromCursor;
-$('zoom-in').onclick = () => Roll.setZoom(1.5);
-$('zoom-out').onclick = () => Roll.setZoom(1 / 1.5);
+$('zoom-in').onclick = () => roll.setZoom(1.5);
+$('zoom-out').onclick = () => roll.setZoom(1 / 1.5);
 $('download').onclick = downloadMidi;
 $('open').onclick = openFiles;
 $('save').onclick = saveShown;
@@ -403,5 +436,6 @@ compile();
 window.kantelPage = {
   result: () => result, good: () => good, project: () => project, editor,
   level: () => (synth ? synth.level() : 0), lit: () => [...lit], selected: () => selected,
-  cursor: () => cursor, noteCount: Roll.noteCount, inline: () => lastInline, openProject, fetchExample,
+  cursor: () => cursor, noteCount: () => (good ? good.model.count : 0), drawnCount: roll.drawnCount,
+  notePoint: roll.notePoint, inline: () => lastInline, openProject, fetchExample,
 };

@@ -87,6 +87,12 @@ const exampleFiles = (score) => {
   return files;
 };
 
+// Clicks note i in the roll, as a user would.
+async function clickNote(page, i) {
+  const p = await page.evaluate((i) => kantelPage.notePoint(i), i);
+  await page.mouse.click(p.x, p.y);
+}
+
 // Puts the editor's cursor at the end of line `line` of the file shown.
 async function cursorToLineEnd(page, line) {
   await page.evaluate((line) => {
@@ -108,7 +114,8 @@ test('every example is one click away and drawn note for note', async () => {
     assert.equal(await page.locator('#status').textContent(), 'compiled', score);
     const tabs = await page.locator('#tabs .tab').evaluateAll((t) => t.map((x) => x.dataset.name));
     assert.deepEqual(tabs, Object.keys(exampleFiles(score)), score);
-    assert.equal(await page.locator('#roll rect.note').count(), noteOns(nativeMidi(exampleFiles(score))), score);
+    assert.equal(await page.evaluate(() => kantelPage.noteCount()), noteOns(nativeMidi(exampleFiles(score))), score);
+    assert.ok(await page.evaluate(() => kantelPage.drawnCount()) > 0, score);
   }
   assert.deepEqual(page.problems, []);
 });
@@ -119,7 +126,7 @@ test('an edit draws its new notes, for each example, and the time it takes is ke
     const page = await openPage({ example: score });
     const times = [];
     for (let i = 0; i < 7; i++) {
-      const before = await page.locator('#roll rect.note').count();
+      const before = await page.evaluate(() => kantelPage.noteCount());
       const lines = await page.evaluate(() => kantelPage.editor.view.state.doc.lines);
       await cursorToLineEnd(page, lines);
       const v = await version(page);
@@ -128,7 +135,7 @@ test('an edit draws its new notes, for each example, and the time it takes is ke
       await page.keyboard.press('Enter');
       await page.keyboard.type('A c');
       const t0 = await page.evaluate(() => performance.now());
-      await page.waitForFunction((n) => document.querySelectorAll('#roll rect.note').length === n, before + 1, { timeout: 5000 });
+      await page.waitForFunction((n) => kantelPage.noteCount() === n, before + 1, { timeout: 5000 });
       await page.waitForFunction((v) => Number(document.body.dataset.renderedVersion) > v, v);
       times.push(await page.evaluate((t0) => new Promise((r) => requestAnimationFrame(() => r(performance.now() - t0))), t0));
     }
@@ -165,15 +172,14 @@ test('an error shows at its line and column, inline and under the roll', async (
 
 test('a note clicked selects its command; text selected lights its notes', async () => {
   const page = await openPage({ files: { 'song.mml': 'A o5 l4 c d,77 e\n$m f g\nA $m\n' } });
-  const good = await page.evaluate(() => kantelPage.good().notes.map((n) => ({ src: n.src, call: n.call })));
-  assert.equal(good.length, 5);
-  await page.locator('#roll rect.note[data-i="1"]').click();
+  assert.equal(await page.evaluate(() => kantelPage.noteCount()), 5);
+  await clickNote(page, 1);
   assert.equal(await page.evaluate(() => {
     const s = kantelPage.editor.selection();
     return kantelPage.editor.view.state.sliceDoc(s.from, s.to);
   }), 'd');
   // A note from a macro selects its command in the macro's text.
-  await page.locator('#roll rect.note[data-i="4"]').click();
+  await clickNote(page, 4);
   assert.deepEqual(await page.evaluate(() => kantelPage.editor.placeOf(kantelPage.editor.selection().from)), { line: 2, column: 5 });
   // Selecting "d,77 e" lights the two notes they wrote.
   await page.evaluate(() => {
@@ -182,7 +188,7 @@ test('a note clicked selects its command; text selected lights its notes', async
   });
   await page.waitForFunction(() => kantelPage.selected().length === 2);
   assert.deepEqual(await page.evaluate(() => kantelPage.selected()), [1, 2]);
-  assert.equal(await page.locator('#roll rect.note.sel').count(), 2);
+  assert.equal(await page.evaluate(() => kantelPage.selected().length), 2);
   assert.equal(await page.locator('#editor .mark-sel').count(), 2);
 });
 
@@ -194,24 +200,32 @@ test('playing sounds, moves the trace and lights notes and text; from a bar; sto
   await page.waitForTimeout(700);
   const later = Number(await page.evaluate(() => document.body.dataset.traceStep));
   assert.ok(later > first, `trace stuck at ${first}`);
-  assert.ok((await page.locator('#roll rect.note.on').count()) > 0);
+  assert.ok((await page.evaluate(() => kantelPage.lit().length)) > 0);
   await page.waitForFunction(() => document.querySelectorAll('#editor .mark-on').length > 0);
-  const bars = await page.evaluate(() => kantelPage.good().bars);
+  const bars = await page.evaluate(() => [...kantelPage.good().model.bars]);
   await page.fill('#bar', '5');
   await page.click('#play-bar');
+  // Within a bar of where it starts, however late the page looks.
   await page.waitForFunction((from) => Number(document.body.dataset.traceStep) >= from &&
-    Number(document.body.dataset.traceStep) < from + 96, bars[4], { timeout: 5000 });
+    Number(document.body.dataset.traceStep) < from + 192, bars[4], { timeout: 5000 });
   await page.click('#stop');
   await page.waitForFunction(() => kantelPage.lit().length === 0 && kantelPage.level() < 0.001, null, { timeout: 5000 });
   // From the cursor: the command at the cursor is where it starts.
-  const notes = await page.evaluate(() => kantelPage.good().notes);
-  const target = notes.find((n) => n.src && !n.call && n.src.f === 0 && n.s > bars[6]);
+  const target = await page.evaluate((after) => {
+    const m = kantelPage.good().model;
+    for (let i = 0; i < m.count; i++) {
+      const s = m.sourceOf(i);
+      if (s && s.src && !s.call && s.src.f === 0 && m.notes.start[i] > after) return { ...s.src, s: m.notes.start[i] };
+    }
+    return null;
+  }, bars[6]);
   await page.evaluate((p) => {
     const e = kantelPage.editor;
     e.view.dispatch({ selection: { anchor: e.offsetOf(p.l, p.c) }, userEvent: 'select' });
-  }, target.src);
+  }, target);
   await page.click('#play-cursor');
-  await page.waitForFunction((s) => Math.abs(Number(document.body.dataset.traceStep) - s) < 48, target.s, { timeout: 5000 });
+  await page.waitForFunction((s) => Number(document.body.dataset.traceStep) >= s - 1 &&
+    Number(document.body.dataset.traceStep) < s + 192, target.s, { timeout: 5000 });
   await page.click('#stop');
   assert.deepEqual(page.problems, []);
 });
@@ -227,17 +241,40 @@ test('the MIDI file downloaded holds the native program\'s bytes', async () => {
   }
 });
 
+test('files opened from the disk become the tabs, the score first; a file saved is downloaded', async () => {
+  const page = await openPage();
+  // The picker of a browser without the File System Access API: a file input.
+  await page.evaluate(() => { delete window.showOpenFilePicker; delete window.showSaveFilePicker; });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kantel-open-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'inc.mml'), 'B d e\n');
+    fs.writeFileSync(path.join(dir, 'song.mml'), '#include "inc.mml"\nA c\n');
+    const v = await version(page);
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open')]);
+    await chooser.setFiles([path.join(dir, 'inc.mml'), path.join(dir, 'song.mml')]);
+    await rendered(page, v + 1);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  assert.deepEqual(await page.locator('#tabs .tab').evaluateAll((t) => t.map((x) => x.dataset.name)), ['song.mml', 'inc.mml']);
+  assert.equal(await page.evaluate(() => kantelPage.noteCount()), 3);
+  await page.click('#tabs .tab[data-name="inc.mml"]');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+  assert.equal(download.suggestedFilename(), 'inc.mml');
+  assert.equal(fs.readFileSync(await download.path(), 'utf8'), 'B d e\n');
+});
+
 test('the text is kept across a reload, include files and their tabs too', async () => {
   const page = await openPage({ files: { 'song.mml': '#include "inc.mml"\nA c\n', 'inc.mml': 'B d\n' } });
   await cursorToLineEnd(page, 2);
   await page.keyboard.type(' e f');
-  await page.waitForFunction(() => document.querySelectorAll('#roll rect.note').length === 4);
+  await page.waitForFunction(() => kantelPage.noteCount() === 4);
   await page.waitForTimeout(400);  // the store is written after a pause in typing
   await page.reload();
   await rendered(page, 1);
   assert.equal(await page.evaluate(() => kantelPage.project().files.get('song.mml')), '#include "inc.mml"\nA c e f\n');
   assert.deepEqual(await page.locator('#tabs .tab').evaluateAll((t) => t.map((x) => x.dataset.name)), ['song.mml', 'inc.mml']);
-  assert.equal(await page.locator('#roll rect.note').count(), 4);
+  assert.equal(await page.evaluate(() => kantelPage.noteCount()), 4);
   // Undo takes back what was typed, one key after another.
   await cursorToLineEnd(page, 2);
   await page.keyboard.type(' g');
@@ -249,10 +286,12 @@ test('what a score says is shown as text, never run; only the page\'s own files 
   const evil = "<script>window.pwned = 1</script><img src=x onerror='window.pwned = 2'>";
   const page = await openPage({ files: { 'song.mml': `#title "${evil}"\nA c\n` } });
   assert.ok((await page.locator('#console').textContent()).includes(evil));
-  await page.locator('#roll rect.note').first().hover();
-  await page.waitForTimeout(100);
+  const p = await page.evaluate(() => kantelPage.notePoint(0));
+  await page.mouse.move(p.x, p.y);
+  await page.waitForFunction(() => !document.getElementById('tip').hidden);
+  assert.ok((await page.locator('#tip').textContent()).length > 0);
   assert.equal(await page.evaluate(() => window.pwned), undefined);
-  assert.equal(await page.locator('body script').count(), 3);  // the page's own three
+  assert.equal(await page.locator('body script').count(), 1);  // the page's own
   assert.equal(await page.locator('#console img, #legend img, #tip img, #editor img').count(), 0);
   await page.click('#play');
   await page.waitForFunction(() => kantelPage.level() > 0.001, null, { timeout: 15000 });

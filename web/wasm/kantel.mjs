@@ -5,7 +5,7 @@
 //   const kantel = await loadKantel();
 //   const r = kantel.compile('song.mml', [{ name: 'song.mml', text: 'A cde' }],
 //                            { switches: ['--lint'], seed: 1, positions: true, model: true });
-//   r.status, r.midi (Uint8Array), r.console, r.diagnostics, r.eventTable, r.model ...
+//   r.status, r.midi (Uint8Array), r.console, r.diagnostics, r.eventTable, r.packed ...
 
 // The texts of a result as kw_text numbers them.
 const TEXT = { console: 0, errors: 1, file: 2, code: 3, message: 4, diagFile: 5, trackName: 6, trackTitle: 7 };
@@ -55,24 +55,6 @@ function readResult(core, r) {
   const tracks = Array.from({ length: core._kw_track_count(r) }, (_, i) => ({
     name: text(TEXT.trackName, i), title: text(TEXT.trackTitle, i), steps: core._kw_track_steps(r, i),
   }));
-  const doubles = (kind) => {
-    const n = core._kw_model_size(r, kind), p = core._kw_model_table(r, kind);
-    return new Float64Array(heap().buffer.slice(p, p + 8 * n));
-  };
-  const nc = core._kw_chunk_count(r);
-  const channels = ints(core._kw_chunk_channels(r), nc);
-  const model = {
-    format: core._kw_model_format(r),
-    division: core._kw_model_division(r),
-    endStep: core._kw_model_end(r),
-    notes: doubles(0),
-    tempos: doubles(1),
-    bars: doubles(2),
-    chunks: Array.from({ length: nc }, (_, i) => ({
-      name: decoder.decode(bytes(core._kw_chunk_name(r, i), core._kw_chunk_name_size(r, i))),
-      channel: channels[i],
-    })),
-  };
   const consoleBytes = textBytes(TEXT.console);
   const errorBytes = textBytes(TEXT.errors);
   return {
@@ -86,14 +68,9 @@ function readResult(core, r) {
     tracks,
     files,
     eventTable: ints(core._kw_event_table(r), core._kw_event_count(r) * EVENT_FIELDS.length),
-    model,
+    packed: bytes(core._kw_packed(r), core._kw_packed_size(r)),
   };
 }
-
-/// The fields of one row of `model.notes` (steps; seconds from the tempo map).
-export const NOTE_FIELDS = ['track', 'channel', 'key', 'velocity', 'start', 'end', 'offset', 'on', 'off'];
-/// The fields of one row of `model.tempos`.
-export const TEMPO_FIELDS = ['step', 'usecPerQuarter', 'seconds'];
 
 /// One row of a result's eventTable as an object; positions with file -1 are null.
 export function eventAt(result, i) {

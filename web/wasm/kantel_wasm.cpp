@@ -4,6 +4,7 @@
 // functions, so that the glue needs no code generated at run time.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "kantel/compile.h"
 #include "score_model.h"
+#include "score_pack.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ struct Request {
   std::vector<std::string> switches;      // as the command line gives them
   std::optional<uint32_t> seed;           // over any "--seed" among the switches
   bool positions = false;                 // every event with its source
-  bool model = false;                     // the score model read from the file made
+  bool model = false;                     // the score read from the file made, packed
 };
 
 // The result and the flat tables the glue reads it through.
@@ -28,12 +30,7 @@ struct Response {
   std::vector<std::string> codes;    // each diagnostic's code as text
   std::vector<int32_t> diagnostics;  // per diagnostic: severity, line, column, file index
   std::vector<int32_t> events;       // per event: track, step, offset, pos f/l/c, call f/l/c
-  studio::ScoreModel model;          // what the page draws and plays, read from `midi`
-  std::vector<double> notes;         // per note: track, channel, key, velocity, start, end,
-                                     // offset of its note-on, its seconds on and off
-  std::vector<double> tempos;        // per tempo: step, microseconds per quarter, seconds
-  std::vector<double> bars;          // the step of each bar
-  std::vector<int32_t> channels;     // per track chunk: the channel of its first channel event
+  std::vector<uint8_t> packed;       // the studio's packed score of `midi` (score_pack.h)
 };
 
 std::string text(const char* bytes, size_t size) { return std::string(bytes, size); }
@@ -44,23 +41,29 @@ int file_index(const kantel::CompileResult& r, const std::string& name) {
   return -1;
 }
 
-void flatten_model(Response& out) {
-  const studio::ScoreModel& m = out.model = studio::read_score_model(out.result.midi);
-  out.notes.reserve(m.notes.size() * 9);
-  for (const auto& n : m.notes)
-    out.notes.insert(out.notes.end(),
-                     {double(n.track), double(n.channel), double(n.key), double(n.velocity),
-                      double(n.start), double(n.end), double(n.offset), m.seconds(n.start),
-                      m.seconds(n.end)});
-  for (const auto& t : m.tempos)
-    out.tempos.insert(out.tempos.end(), {double(t.step), double(t.usec_per_quarter), t.seconds});
-  for (uint64_t b : m.bars) out.bars.push_back(double(b));
-  for (const auto& c : m.chunks) out.channels.push_back(c.channel);
+// The page draws and plays the score the way the studio does: its model read
+// from the file made, packed with the commands' places in the files' text.
+void pack(Response& out, const Request& q) {
+  const kantel::CompileResult& r = out.result;
+  std::vector<std::string> sources;
+  for (const auto& name : r.files) {
+    auto f = std::find_if(q.files.begin(), q.files.end(), [&](const auto& g) { return g.name == name; });
+    sources.push_back(f == q.files.end() ? std::string() : f->bytes);
+  }
+  std::vector<studio::EventSource> events;
+  events.reserve(r.events.size());
+  for (const auto& e : r.events)
+    events.push_back({e.track, e.offset, {e.pos.file, e.pos.line, e.pos.column},
+                      {e.call.file, e.call.line, e.call.column}});
+  std::vector<studio::TrackSummary> tracks;
+  for (const auto& t : r.tracks) tracks.push_back({t.name, t.title});
+  studio::ScoreModel model = studio::read_score_model(r.midi);
+  out.packed = studio::pack_score({&model, q.positions ? &events : nullptr, &sources, &tracks});
 }
 
-void flatten(Response& out, bool model) {
+void flatten(Response& out, const Request& q) {
   const kantel::CompileResult& r = out.result;
-  if (model && r.status == kantel::Status::ok) flatten_model(out);
+  if (q.model && r.status == kantel::Status::ok) pack(out, q);
   for (const auto& d : r.diagnostics) {
     out.codes.push_back(kantel::code_name(d.code));
     out.diagnostics.insert(out.diagnostics.end(),
@@ -144,9 +147,8 @@ EMSCRIPTEN_KEEPALIVE void kw_set_model(Request* q, int on) { q->model = on != 0;
 EMSCRIPTEN_KEEPALIVE Response* kw_compile(Request* q, const char* main, size_t main_size) {
   auto* out = new Response;
   out->result = compile_request(*q, text(main, main_size));
-  bool model = q->model;
+  flatten(*out, *q);
   delete q;
-  flatten(*out, model);
   return out;
 }
 
@@ -163,24 +165,9 @@ EMSCRIPTEN_KEEPALIVE int32_t kw_track_steps(const Response* r, size_t i) {
   return r->result.tracks[i].steps;
 }
 
-/// The score model: `kind` 0 notes, 1 tempos, 2 bars (doubles), with their counts of numbers.
-EMSCRIPTEN_KEEPALIVE const double* kw_model_table(const Response* r, int kind) {
-  return kind == 0 ? r->notes.data() : kind == 1 ? r->tempos.data() : r->bars.data();
-}
-EMSCRIPTEN_KEEPALIVE size_t kw_model_size(const Response* r, int kind) {
-  return kind == 0 ? r->notes.size() : kind == 1 ? r->tempos.size() : r->bars.size();
-}
-EMSCRIPTEN_KEEPALIVE int kw_model_format(const Response* r) { return r->model.format; }
-EMSCRIPTEN_KEEPALIVE int kw_model_division(const Response* r) { return r->model.division; }
-EMSCRIPTEN_KEEPALIVE double kw_model_end(const Response* r) { return double(r->model.end_step); }
-EMSCRIPTEN_KEEPALIVE size_t kw_chunk_count(const Response* r) { return r->channels.size(); }
-EMSCRIPTEN_KEEPALIVE const int32_t* kw_chunk_channels(const Response* r) { return r->channels.data(); }
-EMSCRIPTEN_KEEPALIVE const char* kw_chunk_name(const Response* r, size_t i) {
-  return r->model.chunks[i].name.data();
-}
-EMSCRIPTEN_KEEPALIVE size_t kw_chunk_name_size(const Response* r, size_t i) {
-  return r->model.chunks[i].name.size();
-}
+/// With the model asked for: the packed score (web/common/score.js reads it).
+EMSCRIPTEN_KEEPALIVE const uint8_t* kw_packed(const Response* r) { return r->packed.data(); }
+EMSCRIPTEN_KEEPALIVE size_t kw_packed_size(const Response* r) { return r->packed.size(); }
 
 /// A text of the result, by kind (the glue's TEXT table) and index; texts may
 /// hold any byte, NUL too, so each is read with its size.

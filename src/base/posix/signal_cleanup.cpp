@@ -68,12 +68,13 @@ void install_cleanup_handlers() {
 }
 
 SignalsHeld::SignalsHeld() {
+  static_assert(sizeof(sigset_t) <= sizeof old_ && alignof(sigset_t) <= 8);
   const sigset_t held = cleanup_signals();
-  pthread_sigmask(SIG_BLOCK, &held, &old_);
+  pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(old_));
 }
 
 SignalsHeld::~SignalsHeld() {
-  pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(old_), nullptr);
 }
 
 void keep_cleanup_signals_off_this_thread() {

@@ -1,0 +1,10 @@
+# Writes OUT: the bytes of IN as one string the server is built with.
+file(READ "${IN}" hex HEX)
+string(LENGTH "${hex}" hexlen)
+math(EXPR len "${hexlen} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+set(code "// Generated from doc/commands.json by embed_docs.cmake.\n#include <string_view>\n\n")
+string(APPEND code "namespace lsp {\n\nnamespace {\nconst char bytes[] = {${bytes} 0};\n}  // namespace\n\n")
+string(APPEND code "extern const std::string_view command_docs_json(bytes, ${len});\n\n}  // namespace lsp\n")
+file(WRITE "${OUT}.tmp" "${code}")
+file(RENAME "${OUT}.tmp" "${OUT}")
