@@ -230,3 +230,134 @@ test('each example updates within 300 ms of a save', async () => {
   if (LATENCY_OUT) fs.writeFileSync(LATENCY_OUT, JSON.stringify(results, null, 2) + '\n');
   for (const [score, r] of Object.entries(results)) assert.ok(r.median < 300, `${score}: ${r.median} ms`);
 });
+
+// The transport: pause holds the place, a click on the ruler seeks, a drag
+// along it marks a loop that playback keeps to.
+test('pause, seek on the ruler and a loop', async (t) => {
+  const s = await startStudio('song.mml', { 'song.mml': 'A t120 l4 [c d e f]8\n' });
+  const page = await openPage(s.url);
+  if (!(await page.evaluate(() => studio.state().sound.available))) return t.skip('no sound');
+  await page.click('#play');
+  await page.waitForFunction(() => studio.level() > 0.01, null, { timeout: 5000 });
+  await page.click('#pause');
+  await page.waitForTimeout(300);  // the audio clock stops a moment later
+  const held = await page.evaluate(() => studio.position());
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => studio.position()), held, 'the position moved while paused');
+  assert.match(await page.locator('#position').textContent(), /^\d+:\d+ +0:0\d\.\d \/ 0:16\.0$/);
+  await page.click('#pause');
+  await page.waitForFunction((h) => studio.position() > h, held, { timeout: 3000 });
+  // A click on the ruler at bar 4 plays from there.
+  const box = await page.locator('#roll-scroll').boundingBox();
+  const bar4 = await page.evaluate(() => studio.model().bars[3]);
+  let x = await page.evaluate((s) => studio.clientXOfStep(s), bar4);
+  await page.mouse.click(x + 1, box.y + 8);
+  await page.waitForFunction((b) => studio.position() >= b && studio.position() < b + 192, bar4, { timeout: 3000 });
+  // Stopped, and back at the start: dragging along the ruler over bar 2
+  // makes a loop of it, which Play keeps to.
+  await page.click('#stop');
+  await page.evaluate(() => { document.getElementById('roll-scroll').scrollLeft = 0; });
+  await page.waitForTimeout(100);
+  const [b2, b3] = await page.evaluate(() => [studio.model().bars[1], studio.model().bars[2]]);
+  x = await page.evaluate((s) => studio.clientXOfStep(s), b2);
+  const x3 = await page.evaluate((s) => studio.clientXOfStep(s), b3);
+  await page.mouse.move(x + 1, box.y + 8);
+  await page.mouse.down();
+  await page.mouse.move(x3 - 1, box.y + 8, { steps: 5 });
+  await page.mouse.up();
+  assert.equal(await page.evaluate(() => document.body.dataset.loop), `${b2}-${b3}`);
+  await page.click('#play');
+  // Two seconds per bar: after three, playback is still inside the loop.
+  await page.waitForTimeout(3000);
+  const at = await page.evaluate(() => studio.position());
+  assert.ok(at >= b2 && at < b3, `playing at ${at}, outside the loop ${b2}-${b3}`);
+  assert.ok(await page.evaluate(() => studio.playing()));
+  await page.click('#stop');
+});
+
+// Mute and solo change what the synthesizer is asked to play.
+test('mute and solo silence the other tracks', async (t) => {
+  const s = await startStudio('song.mml', { 'song.mml': 'A t120 l1 [c]8\nB l1 o3 [c]8\n' });
+  const page = await openPage(s.url);
+  if (!(await page.evaluate(() => studio.state().sound.available))) return t.skip('no sound');
+  const audioQueries = [];
+  page.on('request', (r) => { if (r.url().includes('/api/audio') && r.url().includes('chunk=0&')) audioQueries.push(r.url()); });
+  const level = async () => {
+    await page.waitForTimeout(900);
+    let max = 0;
+    for (let i = 0; i < 10; i++) { max = Math.max(max, await page.evaluate(() => studio.level())); await page.waitForTimeout(50); }
+    return max;
+  };
+  await page.click('#play');
+  assert.ok(await level() > 0.01, 'silent with both tracks');
+  await page.click('.track[data-track="1"] .M');
+  await page.click('.track[data-track="2"] .M');
+  assert.ok(await level() < 0.002, 'both tracks muted, still sounding');
+  await page.click('.track[data-track="1"] .M');
+  await page.click('.track[data-track="2"] .M');
+  await page.click('.track[data-track="2"] .S');
+  assert.ok(await level() > 0.01, 'the soloed track is silent');
+  assert.match(audioQueries.at(-1), /mute=0,1(&|$)/);  // the conductor and A
+  await page.click('#stop');
+});
+
+test('lanes show the controllers, pitch bend and tempo of a score with sweeps', async () => {
+  const s = await startStudio('sweeps.mml');
+  const page = await openPage(s.url);
+  const lanes = await page.evaluate(() => studio.lanes());
+  assert.equal(lanes[0], 'velocity');
+  assert.ok(lanes.length >= 3, `lanes: ${lanes}`);
+  const text = fs.readFileSync(s.file('sweeps.mml'), 'utf8');
+  if (/\bBS|\bBR|PB|\bP\d/.test(text)) assert.ok(lanes.includes('pitch bend'), `lanes: ${lanes}`);
+  const png = await page.locator('#lanes').screenshot();
+  assert.ok((await colours(browser, png)) > 8, 'the lanes are blank');
+});
+
+test('an include in a subfolder is followed after it is deleted and written again', async () => {
+  const s = await startStudio('song.mml', { 'song.mml': '#include "parts/bass.inc"\nA cde\n' });
+  fs.mkdirSync(s.file('parts'), { recursive: true });
+  fs.writeFileSync(s.file('parts/bass.inc'), 'B o3 c2\n');
+  fs.writeFileSync(s.file('song.mml'), '#include "parts/bass.inc"\nA cdef\n');
+  const page = await openPage(s.url);
+  await page.waitForFunction(() => studio.noteCount() === 5, null, { timeout: 3000 });
+  fs.rmSync(s.file('parts/bass.inc'));
+  await page.waitForFunction(() => studio.state().ok === false, null, { timeout: 3000 });
+  fs.writeFileSync(s.file('parts/bass.inc'), 'B o3 c4 d4 e4\n');
+  await page.waitForFunction(() => studio.state().ok && studio.noteCount() === 7, null, { timeout: 3000 });
+  fs.writeFileSync(s.file('parts/bass.inc'), 'B o3 c8 d8 e8 f8\n');
+  await page.waitForFunction(() => studio.noteCount() === 8, null, { timeout: 3000 });
+});
+
+test('a second studio on the same port fails with a message', async () => {
+  const s = await startStudio('song.mml', { 'song.mml': 'A c\n' });
+  const port = new URL(s.url).port;
+  const second = spawn(STUDIO, [s.file('song.mml'), '--port', port], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let err = '';
+  second.stderr.on('data', (d) => { err += d; });
+  const code = await new Promise((resolve) => second.on('exit', resolve));
+  assert.equal(code, 1);
+  assert.match(err, /in use/);
+});
+
+test('a page shows when the server has stopped', async () => {
+  const s = await startStudio('song.mml', { 'song.mml': 'A c\n' });
+  const page = await openPage(s.url);
+  s.child.kill();
+  await page.waitForFunction(() => document.body.dataset.connection === 'lost', null, { timeout: 5000 });
+  assert.match(await page.locator('#status').textContent(), /server stopped/);
+});
+
+// A million notes: counted and drawn (the time it takes is the benchmark's,
+// bench/studio.mjs).
+test('a score of a million notes is drawn', async () => {
+  const s = await startStudio('big.mml', { 'big.mml': 'A l64 [[c d e f]250]1000\n' });
+  const page = await openPage(s.url);
+  await page.waitForFunction(() => studio.noteCount() === 1000000, null, { timeout: 60000 });
+  assert.ok(await page.evaluate(() => studio.drawnCount()) > 100);
+  const p = await page.evaluate(() => studio.notePoint(999999));
+  await page.mouse.move(p.x, p.y);
+  assert.match(await page.locator('#tip').textContent(), /^f4 \(key 65\)/);
+  const tip = await page.locator('#tip').boundingBox();
+  const vp = page.viewportSize();
+  assert.ok(tip.x >= 0 && tip.y >= 0 && tip.x + tip.width <= vp.width && tip.y + tip.height <= vp.height, 'the tooltip leaves the window');
+});
