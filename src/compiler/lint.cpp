@@ -95,13 +95,12 @@ int32_t bar_file(LintState& lint, const std::string* name) {
 // passed again at the step it was kept at would be checked alike: time only
 // moves on in a track, so those kept at the current step are all to compare.
 void take_bars(Context& ctx) {
-  ReaderState& rd = ctx.rd;
   LintState& lint = *ctx.lint;
   if (lint.bars_step != ctx.wr.cur_step) {
     lint.bars_step = ctx.wr.cur_step;
     lint.bars_at_step.clear();
   }
-  for (const BarRead& b : rd.bars_read) {
+  for (const BarRead& b : lint.bars_read) {
     if (!lint.bars_at_step.insert(b).second) continue;
     const BarPlace at = bar_place(ctx, b);
     const LintBar bar{ctx.wr.cur_step, bar_file(lint, at.file), at.line, at.column};
@@ -113,8 +112,8 @@ void take_bars(Context& ctx) {
            {num(bar.step), num(static_cast<int64_t>(ctx.limits.lint_bars))});
     }
   }
-  rd.bars_read.clear();
-  rd.bars_seen.clear();
+  lint.bars_read.clear();
+  ctx.rd.bars_seen.clear();
 }
 
 // Bar lines against the meter in force at their step: the last time
@@ -183,7 +182,7 @@ void start_lint(Context& ctx) {
   ctx.lint = std::make_unique<LintState>();
   ctx.lint->names.assign(1, "");
   ctx.lint->bar_files.assign(1, "");
-  ctx.rd.note_bars = true;
+  ctx.rd.bars_read = &ctx.lint->bars_read;
   // The checks of keys and bar lines sit on the general note path, which
   // writes the same bytes.
   ctx.shortcuts = false;
@@ -230,7 +229,7 @@ void lint_program(Context& ctx) {
 }
 
 void lint_command(Context& ctx) {
-  if (!ctx.rd.bars_read.empty()) take_bars(ctx);
+  if (!ctx.lint->bars_read.empty()) take_bars(ctx);
 }
 
 void lint_track_end(Context& ctx) {

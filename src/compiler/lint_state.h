@@ -44,6 +44,7 @@ struct LintProgram {
 };
 
 struct LintState {
+  std::vector<BarRead> bars_read;      // bar lines the reader passed, until the next command
   std::vector<LintBar> bars;           // bar lines passed, in the order compiled
   std::vector<std::string> bar_files;  // the files of bar lines, each once ([0] the source)
   std::map<std::string, int32_t> bar_file_index;          // index of each name in bar_files

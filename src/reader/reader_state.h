@@ -110,11 +110,11 @@ struct ReaderState {
   int64_t pass_read = 0;            // text the line selection passed over in this pass
   int64_t pass_budget = INT64_MAX;  // what this pass may read: got and passed over
   int64_t run_read = 0;             // text read by the earlier passes of the run
-  bool note_bars = false;           // "--lint": each "|" passed goes to bars_read
-  // Bar lines passed, until the compiler takes them: all at one step, so a
-  // loop that passes one again and again adds it once.
-  std::vector<BarRead> bars_read;
-  std::unordered_set<BarRead, BarReadHash> bars_seen;  // those of bars_read
+  // "--lint": each "|" passed goes here, into the lint's own list; null without it.
+  std::vector<BarRead>* bars_read = nullptr;
+  // Those in *bars_read, which all stand at one step: a loop that passes one
+  // again and again adds it once.
+  std::unordered_set<BarRead, BarReadHash> bars_seen;
   int32_t idle_repeats = 0;  // loop repeats since the last character delivered
 
   // Positions, kept only by a run that asks for them.
