@@ -197,7 +197,11 @@ struct Group {
 class NoteDrawer : public SmfVisitor {
  public:
   NoteDrawer(const Layout& l, std::ostream& out, const MatchedMap* map)
-      : l_(l), text_(out), map_(map) {}
+      : l_(l),
+        text_(out),
+        map_(map),
+        columns_(static_cast<size_t>(l.roll_width) + 2),
+        covered_(columns_ * static_cast<size_t>(l.high - l.low + 1)) {}
 
   void chunk_begin(const SmfFile&, const SmfChunk& c) override {
     for (auto& row : sounding_)
@@ -254,10 +258,30 @@ class NoteDrawer : public SmfVisitor {
     g.right = std::max(g.right, x(step));
   }
 
+  // Marks the pixels of a rectangle in its key row as drawn; true when one
+  // of them had not been drawn before.
+  bool cover(int key, double left, double width) {
+    const size_t row = static_cast<size_t>(key - l_.low) * columns_;
+    const double origin = static_cast<double>(left_margin);
+    const auto column = [&](double px) {
+      return static_cast<size_t>(std::clamp(px - origin, 0.0, static_cast<double>(columns_ - 1)));
+    };
+    bool fresh = false;
+    for (size_t c = column(left), last = column(left + width); c <= last; ++c)
+      if (!covered_[row + c]) fresh = covered_[row + c] = true;
+    return fresh;
+  }
+
   void draw(int track, int key, const Group& g) {
     double left = x(g.start);
     double width = g.count == 1 ? std::max(1.0, static_cast<double>(g.end - g.start) * l_.scale)
                                 : g.right - left;
+    // Groups bound a track's rectangles by its pixels; across tracks, once
+    // the picture holds as many rectangles as its roll has pixels, one that
+    // would only cover what other rectangles cover already is left out, so
+    // that a file of many tracks draws a bounded picture too.
+    if (!cover(key, left, width) && drawn_ >= covered_.size()) return;
+    ++drawn_;
     TextOut& o = text_;
     o.put("<rect x=\"");
     o.put_fixed2(left);
@@ -318,6 +342,9 @@ class NoteDrawer : public SmfVisitor {
   const MatchedMap* map_;  // the places of the notes; null none
   const char* colour_ = palette[0];
   std::array<std::array<int, 128>, 16> sounding_{};  // notes sounding by channel and key
+  size_t columns_;             // pixel columns of a key row, with one to spare at each end
+  std::vector<bool> covered_;  // per key row and column: a rectangle drawn there
+  size_t drawn_ = 0;           // rectangles drawn
   std::array<Group, 128> groups_{};                  // the group open on each key row
 };
 

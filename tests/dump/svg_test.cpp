@@ -2,6 +2,8 @@
 // picture that a real SVG renderer draws at the size announced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +154,27 @@ TEST(DumpPianoRoll, MergesNotesThatFallOnTheSamePixels) {
             (std::vector<std::string>{"track 1 ch 1 c4 (60) 2 notes, velocity 100, steps 0-4",
                                       "track 1 ch 1 c4 (60) velocity 100, steps 300-301",
                                       "track 1 ch 1 c4 (60) velocity 100, steps 320-321"}));
+}
+
+// Many tracks of the same separate notes: each track's notes lie on pixels
+// apart, so grouping within a track merges nothing; the picture is bounded
+// in total all the same, by its pixels, not by its number of tracks.
+TEST(DumpPianoRoll, KeepsAPictureOfManyTracksBounded) {
+  std::string notes = "00 90 3C 64 01 3C 00 ";  // ten c4 of one step, a quarter apart
+  for (int i = 1; i < 10; ++i)
+    notes += "2F 3C 64 01 3C 00 ";
+  auto rectangles = [&](int tracks) {
+    DumpResult r = dump(smf(1, 48, std::vector<std::string>(tracks, notes + end)), true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> titles = note_titles(r.out);
+    EXPECT_EQ(std::count_if(titles.begin(), titles.end(),
+                            [](const std::string& t) { return t.rfind("track 1 ", 0) == 0; }),
+              10);
+    return titles.size();
+  };
+  const size_t some = rectangles(100), more = rectangles(400);
+  EXPECT_GE(some, 100u) << "the first tracks are drawn whole";
+  EXPECT_EQ(more, some);
 }
 
 TEST(DumpPianoRoll, RendersAtTheAnnouncedSize) {
