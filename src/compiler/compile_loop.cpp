@@ -13,6 +13,7 @@
 #include "compiler/inline_commands.h"
 #include "compiler/lint.h"
 #include "compiler/message_table.h"
+#include "midi/chunks.h"
 #include "midi/ctl_kind.h"
 #include "reader/char_stream.h"
 #include "reader/track_lines.h"
@@ -78,6 +79,15 @@ void end_of_track_line(Context& ctx) {
 }
 
 }  // namespace
+
+void start_track(Context& ctx) {
+  char header[32];
+  std::snprintf(header, sizeof header, "trk %d%c: ", ctx.cur_digit, 'A' + ctx.cur_letter);
+  ctx.msg_buf += header;
+  ctx.ntracks++;
+  if (ctx.ntracks >= 64) diag(ctx, err_too_many_tracks);
+  begin_track(ctx.wr, *ctx.fp2, ctx.trk_len_pos);
+}
 
 int compile_track(Context& ctx) {
   reset_track(ctx);

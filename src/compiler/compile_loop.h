@@ -10,6 +10,8 @@ namespace kantel {
 
 /// 0 when the track had text and was compiled; -1 when it is empty.
 int compile_track(Context& ctx);
+/// Header "trk %d%c: " into msg_buf, counts the track, begins its chunk in fp2.
+void start_track(Context& ctx);
 /// Checked before every command: a single command cannot outgrow these by much.
 inline void check_limits(Context& ctx) {
   if (mf_size(*ctx.fp2) > ctx.limits.track_bytes) diag(ctx, err_output_too_large);

@@ -1,13 +1,10 @@
 #include "compiler/diagnostics.h"
 
-#include <cstdio>
-
 #include "base/diag_codes.h"
 #include "base/limits.h"
 #include "base/run_messages.h"
 #include "compiler/message_table.h"
 #include "compiler/positions.h"
-#include "midi/chunks.h"
 
 namespace kantel {
 
@@ -207,15 +204,6 @@ void Context::report_warning(WarningCode code, std::string_view piece) {
 
 void diag_clamped(Context& ctx, const char* command) {
   diag_warn(ctx, warn_data_clamped, command);
-}
-
-void start_track(Context& ctx) {
-  char header[32];
-  std::snprintf(header, sizeof header, "trk %d%c: ", ctx.cur_digit, 'A' + ctx.cur_letter);
-  ctx.msg_buf += header;
-  ctx.ntracks++;
-  if (ctx.ntracks >= 64) diag(ctx, err_too_many_tracks);
-  begin_track(ctx.wr, *ctx.fp2, ctx.trk_len_pos);
 }
 
 }  // namespace kantel

@@ -1,5 +1,5 @@
 // Errors and warnings of the compiler, from the message tables, with the
-// source line and file; and the start of a track.
+// source line and file.
 #pragma once
 
 #include <string>
@@ -17,8 +17,6 @@ namespace kantel {
 std::string error_text(const Context& ctx, ErrorCode code, std::string_view piece = {});
 /// The same for a warning, as shown after "Warning: ".
 std::string warning_text(WarningCode code, std::string_view piece = {});
-/// Header "trk %d%c: " into msg_buf, counts the track, begins its chunk in fp2.
-void start_track(Context& ctx);
 /// The warning that a number of `command` was clamped to a data byte.
 void diag_clamped(Context& ctx, const char* command);
 

@@ -3,8 +3,8 @@
 // letter keep in step with its Master Part.
 #include <algorithm>
 
+#include "compiler/compile_loop.h"
 #include "compiler/context.h"
-#include "compiler/diagnostics.h"
 
 namespace kantel {
 

@@ -82,10 +82,10 @@ Meter written_meter(int16_t packed) {
 
 // The bar lines passed since the last command, at the current step.
 void take_bars(Context& ctx) {
-  ReaderState& rd = ctx.rd;
-  for (const BarRead& b : rd.bars_read)
-    ctx.lint->bars.push_back({ctx.ntracks, ctx.wr.cur_step, bar_spot(ctx, b)});
-  rd.bars_read.clear();
+  LintState& lint = *ctx.lint;
+  for (const BarRead& b : lint.bars_read)
+    lint.bars.push_back({ctx.ntracks, ctx.wr.cur_step, bar_spot(ctx, b)});
+  lint.bars_read.clear();
 }
 
 // Bar lines against the meter in force at their step: the last time
@@ -154,7 +154,7 @@ void check_programs(Context& ctx) {
 void start_lint(Context& ctx) {
   ctx.lint = std::make_unique<LintState>();
   ctx.lint->names.assign(1, "");
-  ctx.rd.note_bars = true;
+  ctx.rd.bars_read = &ctx.lint->bars_read;
   // The checks of keys and bar lines sit on the general note path, which
   // writes the same bytes.
   ctx.shortcuts = false;
@@ -194,7 +194,7 @@ void lint_program(Context& ctx) {
 }
 
 void lint_command(Context& ctx) {
-  if (!ctx.rd.bars_read.empty()) take_bars(ctx);
+  if (!ctx.lint->bars_read.empty()) take_bars(ctx);
 }
 
 void lint_track_end(Context& ctx) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/message_form.h"
+#include "reader/reader_state.h"
 
 namespace kantel {
 
@@ -39,6 +40,7 @@ struct LintProgram {
 };
 
 struct LintState {
+  std::vector<BarRead> bars_read;     // bar lines the reader passed, until the next command
   std::vector<LintBar> bars;          // every bar line passed, in the order compiled
   std::vector<LintMeter> meters;      // every "BT", in the order compiled
   std::vector<LintTrack> tracks;      // every compiled track

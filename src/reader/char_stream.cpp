@@ -123,7 +123,7 @@ bool skip_to_loop_end(ReaderRun& ctx) {
 void note_bar(ReaderRun& ctx, TextRef ref) {
   ReaderState& rd = ctx.rd;
   const int32_t line = rd.line_no + rd.line_base;
-  rd.bars_read.push_back({line, rd.pass_marker, ref});
+  rd.bars_read->push_back({line, rd.pass_marker, ref});
 }
 
 // ":" (or the obsolete "/") leaves the innermost loop on its last pass.
@@ -172,7 +172,7 @@ int fp1_char(ReaderRun& ctx, int16_t raw) {
       case -1:
         return -1;
       case '|':
-        if (ctx.rd.note_bars) note_bar(ctx, {static_cast<uint32_t>(mf_pos(f) - 1), kNoOffset});
+        if (ctx.rd.bars_read) note_bar(ctx, {static_cast<uint32_t>(mf_pos(f) - 1), kNoOffset});
         break;
       case ' ':
       case '\t':
@@ -216,7 +216,7 @@ int macro_char(ReaderRun& ctx, int16_t mode, int16_t raw) {
     if (rd.macro_pos >= static_cast<int32_t>(text.size())) return -1;
     int c = static_cast<uint8_t>(text[rd.macro_pos]);
     if (!raw && is_separator(c)) {
-      if (c == '|' && rd.note_bars) note_bar(ctx, macro_byte_ref(rd));
+      if (c == '|' && rd.bars_read) note_bar(ctx, macro_byte_ref(rd));
       rd.macro_pos++;
       continue;
     }

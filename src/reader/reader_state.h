@@ -94,8 +94,8 @@ struct ReaderState {
   int64_t pass_read = 0;            // text the line selection passed over in this pass
   int64_t pass_budget = INT64_MAX;  // what this pass may read: got and passed over
   int64_t run_read = 0;             // text read by the earlier passes of the run
-  bool note_bars = false;           // "--lint": each "|" passed goes to bars_read
-  std::vector<BarRead> bars_read;   // bar lines passed, until the compiler takes them
+  // "--lint": each "|" passed goes here, into the lint's own list; null without it.
+  std::vector<BarRead>* bars_read = nullptr;
   int32_t idle_repeats = 0;         // loop repeats since the last character delivered
 
   // Positions, kept only by a run that asks for them.

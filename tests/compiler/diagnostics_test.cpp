@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "compiler/compile_loop.h"
 #include "compiler/message_table.h"
 
 namespace kantel {

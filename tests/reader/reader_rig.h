@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "compiler/compile_loop.h"
 #include "compiler/context.h"
 #include "compiler/diagnostics.h"
 #include "midi/chunks.h"
