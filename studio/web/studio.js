@@ -534,14 +534,30 @@ function setStatus(cls, text) {
   $('status').textContent = text;
 }
 
-// ---- the event stream: one per page, again after a break -------------------
+// ---- the event stream: one per browser, again after a break ----------------
+// A browser opens few connections to one host at a time; an event stream
+// for each tab would use them up. One tab (the holder of a lock) keeps the
+// stream and passes each state to the others on a channel.
 let lastApplied = Promise.resolve();
+const channel = 'BroadcastChannel' in window ? new BroadcastChannel('kantel-studio-' + location.port) : null;
+
+function receive(text) {
+  const state = JSON.parse(text);
+  lastApplied = lastApplied.then(() => apply(state)).catch((err) => setStatus('error', 'cannot show: ' + err.message));
+  document.body.dataset.connection = 'open';
+}
+
+function lost() {
+  setStatus('stopped', 'server stopped: start kantel-studio again, the page reconnects');
+  document.body.dataset.connection = 'lost';
+  for (const id of ['play', 'play-bar', 'play-cursor', 'pause']) $(id).disabled = true;
+}
+
 function connect() {
   const events = new EventSource('/api/events');
   events.addEventListener('state', (e) => {
-    const state = JSON.parse(e.data);
-    lastApplied = lastApplied.then(() => apply(state)).catch((err) => setStatus('error', 'cannot show: ' + err.message));
-    document.body.dataset.connection = 'open';
+    receive(e.data);
+    if (channel) channel.postMessage({ kind: 'state', text: e.data });
   });
   events.addEventListener('refused', (e) => {
     setStatus('error', e.data);
@@ -551,11 +567,18 @@ function connect() {
   });
   events.onerror = () => {
     if (document.body.dataset.connection === 'refused') return;
-    setStatus('stopped', 'server stopped: start kantel-studio again, the page reconnects');
-    document.body.dataset.connection = 'lost';
-    for (const id of ['play', 'play-bar', 'play-cursor', 'pause']) $(id).disabled = true;
+    lost();
+    if (channel) channel.postMessage({ kind: 'lost' });
     if (events.readyState === EventSource.CLOSED) setTimeout(connect, 2000);
   };
+}
+
+function follow() {
+  if (!channel || !navigator.locks) return connect();
+  channel.onmessage = (e) => (e.data.kind === 'state' ? receive(e.data.text) : lost());
+  // Until this tab holds the stream (or when another does): the state now.
+  fetch('/api/state').then((r) => r.text()).then(receive).catch(lost);
+  navigator.locks.request('kantel-studio-events-' + location.port, () => new Promise(() => connect()));
 }
 
 const roll = createRoll({
@@ -581,7 +604,7 @@ window.addEventListener('mouseup', rulerUp);
 document.addEventListener('keydown', (e) => {
   if (e.key === ' ' && e.target === document.body) { e.preventDefault(); if (player.isPlaying()) pauseOrResume(); else playFrom(playFromStep); }
 });
-connect();
+follow();
 
 // For the tests and the curious: what the page holds and hears.
 window.studio = {

@@ -361,3 +361,20 @@ test('a score of a million notes is drawn', async () => {
   const vp = page.viewportSize();
   assert.ok(tip.x >= 0 && tip.y >= 0 && tip.x + tip.width <= vp.width && tip.y + tip.height <= vp.height, 'the tooltip leaves the window');
 });
+
+// Browsers open six connections to one host at a time: with an event
+// stream per tab, a seventh tab of the studio would never load.
+test('eight tabs of one studio all load and follow a save', async () => {
+  const s = await startStudio('song.mml', { 'song.mml': 'A l8 cde\n' });
+  const context = await browser.newContext();
+  const pages = [];
+  for (let i = 0; i < 8; i++) {
+    const page = await context.newPage();
+    await page.goto(s.url);
+    await page.waitForSelector('body[data-rendered-version]', { timeout: 5000 });
+    pages.push(page);
+  }
+  fs.writeFileSync(s.file('song.mml'), 'A l8 cdefg\n');
+  for (const page of pages) await page.waitForFunction(() => studio.noteCount() === 5, null, { timeout: 5000 });
+  await context.close();
+});
