@@ -3,7 +3,11 @@
 # is shown only with -V. This prints each skipped test's reason from the log
 # of the run, so that a plain or --output-on-failure run shows it too.
 #   cmake -DLOG=<build>/Testing/Temporary/LastTest.log -P skip_reasons.cmake
-if(NOT EXISTS "${LOG}")
+# While ctest runs, the log of this run is still LastTest.log.tmp; the file
+# without the suffix is the previous run's.
+if(EXISTS "${LOG}.tmp")
+  set(LOG "${LOG}.tmp")
+elseif(NOT EXISTS "${LOG}")
   return()
 endif()
 file(STRINGS "${LOG}" lines)
