@@ -78,6 +78,23 @@ export function createPlayer() {
     ctx.resume();
   }
 
+  /// A short tone at a key's pitch, for the keyboard strip and a clicked note.
+  function tone(key, velocity = 100) {
+    const audio = context();
+    audio.resume();
+    const osc = audio.createOscillator(), gain = audio.createGain();
+    osc.type = 'triangle';
+    osc.frequency.value = 440 * 2 ** ((key - 69) / 12);
+    const t = audio.currentTime, peak = 0.3 * (velocity / 127);
+    gain.gain.setValueAtTime(0, t);
+    gain.gain.linearRampToValueAtTime(peak, t + 0.01);
+    gain.gain.exponentialRampToValueAtTime(0.001, t + 0.5);
+    osc.connect(gain);
+    gain.connect(analyser);
+    osc.start(t);
+    osc.stop(t + 0.55);
+  }
+
   /// Where playback is, in seconds of the piece; null when stopped.
   function position() {
     if (!run) return null;
@@ -95,5 +112,5 @@ export function createPlayer() {
     return Math.sqrt(sum / samples.length);
   }
 
-  return { start, stop, pause, resume, position, level, isPlaying: () => run !== null, isPaused: () => paused };
+  return { start, stop, pause, resume, position, level, tone, isPlaying: () => run !== null, isPaused: () => paused };
 }

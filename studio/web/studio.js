@@ -163,6 +163,7 @@ function selectNotes(notes) {
 }
 
 function noteClicked(i) {
+  if (!player.isPlaying()) player.tone(model.notes.key[i], model.notes.velocity[i]);
   selectNotes([i]);
   markTokens('sel', [i]);
   const s = model.sourceOf(i);
@@ -583,7 +584,8 @@ function follow() {
 
 const roll = createRoll({
   scroller: $('roll-scroll'), space: $('roll-space'), canvas: $('roll'), tip: $('tip'),
-  handlers: { noteClicked, fileName, barBeat, rulerClicked: () => {}, drawn: drawLanes },
+  handlers: { noteClicked, fileName, barBeat, rulerClicked: () => {}, drawn: drawLanes,
+              keyClicked: (k) => player.tone(k) },
 });
 const lanes = createLanes({ canvas: $('lanes') });
 
@@ -612,5 +614,5 @@ window.studio = {
   lit: () => [...lit], selected: () => selected, cursor: () => cursor,
   noteCount: () => (model ? model.count : 0), drawnCount: roll.drawnCount, notePoint: roll.notePoint,
   clientXOfStep: roll.clientXOfStep, lanes: lanes.lanes, position: () => stepNow,
-  playing: () => player.isPlaying(), paused: () => player.isPaused(),
+  playing: () => player.isPlaying(), paused: () => player.isPaused(), keyPoint: roll.keyPoint,
 };

@@ -302,8 +302,14 @@ export function createRoll({ scroller, space, canvas, tip, handlers }) {
     return { x: r.left + Math.min((x0 + x1) / 2, x0 + 6), y: r.top + yOf(n.key[i]) + row / 2 };
   }
 
+  /// The client coordinates of a key of the keyboard strip, null when out of view.
+  function keyPoint(k) {
+    const r = scroller.getBoundingClientRect(), y = yOf(k) + row / 2;
+    return y < RULER || y > scroller.clientHeight ? null : { x: r.left + KEYS / 2, y: r.top + y };
+  }
+
   return {
-    show, setZoom, setPlayhead, reveal, notePoint, redraw: request,
+    show, setZoom, setPlayhead, reveal, notePoint, keyPoint, redraw: request,
     setLit: (s) => { lit = new Set(s); request(); },
     setSelected: (s) => { selected = new Set(s); request(); },
     setHidden: (s) => { hidden = new Set(s); request(); },

@@ -378,3 +378,12 @@ test('eight tabs of one studio all load and follow a save', async () => {
   for (const page of pages) await page.waitForFunction(() => studio.noteCount() === 5, null, { timeout: 5000 });
   await context.close();
 });
+
+test('a click on a key of the keyboard strip sounds it', async () => {
+  const s = await startStudio('song.mml', { 'song.mml': 'A o4 l4 c e g\n' });
+  const page = await openPage(s.url);
+  const p = await page.evaluate(() => studio.keyPoint(64));
+  await page.mouse.click(p.x, p.y);
+  await page.waitForFunction(() => studio.level() > 0.01, null, { timeout: 2000 });
+  await page.waitForFunction(() => studio.level() < 0.001, null, { timeout: 3000 });
+});
