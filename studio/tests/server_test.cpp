@@ -168,11 +168,16 @@ class StudioServer : public ::testing::Test {
     thread_ = std::thread([this] { server_->run(); });
   }
 
+  // Also called by a test that starts a second server: everything goes in
+  // the order it depends on, the server before the session it serves.
   void TearDown() override {
     server_->stop();
     thread_.join();
     server_.reset();  // before the session it serves, which start() may replace
     watcher_.reset();
+    server_.reset();
+    session_.reset();
+    synth_.reset();
     fs::remove_all(dir_);
   }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/compile.h"
+#include "support/temp_dir.h"
 #include "support/midi_decoder.h"
 
 namespace kantel_test {
@@ -28,26 +29,6 @@ namespace fs = std::filesystem;
 
 const char kGood[] = "A cdef\n";
 const char kBad[] = "A c4-2\n";  // "length parameter is negative"
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/kantel-safety-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  void write(const std::string& name, const std::string& content) const {
-    std::ofstream(path_ / name, std::ios::binary) << content;
-  }
-
- private:
-  fs::path path_;
-};
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -13,6 +13,7 @@
 
 #include "base/file_store.h"
 #include "cli/entry.h"
+#include "support/temp_dir.h"
 
 namespace kantel_test {
 
@@ -99,8 +100,8 @@ bool testing_windows_build() {
 static RunResult run_binary_in(const std::vector<std::string>& args,
                                const std::map<std::string, std::string>& files,
                                const char* env_options, bool split_errors) {
-  char tmpl[] = "/tmp/kantel-test-XXXXXX";
-  fs::path dir = mkdtemp(tmpl);
+  const TempDir temp;
+  const fs::path& dir = temp.path();
   // Beside the directory, so that it is not taken for a file the run left.
   const fs::path errors = dir.string() + ".err";
   for (const auto& [name, content] : files) {
@@ -129,7 +130,6 @@ static RunResult run_binary_in(const std::vector<std::string>& args,
     r.output = bytes_of(it->second);
     r.midi = decode_midi(r.output);
   }
-  fs::remove_all(dir);
   if (split_errors) {
     r.errors = read_file(errors);
     fs::remove(errors);
