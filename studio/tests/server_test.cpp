@@ -173,6 +173,7 @@ class StudioServer : public ::testing::Test {
   void TearDown() override {
     server_->stop();
     thread_.join();
+    server_.reset();  // before the session it serves, which start() may replace
     watcher_.reset();
     server_.reset();
     session_.reset();
