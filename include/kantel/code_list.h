@@ -110,7 +110,9 @@
   X(level_clamped, 4)      /* a level outside 0..127, written as the nearest end */     \
   X(bar_off_beat, 5)       /* "|" not on a bar boundary of the meter in force */       \
   X(track_ends_early, 6)   /* a track ends before the longest one */                   \
-  X(program_differs, 7)    /* a track sets a program the channel's first track does not */
+  X(program_differs, 7)    /* a track sets a program the channel's first track does not */ \
+  X(bars_not_checked, 8)   /* more bar lines than the check keeps: the rest go unchecked */ \
+  X(value_clamped, 9)      /* a "D", "BS" or "w" value outside its range, written as another */
 
 /* Messages about the run rather than a command: the switches, the files,
    the preprocessor, the finished file. */
@@ -146,6 +148,7 @@
   X(tempo_push_not_closed, 29)         \
   X(warnings_not_shown, 30)            \
   X(include_files_too_many, 31)        \
-  X(expanded_text_too_large, 32)
+  X(expanded_text_too_large, 32)       \
+  X(file_in_utf16, 33)
 
 #endif

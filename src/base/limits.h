@@ -24,6 +24,7 @@ struct Limits {
   int64_t path_points = int64_t{64} << 20;  // sweep, envelope and LFO points computed in a run
   int32_t state_lines = 4096;               // "S" state lines in one track
   int32_t warnings = 1000;                  // warnings printed in one run
+  size_t lint_bars = size_t{1} << 22;       // bar lines "--lint" keeps for its check
 };
 
 }  // namespace kantel

@@ -5,9 +5,17 @@
 #include "commands/args.h"
 #include "commands/tempo_meter.h"
 #include "compiler/event_queue.h"
+#include "compiler/lint.h"
 #include "midi/ctl_kind.h"
 
 namespace kantel {
+
+// Each half of "BS" is a 7-bit number; one outside 0..127 moves the other.
+static void lint_halves(Context& ctx, int16_t hi, int16_t lo) {
+  const int16_t bend = clamp16(static_cast<int16_t>(hi * 128 + lo), 0, 16383);
+  lint_value(ctx, "BS", hi, 0, 127, bend / 128);
+  lint_value(ctx, "BS", lo, 0, 127, bend % 128);
+}
 
 // "BS" hi ["," lo]: the coarse part replaced or moved; the fine part too when
 // given, cleared otherwise.
@@ -23,6 +31,7 @@ static int16_t bend_set(Context& ctx, int16_t bend) {
   } else {
     lo = 0;
   }
+  if (ctx.lint) lint_halves(ctx, hi, lo);
   return static_cast<int16_t>(hi * 128 + lo);
 }
 
@@ -75,7 +84,9 @@ void cmd_bend_tilde(Context& ctx) {
 void cmd_detune(Context& ctx) {
   int16_t form;
   int16_t n = read_given(ctx, form, err_detune_wrong);
-  put_rpn(ctx.wr, 0, 1, clamp16(static_cast<int16_t>(n + 64), 0, 127));
+  const int16_t data = clamp16(static_cast<int16_t>(n + 64), 0, 127);
+  if (ctx.lint) lint_value(ctx, "D", n, -64, 63, data - 64);
+  put_rpn(ctx.wr, 0, 1, data);
 }
 
 void cmd_nrpn(Context& ctx) {

@@ -76,6 +76,7 @@ void cmd_keyoff_velocity(Context& ctx) {
   int16_t n = read_given(ctx, form, err_key_off_velocity_wrong);
   int16_t& vel = ctx.track_state.keyoff_velocity;
   vel = form == form_plain ? n : static_cast<int16_t>(vel + n);
+  if (ctx.lint) lint_value(ctx, "w", vel, 0, 127, clamp16(vel, 0, 127));
 }
 
 }  // namespace kantel

@@ -175,12 +175,12 @@ SourceSpot command_spot(const Context& ctx) {
   return {at.include ? *at.include : std::string(), exact_line(at), at.column};
 }
 
-SourceSpot bar_spot(const Context& ctx, const BarRead& bar) {
+BarPlace bar_place(const Context& ctx, const BarRead& bar) {
   const std::optional<std::string>& marker = ctx.rd.pass_markers[bar.marker];
   MessageAt at{bar.line, marker && !marker->empty() ? &*marker : nullptr};
   const SourceRef ref = resolve(ctx, bar.ref);
   place_column(ctx, at, ref.pos, {ref.pos, ref.call});
-  return {at.include ? *at.include : std::string(), exact_line(at), at.column};
+  return {at.include, exact_line(at), at.column};
 }
 
 void lint_warning(Context& ctx, Code code, const std::string& text, const SourceSpot& at) {
@@ -198,7 +198,9 @@ void Context::report_error(ErrorCode code, std::string_view piece) {
 
 void Context::report_warning(WarningCode code, std::string_view piece) {
   if (!count_warning(*this)) return;
-  add_message(*this, true, code_of(code), warning_text(code, piece), message_at(*this), false);
+  // Under "--lint" every warning gives its column, as the lint warnings do.
+  add_message(*this, true, code_of(code), warning_text(code, piece), message_at(*this),
+              lint != nullptr);
   end_warning(*this);
 }
 

@@ -24,8 +24,14 @@ void diag_clamped(Context& ctx, const char* command);
 /// include file ("" for the main source), the line and the column.
 SourceSpot command_spot(const Context& ctx);
 
-/// Where a bar line the stream passed stands, as command_spot says it.
-SourceSpot bar_spot(const Context& ctx, const BarRead& bar);
+/// Where a bar line the stream passed stands, as command_spot says it; the
+/// file is a name the run keeps (null: the main source).
+struct BarPlace {
+  const std::string* file;
+  int32_t line;
+  int32_t column;
+};
+BarPlace bar_place(const Context& ctx, const BarRead& bar);
 
 /// A warning of "--lint" about the text at `at` (a spot from command_spot),
 /// counted with the other warnings; its console form shows the column.

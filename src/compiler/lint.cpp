@@ -22,15 +22,16 @@ struct LintText {
 
 constexpr LintText kLintTexts[] = {
     {lint_key_clamped, "key {} is out of range 0..127; written as {}"},
-    {lint_channel_wrapped,
-     "channel 'C{}' is out of range 1..16; counted round to channel {}"},
+    {lint_channel_wrapped, "channel 'C{}' is out of range 1..16; counted round to channel {}"},
     {lint_meter_not_written, "time signature 'BT{},{}' is written as {}/{}"},
     {lint_level_clamped, "level {} is out of range 0..127; written as {}"},
     {lint_bar_off_beat, "bar line '|' at step {} is {} steps into a bar of {}/{}"},
-    {lint_track_ends_early,
-     "track {} ends at step {}, {} steps before track {} (step {})"},
+    {lint_track_ends_early, "track {} ends at step {}, {} steps before track {} (step {})"},
     {lint_program_differs,
      "track {} sets program {} on channel {}, where track {} sets program {}"},
+    {lint_value_clamped, "'{}' value {} is out of range {}..{}; written as {}"},
+    {lint_bars_not_checked,
+     "bar line '|' at step {} and those after it are not checked (over {} bar lines)"},
 };
 
 const LintText& lint_entry(int code) {
@@ -59,6 +60,8 @@ std::string num(int64_t n) {
 // Once per code and spot: a loop's later passes over the same text add
 // nothing to what its first pass said.
 void warn(Context& ctx, int code, const SourceSpot& at, std::initializer_list<std::string> values) {
+  // Past the limit nothing is shown, and nothing need be remembered.
+  if (ctx.warnings >= ctx.limits.warnings) return;
   if (!ctx.lint->given.emplace(code, at.file, at.line, at.column).second) return;
   lint_warning(ctx, code_of(static_cast<LintCode>(code)), lint_text(code, values), at);
 }
@@ -80,12 +83,37 @@ Meter written_meter(int16_t packed) {
           1 << (log2_floor(static_cast<int16_t>(packed % 100)) & 0x1F)};
 }
 
-// The bar lines passed since the last command, at the current step.
+int32_t bar_file(LintState& lint, const std::string* name) {
+  if (name == nullptr) return 0;
+  auto [it, added] =
+      lint.bar_file_index.try_emplace(*name, static_cast<int32_t>(lint.bar_files.size()));
+  if (added) lint.bar_files.push_back(*name);
+  return it->second;
+}
+
+// The bar lines passed since the last command, at the current step. One
+// passed again at the step it was kept at would be checked alike: time only
+// moves on in a track, so those kept at the current step are all to compare.
 void take_bars(Context& ctx) {
   LintState& lint = *ctx.lint;
-  for (const BarRead& b : lint.bars_read)
-    lint.bars.push_back({ctx.ntracks, ctx.wr.cur_step, bar_spot(ctx, b)});
+  if (lint.bars_step != ctx.wr.cur_step) {
+    lint.bars_step = ctx.wr.cur_step;
+    lint.bars_at_step.clear();
+  }
+  for (const BarRead& b : lint.bars_read) {
+    if (!lint.bars_at_step.insert(b).second) continue;
+    const BarPlace at = bar_place(ctx, b);
+    const LintBar bar{ctx.wr.cur_step, bar_file(lint, at.file), at.line, at.column};
+    if (lint.bars.size() < ctx.limits.lint_bars) {
+      lint.bars.push_back(bar);
+    } else if (!lint.bars_full) {
+      lint.bars_full = true;
+      warn(ctx, lint_bars_not_checked, {lint.bar_files[bar.file], bar.line, bar.column},
+           {num(bar.step), num(static_cast<int64_t>(ctx.limits.lint_bars))});
+    }
+  }
   lint.bars_read.clear();
+  ctx.rd.bars_seen.clear();
 }
 
 // Bar lines against the meter in force at their step: the last time
@@ -97,18 +125,17 @@ void check_bars(Context& ctx) {
                    [](const LintMeter& a, const LintMeter& b) { return a.step < b.step; });
   const int64_t whole = 4 * int64_t{ctx.dir.timebase};
   for (const LintBar& bar : lint.bars) {
-    LintMeter in_force{0, 404};
-    for (const LintMeter& m : lint.meters) {
-      if (m.step > bar.step) break;
-      in_force = m;
-    }
+    const auto after =
+        std::upper_bound(lint.meters.begin(), lint.meters.end(), bar.step,
+                         [](int32_t step, const LintMeter& m) { return step < m.step; });
+    const LintMeter in_force = after == lint.meters.begin() ? LintMeter{0, 404} : after[-1];
     const Meter m = written_meter(in_force.packed);
     if (m.numerator == 0 || bar.step < in_force.step) continue;
     // In steps times the denominator, so that bars of fractional steps count.
     const int64_t bar_length = whole * m.numerator;
     const int64_t into = (int64_t{bar.step} - in_force.step) * m.denominator % bar_length;
     if (into == 0) continue;
-    warn(ctx, lint_bar_off_beat, bar.at,
+    warn(ctx, lint_bar_off_beat, {lint.bar_files[bar.file], bar.line, bar.column},
          {num(bar.step), num(into / m.denominator), num(m.numerator), num(m.denominator)});
   }
 }
@@ -154,6 +181,7 @@ void check_programs(Context& ctx) {
 void start_lint(Context& ctx) {
   ctx.lint = std::make_unique<LintState>();
   ctx.lint->names.assign(1, "");
+  ctx.lint->bar_files.assign(1, "");
   ctx.rd.bars_read = &ctx.lint->bars_read;
   // The checks of keys and bar lines sit on the general note path, which
   // writes the same bytes.
@@ -188,6 +216,13 @@ void lint_level(Context& ctx, int16_t value) {
        {num(value), num(std::clamp<int>(value, 0, 127))});
 }
 
+void lint_value(Context& ctx, const char* command, int32_t value, int32_t low, int32_t high,
+                int32_t written) {
+  if (value >= low && value <= high) return;
+  warn(ctx, lint_value_clamped, command_spot(ctx),
+       {command, num(value), num(low), num(high), num(written)});
+}
+
 void lint_program(Context& ctx) {
   ctx.lint->programs.push_back(
       {ctx.ntracks, ctx.wr.channel, ctx.track_state.program, command_spot(ctx)});
@@ -200,6 +235,9 @@ void lint_command(Context& ctx) {
 void lint_track_end(Context& ctx) {
   take_bars(ctx);
   LintState& lint = *ctx.lint;
+  // The next pass numbers its files anew.
+  lint.bars_at_step.clear();
+  lint.bars_step = -1;
   lint.key_warned.reset();
   lint.tracks.push_back({track_name(ctx), ctx.wr.cur_step, command_spot(ctx)});
   lint.names.resize(ctx.ntracks + 1);

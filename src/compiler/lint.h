@@ -20,6 +20,10 @@ void lint_channel(Context& ctx, int16_t n);
 void lint_meter(Context& ctx, int16_t numerator, int16_t denominator);
 /// A level whose value, before it is clamped, is `value`.
 void lint_level(Context& ctx, int16_t value);
+/// The value `value` of `command`, whose range is low..high, is written as
+/// `written`.
+void lint_value(Context& ctx, const char* command, int32_t value, int32_t low, int32_t high,
+                int32_t written);
 /// "@" has set ctx.track_state.program.
 void lint_program(Context& ctx);
 

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "base/message_form.h"
@@ -15,10 +17,12 @@
 
 namespace kantel {
 
+// A bar line; one that a loop passes again at the same step is kept once.
 struct LintBar {
-  int16_t track;  // index of the track chunk (1 the first MML track)
-  int32_t step;   // the track's step at the bar line
-  SourceSpot at;  // the "|" ("" file: the main source)
+  int32_t step;  // the track's step at the bar line
+  int32_t file;  // its file: an index into LintState::bar_files
+  int32_t line;  // its line and column, as messages name them
+  int32_t column;
 };
 
 struct LintMeter {
@@ -40,10 +44,15 @@ struct LintProgram {
 };
 
 struct LintState {
-  std::vector<BarRead> bars_read;     // bar lines the reader passed, until the next command
-  std::vector<LintBar> bars;          // every bar line passed, in the order compiled
-  std::vector<LintMeter> meters;      // every "BT", in the order compiled
-  std::vector<LintTrack> tracks;      // every compiled track
+  std::vector<BarRead> bars_read;      // bar lines the reader passed, until the next command
+  std::vector<LintBar> bars;           // bar lines passed, in the order compiled
+  std::vector<std::string> bar_files;  // the files of bar lines, each once ([0] the source)
+  std::map<std::string, int32_t> bar_file_index;          // index of each name in bar_files
+  bool bars_full = false;                                 // bars holds as many as the check keeps
+  int32_t bars_step = -1;                                 // the step of those in bars_at_step
+  std::unordered_set<BarRead, BarReadHash> bars_at_step;  // bar lines kept at bars_step
+  std::vector<LintMeter> meters;                          // every "BT", in the order compiled
+  std::vector<LintTrack> tracks;                          // every compiled track
   std::vector<std::string> names;     // track name by chunk index ([0] the conductor)
   std::vector<LintProgram> programs;  // every program change given
   // The key setting (octave and transpositions, or the fixed key) of the

@@ -133,7 +133,9 @@ static void finish_conductor(Context& ctx) {
   end_track(*ctx.out_fp, ctx.cond_len_pos);
   mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
   ctx.ntracks++;
-  if (ctx.ntracks >= 64) {
+  // The compiled tracks have been counted as they began (at most 63), so
+  // this holds only when that count failed: the file has room for 64.
+  if (ctx.ntracks > 64) {
     run_error(ctx, Code::too_many_tracks, "ERROR! Too many tracks\n");
   }
   mf_putc(ctx.ntracks, *ctx.out_fp);

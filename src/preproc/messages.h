@@ -33,6 +33,7 @@ constexpr PreprocMessage kTooManyInclusions{
     Code::include_files_too_many, "ERROR! include files read too often (over 65536 in a run)"};
 constexpr PreprocMessage kTextTooLarge{
     Code::expanded_text_too_large, "ERROR! source too large with its include files (over 256 MB)"};
+constexpr PreprocMessage kUtf16{Code::file_in_utf16, "ERROR! file is in UTF-16 (save it as UTF-8)"};
 // Names of the messages whose text is made where they are raised.
 constexpr Code kIncludeRefused = Code::include_refused;
 constexpr Code kDirectiveTooLong = Code::directive_text_too_long;

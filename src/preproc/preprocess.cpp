@@ -30,6 +30,20 @@ void write_text_line(PreprocRun& run, const LineReader& rd) {
   end_out_line(run);
 }
 
+// What the file's first bytes say of its encoding: a UTF-8 byte-order mark
+// (as some editors write) is no part of the text and is passed; UTF-16,
+// whose every other byte would be read as a command, is refused by name.
+void pass_byte_order_mark(PreprocRun& run, LineReader& rd) {
+  MFile& in = *rd.stream;
+  const uint8_t* b = in.buf.data();
+  if (in.end >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    in.cur = 3;
+  } else if (in.end >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    rd.line = 1;
+    line_error(run.ctx, kUtf16, rd);
+  }
+}
+
 }  // namespace
 
 void end_out_line(PreprocRun& run) {
@@ -66,6 +80,7 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   run.in_utf8 = utf8;
   const LineReader* includer = run.reading;
   run.reading = &rd;
+  pass_byte_order_mark(run, rd);
   for (;;) {
     int r = read_logical_line(run.ctx, rd);
     if (r == 0) break;

@@ -122,8 +122,8 @@ bool skip_to_loop_end(ReaderRun& ctx) {
 // character got there.
 void note_bar(ReaderRun& ctx, TextRef ref) {
   ReaderState& rd = ctx.rd;
-  const int32_t line = rd.line_no + rd.line_base;
-  rd.bars_read->push_back({line, rd.pass_marker, ref});
+  const BarRead bar{rd.line_no + rd.line_base, rd.pass_marker, ref};
+  if (rd.bars_seen.insert(bar).second) rd.bars_read->push_back(bar);
 }
 
 // ":" (or the obsolete "/") leaves the innermost loop on its last pass.

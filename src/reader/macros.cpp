@@ -23,16 +23,27 @@ bool takes_next(ReaderRun& ctx, int c) {
   return c == '\\' || kanji_lead_byte(ctx, c);
 }
 
-// Appends a byte to a macro text, which has a bound of its own: every call
-// of the macro copies it into the track.
-void put_byte(ReaderRun& ctx, std::string& text, int c) {
-  if (text.size() >= static_cast<size_t>(ctx.limits.macro_text)) diag(ctx, err_macro_too_long);
+// A macro text has a bound of its own: every call of the macro copies it
+// into the track. The blanks that part the name from the text (which the
+// stream skips) are not counted, so that a text as long as the bound fits.
+struct TextBound {
+  ReaderRun& ctx;
+  size_t bytes;  // the bound, with the text's leading blanks added
+};
+
+TextBound text_bound(ReaderRun& ctx, const std::string& text) {
+  const size_t lead = std::min(text.find_first_not_of(" \t"), text.size());
+  return {ctx, static_cast<size_t>(ctx.limits.macro_text) + lead};
+}
+
+// Appends a byte to a macro text.
+void put_byte(const TextBound& bound, std::string& text, int c) {
+  if (text.size() >= bound.bytes) diag(bound.ctx, err_macro_too_long);
   text.push_back(static_cast<char>(c));
 }
 
-void put_text(ReaderRun& ctx, std::string& text, const std::string& more) {
-  if (text.size() + more.size() > static_cast<size_t>(ctx.limits.macro_text))
-    diag(ctx, err_macro_too_long);
+void put_text(const TextBound& bound, std::string& text, const std::string& more) {
+  if (text.size() + more.size() > bound.bytes) diag(bound.ctx, err_macro_too_long);
   text += more;
 }
 
@@ -50,6 +61,8 @@ std::string read_raw_body(ReaderRun& ctx, Origins* origin) {
   MFile& f = *ctx.fp1;
   std::string body;
   bool in_string = false;
+  TextBound bound{ctx, static_cast<size_t>(ctx.limits.macro_text)};
+  bool leading = true;  // only blanks so far
   for (;;) {
     int c = mf_getc(f);
     if (c == -1) return body;
@@ -57,14 +70,16 @@ std::string read_raw_body(ReaderRun& ctx, Origins* origin) {
       mf_seek(f, -1, 1);
       return body;
     }
-    put_byte(ctx, body, c);
+    leading = leading && (c == ' ' || c == '\t');
+    if (leading) ++bound.bytes;
+    put_byte(bound, body, c);
     put_origin(origin, static_cast<uint32_t>(mf_pos(f) - 1));
     if (c == '"') {
       in_string = !in_string;
     } else if (in_string && takes_next(ctx, c)) {
       int next = mf_getc(f);
       if (next == -1 || next == '\n') diag(ctx, err_string_end_missing_in_macro);
-      put_byte(ctx, body, next);
+      put_byte(bound, body, next);
       put_origin(origin, static_cast<uint32_t>(mf_pos(f) - 1));
     }
   }
@@ -76,7 +91,11 @@ class Unroller {
  public:
   Unroller(ReaderRun& ctx, const std::string& src, const Origins* src_origin = nullptr,
            Origins* out_origin = nullptr)
-      : ctx_(ctx), src_(src), src_origin_(src_origin), out_origin_(out_origin) {}
+      : ctx_(ctx),
+        src_(src),
+        src_origin_(src_origin),
+        out_origin_(out_origin),
+        bound_(text_bound(ctx, src)) {}
 
   std::string run() {
     for (;;) {
@@ -126,7 +145,7 @@ class Unroller {
 
   // Writes out the byte just read, with its origin.
   void put(int c) {
-    put_byte(ctx_, out_, c);
+    put_byte(bound_, out_, c);
     if (out_origin_) out_origin_->push_back((*src_origin_)[pos_ - 1]);
   }
 
@@ -192,6 +211,7 @@ class Unroller {
   const std::string& src_;
   const Origins* src_origin_;  // where each byte of src_ came from; null when not kept
   Origins* out_origin_;        // where each byte of out_ came from; null when not kept
+  TextBound bound_;            // of out_
   std::string out_;
   size_t pos_ = 0;
   bool in_string_ = false;
@@ -202,8 +222,9 @@ class Unroller {
 
 // "$", an optional digit and a letter inside a body: the text of that
 // macro as it stands now.
-void insert_call(ReaderRun& ctx, const std::string& body, size_t& i, int slot, std::string& out,
-                 Origins* origin) {
+void insert_call(const TextBound& bound, const std::string& body, size_t& i, int slot,
+                 std::string& out, Origins* origin) {
+  ReaderRun& ctx = bound.ctx;
   auto at = [&](size_t k) { return k < body.size() ? static_cast<uint8_t>(body[k]) : 0; };
   int c = at(i++);
   int base = 0;
@@ -215,7 +236,7 @@ void insert_call(ReaderRun& ctx, const std::string& body, size_t& i, int slot, s
   int called = base + (c - 'a');
   if (!ctx.rd.macro_table[called]) diag(ctx, err_undefined_macro_in_macro);
   if (called == slot) diag(ctx, err_recursive_macro_call);
-  put_text(ctx, out, *ctx.rd.macro_table[called]);
+  put_text(bound, out, *ctx.rd.macro_table[called]);
   if (origin) {
     const Origins& inserted = ctx.rd.macro_origin[called];
     origin->insert(origin->end(), inserted.begin(), inserted.end());
@@ -231,8 +252,9 @@ void store_final_text(ReaderRun& ctx, int slot, const std::string& body,
   // The origins are built aside: a call may insert the slot's earlier text.
   Origins origin;
   Origins* kept = body_origin ? &origin : nullptr;
+  const TextBound bound = text_bound(ctx, body);
   auto copy = [&](size_t k) {
-    put_byte(ctx, *text, body[k]);
+    put_byte(bound, *text, body[k]);
     if (kept) kept->push_back((*body_origin)[k]);
   };
   bool in_string = false;
@@ -245,7 +267,7 @@ void store_final_text(ReaderRun& ctx, int slot, const std::string& body,
       copy(i - 1);
       if (takes_next(ctx, c) && i < body.size()) copy(i++);
     } else if (c == '$') {
-      insert_call(ctx, body, i, slot, *text, kept);
+      insert_call(bound, body, i, slot, *text, kept);
     } else {
       copy(i - 1);
     }
@@ -275,6 +297,7 @@ void define_macro(ReaderRun& ctx) {
   }
   if (!is_lower(c)) diag(ctx, err_macro_name_wrong);
   slot += c - 'a';
+  ctx.rd.macro_line[slot] = ctx.rd.line_no;
   try {
     Origins raw_origin, unrolled_origin;
     const bool keep = ctx.rd.track_positions;

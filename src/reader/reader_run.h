@@ -41,7 +41,9 @@ struct ReaderRun : Run {
 /// the lines of a UTF-8 file have none.
 inline bool kanji_lead_byte(const ReaderRun& run, int c) {
   if (!run.opt.opt_kanji || !is_lead_byte(c)) return false;
-  size_t line = static_cast<size_t>(run.rd.line_no);
+  const ReaderState& rd = run.rd;
+  const int32_t in = rd.reader_state == in_macro ? rd.macro_line[rd.macro_slot] : rd.line_no;
+  const auto line = static_cast<size_t>(in);
   return line == 0 || line > run.utf8_lines.size() || !run.utf8_lines[line - 1];
 }
 

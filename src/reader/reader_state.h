@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "reader/text_ref.h"
@@ -47,6 +48,18 @@ struct BarRead {
   int32_t line;    // its source line (in a macro's text, the call's)
   int32_t marker;  // its file: an index into pass_markers
   TextRef ref;     // its byte, when the run keeps positions
+
+  bool operator==(const BarRead& o) const {
+    return line == o.line && marker == o.marker && ref.at == o.ref.at && ref.call == o.ref.call;
+  }
+};
+
+struct BarReadHash {
+  size_t operator()(const BarRead& b) const {
+    const uint64_t where = (uint64_t{b.ref.at} << 32 | b.ref.call) * 0x9E3779B97F4A7C15u;
+    return static_cast<size_t>(where ^ (uint64_t{static_cast<uint32_t>(b.line)} << 20) ^
+                               static_cast<uint32_t>(b.marker));
+  }
 };
 
 enum ReaderMode : int16_t { need_line = 0, in_line = 1, in_macro = 2 };
@@ -56,6 +69,9 @@ struct ReaderState {
   // final text without its terminating NUL.
   std::array<std::optional<std::string>, kMacroSlots> macro_table;
   bool macros_allocated = false;  // the table exists
+  // The line of fp1 that defines each macro: its file's encoding reads the
+  // strings of its text, wherever it is called.
+  std::array<int32_t, kMacroSlots> macro_line{};
 
   // Line selection.
   int32_t line_no = 0;                     // line of fp1 being read, from 1
@@ -96,7 +112,10 @@ struct ReaderState {
   int64_t run_read = 0;             // text read by the earlier passes of the run
   // "--lint": each "|" passed goes here, into the lint's own list; null without it.
   std::vector<BarRead>* bars_read = nullptr;
-  int32_t idle_repeats = 0;         // loop repeats since the last character delivered
+  // Those in *bars_read, which all stand at one step: a loop that passes one
+  // again and again adds it once.
+  std::unordered_set<BarRead, BarReadHash> bars_seen;
+  int32_t idle_repeats = 0;  // loop repeats since the last character delivered
 
   // Positions, kept only by a run that asks for them.
   bool track_positions = false;  // the run's source map is engaged

@@ -308,6 +308,9 @@ void begin_reader_pass(ReaderRun& ctx) {
   ctx.rd.got_any = false;
   ctx.rd.loop_depth = 0;
   ReaderState& rd = ctx.rd;
+  // Bar lines a pass passed without compiling a track belong to none.
+  if (rd.bars_read) rd.bars_read->clear();
+  rd.bars_seen.clear();
   rd.line_base = 0;
   rd.run_read += rd.pass_read + rd.delivered;
   rd.pass_read = 0;

@@ -124,5 +124,27 @@ TEST(BigScores, TheTextBoundIsCountedPerTrackAndTheReadingBoundPerRun) {
   EXPECT_EQ(last_line(r), "trk 0A: ERROR!  track text too long (over 999 characters) in line 1.");
 }
 
+// A file holds 63 compiled tracks and the conductor track; the 64th track
+// is refused where it begins, before anything is written.
+TEST(BigScores, SixtyThreeTracksButNotSixtyFour) {
+  std::string score;
+  for (const char* digit : {"", "1", "2"})
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+      score += digit + std::string(1, letter) + " c\n";
+  const size_t sixty_three = score.find("2L c\n");  // passes run A 1A 2A B ... 2K L 1L ...
+  for (const char* format : {"", "-f"}) {
+    SCOPED_TRACE(format);
+    const std::vector<std::string> switches =
+        *format ? std::vector<std::string>{format} : std::vector<std::string>{};
+    RunResult r = compile_source(score.substr(0, sixty_three), switches);
+    EXPECT_EQ(r.status, 0) << last_line(r);
+    EXPECT_EQ(r.midi.tracks.size(), *format ? 1u : 64u);
+  }
+  RunResult r = compile_source(score.substr(0, sixty_three) + "2L c\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(last_line(r), "trk 1Z: ERROR!  too many tracks in line 52.");
+  EXPECT_TRUE(r.output.empty());
+}
+
 }  // namespace
 }  // namespace kantel_test

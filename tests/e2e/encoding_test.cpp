@@ -63,6 +63,21 @@ TEST(Encoding, EachFileIsReadInItsOwnEncoding) {
        {lyric(kUtf8A),
         {"0: FF 03 04 " + hex({kSjisLaSo.begin(), kSjisLaSo.end()}), "0: 91 3C 64", "47: 91 3C 00",
          "48: FF 2F 00"}}},
+      // A macro's strings are read in the encoding of the file that defines it.
+      {"a Shift-JIS macro called from a UTF-8 file",
+       "$a WL\"" + kSjisLaSo + "\"\n#include \"u.mml\"\n",
+       {{"u.mml", "B $a c\nC WL\"" + kUtf8A + "\"c\n"}},
+       {},
+       0,
+       "trk 0C:      48 steps \"\"",
+       {lyric(kSjisLaSo), lyric(kUtf8A)}},
+      {"a UTF-8 macro called from a Shift-JIS file",
+       "#include \"u.mml\"\nA $a c\nB WL\"" + kSjisLaSo + "\"c\n",
+       {{"u.mml", "$a WL\"" + kUtf8A + "\\x41\"\n"}},
+       {},
+       0,
+       "trk 0B:      48 steps \"\"",
+       {lyric(kUtf8A + "A"), lyric(kSjisLaSo)}},
       {"a UTF-8 path in a UTF-8 file, and messages naming that file",
        "A WL\"" + kUtf8A + "\"c\n#include \"" + kUtf8A + "\"\n",
        {{kUtf8A, "B c\nB L\n"}},
@@ -100,6 +115,35 @@ TEST(Encoding, EachFileIsReadInItsOwnEncoding) {
     for (size_t i = 0; i < c.tracks.size(); ++i)
       EXPECT_EQ(track_events(r, i + 1), c.tracks[i]) << "track " << i + 1;
   }
+}
+
+// A byte-order mark at the start of a UTF-8 file (as Windows Notepad writes
+// one) is passed over in every file, and columns count after it; a file in
+// UTF-16 is refused by name.
+TEST(Encoding, AByteOrderMarkIsPassedAndUtf16IsNamed) {
+  const std::string bom = "\xEF\xBB\xBF";
+  RunResult plain =
+      compile_source("#include \"inc.mml\"\nA c\n", {}, {{"inc.mml", "B WL\"\xE3\x81\x82\" d\n"}});
+  ASSERT_EQ(plain.status, 0) << plain.console;
+  RunResult marked = compile_source(bom + "#include \"inc.mml\"\nA c\n", {},
+                                    {{"inc.mml", bom + "B WL\"\xE3\x81\x82\" d\n"}});
+  EXPECT_EQ(marked.status, 0) << marked.console;
+  EXPECT_EQ(marked.output, plain.output);
+  RunResult error = compile_source(bom + "A c x\n", {"--message-format=gnu"});
+  EXPECT_EQ(error.errors, "song.mml:1:5: error: cannot interpret 'x'\n");
+
+  const std::string utf16_le(
+      "\xFF\xFE"
+      "A\0 \0c\0\n\0",
+      10);
+  const std::string utf16_be(
+      "\xFE\xFF"
+      "\0A\0 \0c\0\n",
+      10);
+  EXPECT_EQ(last_line(compile_source(utf16_le)),
+            "ERROR! file is in UTF-16 (save it as UTF-8) in line 1.");
+  EXPECT_EQ(last_line(compile_source("#include \"inc.mml\"\n", {}, {{"inc.mml", utf16_be}})),
+            "ERROR! file is in UTF-16 (save it as UTF-8) in line 1. <inc.mml>");
 }
 
 }  // namespace

@@ -81,6 +81,13 @@ TEST(Lint, EachProbableMistakeIsWarnedAt) {
        "$a l4 c c c |\nA $a $a\n",
        {kBar + "144 is 144 steps into a bar of 4/4 in line 2, column 3.",
         kBar + "288 is 96 steps into a bar of 4/4 in line 2, column 6."}},
+      {"a fine tuning, the halves of a bend, a key-off velocity",
+       "A D-100 D63 BS200 BS64,200 BS64,127 w200 w+1 c\n",
+       {"Warning: 'D' value -100 is out of range -64..63; written as -64 in line 1, column 3.",
+        "Warning: 'BS' value 200 is out of range 0..127; written as 127 in line 1, column 13.",
+        "Warning: 'BS' value 200 is out of range 0..127; written as 72 in line 1, column 19.",
+        "Warning: 'w' value 200 is out of range 0..127; written as 127 in line 1, column 37.",
+        "Warning: 'w' value 201 is out of range 0..127; written as 127 in line 1, column 42."}},
       {"a track that ends early",
        "A c1\nB c2\n",
        {"Warning: track B ends at step 96, 96 steps before track A (step 192)"
@@ -131,10 +138,41 @@ TEST(Lint, WarningsComeInTheGnuFormToo) {
   EXPECT_TRUE(warnings(r.console).empty()) << r.console;
 }
 
+// The clamp warning, which is given without the option too, names its
+// column with it, as the lint warnings do; without it, it stays as it was.
+TEST(Lint, TheClampWarningNamesItsColumn) {
+  const std::string clamped = "Warning: value out of range (0..127) of 'y'; clamped in line 1";
+  EXPECT_EQ(warnings(compile_source("A y7,200 c\n", {"--lint"}).console),
+            std::vector<std::string>{clamped + ", column 3."});
+  EXPECT_EQ(warnings(compile_source("A y7,200 c\n").console),
+            std::vector<std::string>{clamped + "."});
+}
+
 // A mistake inside a loop is one mistake: its warning comes once.
 TEST(Lint, ALoopRepeatsNoWarning) {
   RunResult r = compile_source("A [o10 c C17 v+100 c]8\n", {"--lint"});
   EXPECT_EQ(warnings(r.console).size(), 3u) << r.console;
+}
+
+// The bar check keeps a bar line once per step, however often a loop
+// passes it there, and no more than a bound of them: past it, one warning
+// says where the check stops.
+TEST(Lint, BarLinesAreKeptOncePerStepAndBounded) {
+  kantel::Tuning tuning;
+  tuning.limits.lint_bars = 5;
+  const std::pair<std::string, std::string> cases[] = {
+      {"A [||||]1000 l4 c c c |\n",
+       kBar + "144 is 144 steps into a bar of 4/4 in line 1, column 23."},
+      {"A [|| v100 ||]1000 l4 c c c |\n",
+       kBar + "144 is 144 steps into a bar of 4/4 in line 1, column 29."},
+      {"A l1 [c|]10 c4 c c |\n",
+       "Warning: bar line '|' at step 1152 and those after it are not checked (over 5 bar lines)"
+       " in line 1, column 8."},
+  };
+  for (const auto& [score, warning] : cases) {
+    RunResult r = compile_source_tuned(tuning, score, {"--lint"});
+    EXPECT_EQ(warnings(r.console), std::vector<std::string>{warning}) << score;
+  }
 }
 
 // The README's table of lint warnings: each example gives the text shown.
@@ -164,7 +202,7 @@ TEST(Lint, TheReadmeTableIsTrue) {
         << r.console;
     ++rows;
   }
-  EXPECT_EQ(rows, 7);  // one row per kind of warning
+  EXPECT_EQ(rows, 8);  // one row per kind of warning that a small score shows
 }
 
 TEST(Lint, TheBundledExamplesGiveNone) {

@@ -114,6 +114,8 @@ TEST(Macros, ReportsErrorsOnTheLineOfTheDefinition) {
       {"inserted text too long", "$a[" + std::string(1000, 'c') + "]600\n$b $a $a\n",
        "ERROR!  macro text too long (over 1048576 characters) (in macro) in line 2.\n"},
       {"body past 16 bits", "$a " + std::string(40000, 'c') + "\n", ""},
+      // The blanks before the text are not counted.
+      {"body as long as the bound", "$a \t" + std::string(1 << 20, 'c') + "\n", ""},
       {"body too long", "$a " + std::string((1 << 20) + 1, 'c') + "\n",
        "ERROR!  macro text too long (over 1048576 characters) (in macro) in line 1.\n"},
       {"loop count past 16 bits", "$a[c]40000\n", ""},
