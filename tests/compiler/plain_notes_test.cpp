@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "support/compile.h"
+#include "support/examples.h"
 
 namespace kantel_test {
 namespace {
@@ -172,13 +173,7 @@ TEST(PlainNotes, AgreeWithTheGeneralPathAtEveryEdge) {
 // ties, chords, controllers and sweeps among the notes.
 TEST(PlainNotes, ExamplesGiveTheGeneralPathsBytes) {
   namespace fs = std::filesystem;
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(fs::path(KANTEL_SOURCE_DIR) / "examples")) {
-    // Only the scores: compiling an example leaves its MIDI file beside it.
-    if (e.path().extension() != ".mml") continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  const std::map<std::string, std::string> files = kantel_test::bundled_examples();
   ASSERT_GE(files.size(), 5u);
   kantel::Tuning general;
   general.shortcuts = false;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "support/compile.h"
+#include "support/examples.h"
 
 namespace kantel_test {
 namespace {
@@ -12,13 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Examples, EachCompilesWithoutWarnings) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(fs::path(KANTEL_SOURCE_DIR) / "examples")) {
-    // Only the scores: compiling an example leaves its MIDI file beside it.
-    if (e.path().extension() != ".mml") continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  const std::map<std::string, std::string> files = bundled_examples();
   ASSERT_GE(files.size(), 5u);
   for (const auto& [name, text] : files) {
     for (const std::vector<std::string>& sw : {std::vector<std::string>{}, {"-f"}}) {

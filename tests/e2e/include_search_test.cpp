@@ -9,6 +9,7 @@
 
 #include "dump/map_reader.h"
 #include "support/compile.h"
+#include "support/examples.h"
 
 namespace kantel_test {
 namespace {
@@ -254,10 +255,7 @@ TEST(IncludeSearch, OneFileUnderSeveralSpellingsIsOneFileOfTheMap) {
 }
 
 std::string example(const char* name) {
-  std::ifstream in(fs::path(KANTEL_SOURCE_DIR) / "examples" / name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return bundled_example(name);
 }
 
 // The bundled overture includes its drums by a bare name: from the

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/compile.h"
+#include "support/examples.h"
 
 namespace kantel_test {
 namespace {
@@ -50,11 +51,7 @@ TEST(IndependentReader, FormatOneAndZeroHoldTheSameNotes) {
   int status;
   run("command -v midicsv >/dev/null 2>&1", status);
   if (status != 0) GTEST_SKIP() << "midicsv is not installed";
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(fs::path(KANTEL_SOURCE_DIR) / "examples")) {
-    std::ifstream in(e.path(), std::ios::binary);
-    files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  const std::map<std::string, std::string> files = bundled_examples();
   RunResult f1 = run_binary({"overture.mml", "f1.mid"}, files);
   RunResult f0 = run_binary({"-f", "overture.mml", "f0.mid"}, files);
   ASSERT_EQ(f1.status, 0) << f1.console;

@@ -10,6 +10,7 @@
 
 #include "dump/map_reader.h"
 #include "support/compile.h"
+#include "support/examples.h"
 
 namespace kantel_test {
 namespace {
@@ -251,12 +252,7 @@ TEST(SourcePositions, EachFilesLinesAreTheLinesItHolds) {
 // The map changes nothing of the output: the same bytes and the same console
 // text, for every bundled example, in both formats.
 TEST(SourcePositions, TheMapChangesNoByteOfTheOutput) {
-  const std::string dir = std::string(KANTEL_SOURCE_DIR) + "/examples/";
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  const std::map<std::string, std::string> files = bundled_examples();
   size_t scores = 0;
   for (const auto& [name, text] : files) {
     if (name.size() < 4 || name.substr(name.size() - 4) != ".mml") continue;
@@ -275,7 +271,7 @@ TEST(SourcePositions, TheMapChangesNoByteOfTheOutput) {
     }
     ++scores;
   }
-  EXPECT_GE(scores, 5u) << "the examples were not found in " << dir;
+  EXPECT_GE(scores, 5u) << "the examples were not found in " KANTEL_SOURCE_DIR "/examples";
 }
 
 }  // namespace
