@@ -77,10 +77,14 @@ SCORES = ("voices4", "tracks26", "small", "controllers", "tune")
 DUMPS = ("d1", "d10", "d30")
 
 
+def table_head(*columns):
+    """The two lines that begin a Markdown table."""
+    return ["| " + " | ".join(columns) + " |", "|" + "---|" * len(columns)]
+
+
 def score_table(res):
-    lines = ["| score | source | output | kantel | peak RSS | kantel/floor "
-             "| --map/plain | abc2midi/kantel |",
-             "|---|---|---|---|---|---|---|---|"]
+    lines = table_head("score", "source", "output", "kantel", "peak RSS", "kantel/floor",
+                       "--map/plain", "abc2midi/kantel")
     for s in SCORES:
         status = res.text("status." + s)
         if status is None:
@@ -115,9 +119,8 @@ def dump_memory(res, kind, d):
 
 
 def dump_table(res):
-    lines = ["| file | events | midicsv | kantel-dump | midicsv/kantel-dump "
-             "| --svg | midicsv/--svg | memory (listing, --svg) / file |",
-             "|---|---|---|---|---|---|---|---|"]
+    lines = table_head("file", "events", "midicsv", "kantel-dump", "midicsv/kantel-dump",
+                       "--svg", "midicsv/--svg", "memory (listing, --svg) / file")
     for d in DUMPS:
         file_size = res.number("size." + d)
         if file_size is None:
@@ -188,7 +191,7 @@ def report(res, args):
             "is the peak beyond its peak on the smallest file (%s for the listing):"
             % size(res.number("rss_dump.base") or 0), ""]
     out += dump_table(res)
-    out += ["", "| target | measured | result |", "|---|---|---|"]
+    out += [""] + table_head("target", "measured", "result")
     out += ["| %s | %s | %s |" % row for row in targets(res)]
     notes = [(s, res.text("notes." + s)) for s in SCORES if res.text("notes." + s)]
     if notes:
