@@ -7,28 +7,18 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "base/read_to_end.h"
+
 namespace kantel {
 
 namespace {
 
-// Reads to the end in pieces of 32 KiB into a block sized for the whole
-// file (grown should the file grow meanwhile), stopping one piece past the
-// limit.
-ReadStatus read_to_end(int fd, DataBlock& block, size_t size, size_t limit) {
-  constexpr size_t kPiece = 32768;
-  block.resize(size + kPiece);
-  size_t got = 0;
+// One piece of the file, read again when a signal interrupts it.
+int64_t read_piece(int fd, uint8_t* at, size_t room) {
   for (;;) {
-    if (got > limit) return ReadStatus::too_large;
-    if (got + kPiece > block.size()) block.resize(2 * block.size());
-    ssize_t n = ::read(fd, block.data() + got, kPiece);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ReadStatus::cannot_open;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+    const ssize_t n = ::read(fd, at, room);
+    if (n >= 0 || errno != EINTR) return n;
   }
-  block.resize(got);
-  return ReadStatus::ok;
 }
 
 }  // namespace
@@ -61,7 +51,8 @@ ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t l
   else if (static_cast<uint64_t>(st.st_size) > limit)
     status = ReadStatus::too_large;
   else
-    status = read_to_end(fd, block, static_cast<size_t>(st.st_size), limit);
+    status = read_to_end(block, static_cast<size_t>(st.st_size), limit,
+                         [fd](uint8_t* at, size_t room) { return read_piece(fd, at, room); });
   id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   close(fd);
   return status;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/read_to_end.h"
 #include "platform/wide.h"
 
 namespace kantel {
@@ -27,21 +28,10 @@ bool identify_handle(HANDLE h, FileIdentity& id) {
   return true;
 }
 
-ReadStatus read_to_end(HANDLE h, DataBlock& block, size_t size, size_t limit) {
-  constexpr size_t kPiece = 32768;
-  block.resize(size + kPiece);
-  size_t got = 0;
-  for (;;) {
-    if (got > limit) return ReadStatus::too_large;
-    if (got + kPiece > block.size()) block.resize(2 * block.size());
-    DWORD n = 0;
-    if (!ReadFile(h, block.data() + got, static_cast<DWORD>(kPiece), &n, nullptr))
-      return ReadStatus::cannot_open;
-    if (n == 0) break;
-    got += n;
-  }
-  block.resize(got);
-  return ReadStatus::ok;
+int64_t read_piece(HANDLE h, uint8_t* at, size_t room) {
+  DWORD n = 0;
+  if (!ReadFile(h, at, static_cast<DWORD>(room), &n, nullptr)) return -1;
+  return n;
 }
 
 }  // namespace
@@ -76,7 +66,8 @@ ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t l
   else if (static_cast<uint64_t>(size.QuadPart) > limit)
     status = ReadStatus::too_large;
   else
-    status = read_to_end(h, block, static_cast<size_t>(size.QuadPart), limit);
+    status = read_to_end(block, static_cast<size_t>(size.QuadPart), limit,
+                         [h](uint8_t* at, size_t room) { return read_piece(h, at, room); });
   CloseHandle(h);
   return status;
 }

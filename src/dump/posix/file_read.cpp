@@ -11,25 +11,12 @@ namespace kantel::dump {
 
 namespace {
 
-// The whole file into `bytes`; the reason it was not read, or "".
-std::string read_all(int fd, const std::string& name, size_t size, std::vector<uint8_t>& bytes) {
-  // One byte more than measured: the end of a file that has not grown is
-  // read without growing the buffer, which would double it.
-  bytes.resize(size + 1);
-  size_t got = 0;
+// One piece of the file, read again when a signal interrupts it.
+int64_t read_piece(int fd, uint8_t* at, size_t room) {
   for (;;) {
-    if (got == bytes.size()) {
-      if (got > max_file_bytes) return "'" + name + "' is too large (limit 256 MB)";
-      bytes.resize(got + 65536);  // the file has grown since it was measured
-    }
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return "cannot read '" + name + "': " + std::strerror(errno);
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+    const ssize_t n = ::read(fd, at, room);
+    if (n >= 0 || errno != EINTR) return n;
   }
-  bytes.resize(got);
-  return "";
 }
 
 }  // namespace
@@ -45,9 +32,12 @@ std::string read_file(const std::string& name, std::vector<uint8_t>& bytes) {
   else if (!S_ISREG(st.st_mode))
     why = "'" + name + "' is not a regular file";
   else if (static_cast<uint64_t>(st.st_size) > max_file_bytes)
-    why = "'" + name + "' is too large (limit 256 MB)";
+    why = too_large_text(name);
   else
-    why = read_all(fd, name, static_cast<size_t>(st.st_size), bytes);
+    why = read_growing(
+        name, static_cast<size_t>(st.st_size), bytes,
+        [fd](uint8_t* at, size_t room) { return read_piece(fd, at, room); },
+        [&name] { return "cannot read '" + name + "': " + std::strerror(errno); });
   close(fd);
   return why;
 }

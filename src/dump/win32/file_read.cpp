@@ -8,26 +8,12 @@ namespace kantel::dump {
 
 namespace {
 
-// The whole file into `bytes`; the reason it was not read, or "".
-std::string read_all(HANDLE h, const std::string& name, size_t size, std::vector<uint8_t>& bytes) {
-  // One byte more than measured: the end of a file that has not grown is
-  // read without growing the buffer, which would double it.
-  bytes.resize(size + 1);
-  size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      if (got > max_file_bytes) return "'" + name + "' is too large (limit 256 MB)";
-      bytes.resize(got + 65536);  // the file has grown since it was measured
-    }
-    DWORD n = 0;
-    DWORD want =
-        static_cast<DWORD>(bytes.size() - got < (1u << 30) ? bytes.size() - got : 1u << 30);
-    if (!ReadFile(h, bytes.data() + got, want, &n, nullptr)) return "cannot read '" + name + "'";
-    if (n == 0) break;
-    got += n;
-  }
-  bytes.resize(got);
-  return "";
+// One piece of the file; ReadFile takes at most a DWORD of bytes at once.
+int64_t read_piece(HANDLE h, uint8_t* at, size_t room) {
+  DWORD n = 0;
+  const DWORD want = static_cast<DWORD>(room < (size_t{1} << 30) ? room : size_t{1} << 30);
+  if (!ReadFile(h, at, want, &n, nullptr)) return -1;
+  return n;
 }
 
 }  // namespace
@@ -45,9 +31,12 @@ std::string read_file(const std::string& name, std::vector<uint8_t>& bytes) {
   else if (!GetFileSizeEx(h, &size))
     why = "cannot read '" + name + "'";
   else if (static_cast<uint64_t>(size.QuadPart) > max_file_bytes)
-    why = "'" + name + "' is too large (limit 256 MB)";
+    why = too_large_text(name);
   else
-    why = read_all(h, name, static_cast<size_t>(size.QuadPart), bytes);
+    why = read_growing(
+        name, static_cast<size_t>(size.QuadPart), bytes,
+        [h](uint8_t* at, size_t room) { return read_piece(h, at, room); },
+        [&name] { return "cannot read '" + name + "'"; });
   CloseHandle(h);
   return why;
 }

@@ -1,0 +1,34 @@
+// Reading a whole input whose size was measured, the same on every system:
+// only the call that reads one piece differs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/data_block.h"
+#include "base/input_guard.h"
+
+namespace kantel {
+
+/// Reads to the end in pieces of 32 KiB into a block sized for the whole
+/// file (grown should the file grow meanwhile), stopping one piece past the
+/// limit. `read_piece(at, room)` reads at most `room` bytes to `at` and gives
+/// how many it read (0 at the end), or -1 when the read failed.
+template <typename ReadPiece>
+ReadStatus read_to_end(DataBlock& block, size_t size, size_t limit, ReadPiece read_piece) {
+  constexpr size_t kPiece = 32768;
+  block.resize(size + kPiece);
+  size_t got = 0;
+  for (;;) {
+    if (got > limit) return ReadStatus::too_large;
+    if (got + kPiece > block.size()) block.resize(2 * block.size());
+    const int64_t n = read_piece(block.data() + got, kPiece);
+    if (n < 0) return ReadStatus::cannot_open;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  block.resize(got);
+  return ReadStatus::ok;
+}
+
+}  // namespace kantel
