@@ -108,18 +108,25 @@ inline uint32_t enter_origin(Context& ctx, uint32_t origin) {
 /// compilation: that ends the track, and marking then could throw again.
 class OriginScope {
  public:
-  OriginScope(Context& ctx, uint32_t origin)
-      : ctx_(ctx), before_(enter_origin(ctx, origin)), unwinding_(std::uncaught_exceptions()) {}
+  // A run that keeps no positions does nothing here: the scope stands in
+  // the queue's loop and the note code, which every run passes through.
+  OriginScope(Context& ctx, uint32_t origin) : ctx_(ctx), keeping_(ctx.rd.track_positions) {
+    if (!keeping_) return;
+    before_ = ctx.org.now;
+    unwinding_ = std::uncaught_exceptions();
+    set_origin(ctx, origin);
+  }
   ~OriginScope() {
-    if (std::uncaught_exceptions() == unwinding_) enter_origin(ctx_, before_);
+    if (keeping_ && std::uncaught_exceptions() == unwinding_) set_origin(ctx_, before_);
   }
   OriginScope(const OriginScope&) = delete;
   OriginScope& operator=(const OriginScope&) = delete;
 
  private:
   Context& ctx_;
-  uint32_t before_;  // the origin to put back
-  int unwinding_;    // exceptions in flight when it began
+  bool keeping_;         // the run keeps positions
+  uint32_t before_ = 0;  // the origin to put back
+  int unwinding_ = 0;    // exceptions in flight when it began
 };
 
 /// The character just got begins a command: what it writes comes from it.
