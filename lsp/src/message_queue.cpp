@@ -12,11 +12,18 @@ MessageQueue::~MessageQueue() {
 
 void MessageQueue::read(std::istream& in) {
   for (;;) {
-    Frame f = read_frame(in);
-    bool end = f.kind == Frame::end;
+    // The frames that came in together are handed over together, so that a
+    // cancellation sent right after its request finds the request waiting.
+    std::deque<Frame> batch;
+    bool end = false;
+    do {
+      batch.push_back(read_frame(in));
+      end = batch.back().kind == Frame::end;
+    } while (!end && in.rdbuf()->in_avail() > 0);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      frames_.push_back(std::move(f));
+      for (Frame& f : batch)
+        frames_.push_back(std::move(f));
     }
     ready_.notify_one();
     if (end) return;
