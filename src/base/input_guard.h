@@ -15,7 +15,8 @@ namespace kantel {
 
 enum class ReadStatus {
   ok,
-  cannot_open,  // missing, unreadable, or a directory
+  cannot_open,  // missing or unreadable
+  directory,    // a directory: told apart so that a message can say so
   not_regular,  // a FIFO, a device, a socket
   too_large,    // beyond the bytes left to the run
 };

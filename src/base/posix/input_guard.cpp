@@ -41,11 +41,16 @@ ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t l
                              FileIdentity& id) {
   // Without O_NONBLOCK the open of a FIFO would wait for a writer.
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return ReadStatus::cannot_open;
   struct stat st {};
+  // A directory that may not be listed does not open either.
+  if (fd < 0)
+    return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ReadStatus::directory
+                                                               : ReadStatus::cannot_open;
   ReadStatus status = ReadStatus::ok;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+  if (fstat(fd, &st) != 0)
     status = ReadStatus::cannot_open;
+  else if (S_ISDIR(st.st_mode))
+    status = ReadStatus::directory;
   else if (!S_ISREG(st.st_mode))
     status = ReadStatus::not_regular;
   else if (static_cast<uint64_t>(st.st_size) > limit)

@@ -56,7 +56,12 @@ ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t l
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS.
-  if (h == INVALID_HANDLE_VALUE) return ReadStatus::cannot_open;
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD attributes = GetFileAttributesW(widen(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+               ? ReadStatus::directory
+               : ReadStatus::cannot_open;
+  }
   ReadStatus status = ReadStatus::ok;
   LARGE_INTEGER size{};
   if (GetFileType(h) != FILE_TYPE_DISK)
