@@ -48,6 +48,10 @@ bool is_standard_output(const std::string& name);
 ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t limit,
                              FileIdentity& id);
 
+/// The first bytes, at most `count`, of the regular file `name` into
+/// `start`; false when `name` is no regular file or cannot be read.
+bool read_regular_start(const std::string& name, size_t count, std::vector<uint8_t>& start);
+
 /// The files one run has read, and the bytes they held.
 class InputGuard {
  public:
