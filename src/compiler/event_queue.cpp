@@ -205,11 +205,11 @@ void apply_due(Context& ctx) {
 }
 
 void hold_add(Context& ctx, int16_t key, int16_t vel, int16_t time) {
-  append(ctx, ctx.q.hold_table, HoldEntry{key, vel, ctx.wr.channel, time, ctx.org.now});
+  append(ctx, ctx.q.hold_table, HoldEntry{key, vel, ctx.wr.channel, time, ctx.prov.org.now});
 }
 
 void tied_add(Context& ctx, int16_t key, int16_t vel) {
-  append(ctx, ctx.q.tied_offs, TiedEntry{key, vel, ctx.wr.channel, ctx.org.now});
+  append(ctx, ctx.q.tied_offs, TiedEntry{key, vel, ctx.wr.channel, ctx.prov.org.now});
 }
 
 void hold_to_queue(Context& ctx) {

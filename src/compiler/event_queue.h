@@ -32,7 +32,7 @@ inline void push_step(Context& ctx, const QueueEntry& e) {
 inline void queue_add(Context& ctx, int kind, int16_t value, int32_t time) {
   EventQueue& q = ctx.q.event_queue;
   push_step(ctx, {q.clock + time, q.added++, static_cast<int16_t>(kind), value, 0, ctx.wr.channel,
-                  ctx.org.now});
+                  ctx.prov.org.now});
 }
 inline bool queue_empty(const Context& ctx) {
   return ctx.q.event_queue.waiting == 0;
