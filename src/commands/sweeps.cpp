@@ -129,7 +129,7 @@ void cmd_envelope(Context& ctx) {
   path[path_interval] = interval;
   read_path(ctx, path, kl.multiplier, envelope_errors.arg);
   stored = path;
-  ctx.sw.env_origin[kl.kind] = ctx.org.now;
+  ctx.sw.env_origin[kl.kind] = ctx.prov.org.now;
   ctx.sw.generator_set = true;
 }
 
@@ -155,7 +155,7 @@ void cmd_lfo(Context& ctx) {
       values[lfo_delay] < 0 || values[lfo_fade] < 0)
     diag(ctx, lfo_range);
   stored = values;
-  ctx.sw.lfo_origin[kl.kind] = ctx.org.now;
+  ctx.sw.lfo_origin[kl.kind] = ctx.prov.org.now;
   ctx.sw.generator_set = true;
 }
 

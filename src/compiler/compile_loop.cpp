@@ -7,7 +7,7 @@
 
 #include "base/limits.h"
 #include "compiler/diagnostics.h"
-#include "compiler/event_origins.h"
+#include "provenance/event_origins.h"
 #include "compiler/event_queue.h"
 #include "compiler/generators.h"
 #include "compiler/inline_commands.h"

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "compiler/event_origins.h"
 #include "compiler/event_queue_state.h"
 #include "compiler/lint_state.h"
 #include "compiler/sweep_state.h"
@@ -20,6 +19,7 @@
 #include "midi/conductor.h"
 #include "midi/event_writer.h"
 #include "midi/failure.h"
+#include "provenance/provenance.h"
 #include "reader/reader_run.h"
 
 namespace kantel {
@@ -87,8 +87,7 @@ struct Context final : ReaderRun, MidiFailureSink {
   ShortcutCounts shortcut_counts;      // how often the shortcuts were taken
   std::vector<TrackLine> track_lines;  // one per track line printed, in order
 
-  TextRef cmd_ref;   // first character of the command being dispatched (positions kept only)
-  EventOrigins org;  // which command wrote each event (positions kept only)
+  Provenance prov;  // where each event came from, and the map of it (positions kept only)
 };
 
 /// Switches the origin of what is written now; returns the one it replaces,
@@ -98,7 +97,7 @@ struct Context final : ReaderRun, MidiFailureSink {
 void set_origin(Context& ctx, uint32_t origin);
 
 inline uint32_t enter_origin(Context& ctx, uint32_t origin) {
-  const uint32_t before = ctx.org.now;
+  const uint32_t before = ctx.prov.org.now;
   if (ctx.rd.track_positions) set_origin(ctx, origin);
   return before;
 }
@@ -112,7 +111,7 @@ class OriginScope {
   // the queue's loop and the note code, which every run passes through.
   OriginScope(Context& ctx, uint32_t origin) : ctx_(ctx), keeping_(ctx.rd.track_positions) {
     if (!keeping_) return;
-    before_ = ctx.org.now;
+    before_ = ctx.prov.org.now;
     unwinding_ = std::uncaught_exceptions();
     set_origin(ctx, origin);
   }
@@ -129,6 +128,10 @@ class OriginScope {
   int unwinding_ = 0;    // exceptions in flight when it began
 };
 
+/// The command about to be dispatched, one of a macro text (or beyond the
+/// offsets an origin holds), becomes what is written now.
+void begin_command_origin(Context& ctx);
+
 /// The character just got begins a command: what it writes comes from it.
 inline void command_begins(Context& ctx) {
   if (!ctx.rd.track_positions) return;
@@ -140,10 +143,10 @@ inline void command_begins(Context& ctx) {
   if (ctx.rd.got_ref.call == kNoOffset) {
     const uint32_t at = ctx.rd.got_ref.at;
     if (at < kOriginTable - kOriginText) {
-      ctx.cmd_ref = {at, kNoOffset};
-      ctx.org.now = kOriginText + at;
-      ctx.cond.origin = ctx.org.now;
-      ctx.org.track_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.wr.fp)), ctx.org.now);
+      ctx.prov.cmd_ref = {at, kNoOffset};
+      ctx.prov.org.now = kOriginText + at;
+      ctx.cond.origin = ctx.prov.org.now;
+      ctx.prov.org.track_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.wr.fp)), ctx.prov.org.now);
       return;
     }
   }

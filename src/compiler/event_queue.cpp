@@ -114,7 +114,7 @@ void write_step_raw(Context& ctx, int kind, int16_t diff, int32_t offset) {
 }  // namespace
 
 void queue_add(Context& ctx, int kind, int16_t value, int32_t time) {
-  push_entry(ctx, kind, value, 0, ctx.wr.channel, time, ctx.org.now);
+  push_entry(ctx, kind, value, 0, ctx.wr.channel, time, ctx.prov.org.now);
 }
 
 void queue_clear(Context& ctx) {
@@ -196,11 +196,11 @@ void apply_due(Context& ctx) {
 }
 
 void hold_add(Context& ctx, int16_t key, int16_t vel, int16_t time) {
-  append(ctx, ctx.q.hold_table, HoldEntry{key, vel, ctx.wr.channel, time, ctx.org.now});
+  append(ctx, ctx.q.hold_table, HoldEntry{key, vel, ctx.wr.channel, time, ctx.prov.org.now});
 }
 
 void tied_add(Context& ctx, int16_t key, int16_t vel) {
-  append(ctx, ctx.q.tied_offs, TiedEntry{key, vel, ctx.wr.channel, ctx.org.now});
+  append(ctx, ctx.q.tied_offs, TiedEntry{key, vel, ctx.wr.channel, ctx.prov.org.now});
 }
 
 void hold_to_queue(Context& ctx) {

@@ -10,7 +10,7 @@ void keep_positions(Context& ctx, const std::string& main_name) {
 }
 
 SourceRef command_position(const Context& ctx) {
-  return resolve(ctx, ctx.cmd_ref);
+  return resolve(ctx, ctx.prov.cmd_ref);
 }
 
 }  // namespace kantel

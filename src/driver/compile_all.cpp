@@ -3,11 +3,11 @@
 #include "base/run_messages.h"
 #include "compiler/compile_loop.h"
 #include "compiler/conductor_events.h"
-#include "compiler/event_places.h"
+#include "provenance/event_places.h"
 #include "compiler/lint.h"
 #include "compiler/positions.h"
-#include "driver/map_file.h"
-#include "driver/map_worker.h"
+#include "provenance/map_file.h"
+#include "driver/map_worker_scope.h"
 #include "midi/chunks.h"
 #include "midi/conductor.h"
 #include "midi/format0.h"
@@ -28,16 +28,16 @@ static void init_run(Context& ctx) {
   ctx.q.tied_offs.reserve(256);
   ctx.q.hold_table.reserve(256);
   if (ctx.rd.track_positions) {
-    begin_origins(ctx.org);
-    ctx.cond.written = &ctx.org.conductor_marks;
+    begin_origins(ctx.prov.org);
+    ctx.cond.written = &ctx.prov.org.conductor_marks;
   }
 }
 
 // Only now are all the include files known; nothing has been written yet.
 static void refuse_include_as_output(Context& ctx) {
-  if (ctx.map_fp && ctx.files->was_read(ctx.map_fp->name)) {
+  if (ctx.prov.map_fp && ctx.files->was_read(ctx.prov.map_fp->name)) {
     ctx.in_fp.reset();
-    ctx.msg_buf += "ERROR! Map file " + ctx.map_fp->name + " is an include file\n";
+    ctx.msg_buf += "ERROR! Map file " + ctx.prov.map_fp->name + " is an include file\n";
     fatal(ctx);
   }
   if (!ctx.files->was_read(ctx.out_name)) return;
@@ -70,7 +70,7 @@ static void preprocess_source(Context& ctx) {
   ctx.wr.fp = ctx.fp2.get();
   // A mark for about every command that writes: room that is never written
   // costs no memory, and the marks are not copied as they grow.
-  if (ctx.rd.track_positions) ctx.org.track_marks.reserve(mf_size(*ctx.fp1) + 1024);
+  if (ctx.rd.track_positions) ctx.prov.org.track_marks.reserve(mf_size(*ctx.fp1) + 1024);
 }
 
 // The track's name as the console shows it: "A", or "1A" for a sub-part.
@@ -82,18 +82,18 @@ static std::string track_name(const Context& ctx) {
 
 static void end_compiled_track(Context& ctx, MapWorker* map) {
   enter_origin(ctx, kOriginNone);
-  if (ctx.rd.track_positions) ctx.org.track_names.push_back(track_name(ctx));
+  if (ctx.rd.track_positions) ctx.prov.org.track_names.push_back(track_name(ctx));
   end_track(*ctx.fp2, ctx.trk_len_pos);
   ctx.track_start[ctx.ntracks] = ctx.trk_len_pos + 4;
   if (!map) return;
-  ctx.org.track_marks.flush();
+  ctx.prov.org.track_marks.flush();
   map->add({{ctx.fp2->buf.data(), mf_size(*ctx.fp2)},
             static_cast<size_t>(ctx.trk_len_pos) + 4,
             static_cast<size_t>(mf_pos(*ctx.fp2)),
-            ctx.org.track_names.back(),
-            ctx.org.track_marks.words(),
-            ctx.org.track_marks.word_count(),
-            ctx.org.refs});
+            ctx.prov.org.track_names.back(),
+            ctx.prov.org.track_marks.words(),
+            ctx.prov.org.track_marks.word_count(),
+            ctx.prov.org.refs});
 }
 
 static void begin_pass(Context& ctx, int digit) {
@@ -129,7 +129,7 @@ static void compile_letters(Context& ctx, MapWorker* map) {
 static void finish_conductor(Context& ctx) {
   write_conductor_events(ctx);
   if (ctx.rd.track_positions)
-    ctx.org.conductor_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.out_fp)), kOriginNone);
+    ctx.prov.org.conductor_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.out_fp)), kOriginNone);
   end_track(*ctx.out_fp, ctx.cond_len_pos);
   mf_setpos(*ctx.out_fp, ctx.ntracks_pos);
   ctx.ntracks++;
@@ -148,8 +148,8 @@ static std::span<const uint8_t> content(const MFile& f) {
 // The places of the events of the file about to be written: the map's text,
 // and the list the library hands on when it was asked for.
 static void place_written_events(Context& ctx, MapWorker* map) {
-  ctx.org.conductor_marks.flush();
-  ctx.org.track_marks.flush();
+  ctx.prov.org.conductor_marks.flush();
+  ctx.prov.org.track_marks.flush();
   FileParts file;
   if (ctx.fp4) {
     file = {content(*ctx.fp4), {}, true};
@@ -157,13 +157,13 @@ static void place_written_events(Context& ctx, MapWorker* map) {
     file = {content(*ctx.out_fp), content(*ctx.fp2), false};
   }
   if (map) {
-    write_map_head(ctx, file, *ctx.map_fp);
-    ctx.map_tail = map->finish();
-    write_str(*ctx.map_tail, kMapEnd);
-  } else if (ctx.map_fp) {
-    write_map_json(ctx, file, *ctx.map_fp);
+    write_map_head({*ctx.source_map, ctx.prov.org}, file, *ctx.prov.map_fp);
+    ctx.prov.map_tail = map->finish();
+    write_str(*ctx.prov.map_tail, kMapEnd);
+  } else if (ctx.prov.map_fp) {
+    write_map_json({*ctx.source_map, ctx.prov.org}, file, *ctx.prov.map_fp);
   }
-  if (ctx.list_events) ctx.org.placed = place_events(ctx, file);
+  if (ctx.prov.list_events) ctx.prov.org.placed = place_events(ctx.prov.org, file);
 }
 
 // The file is written only now, in one piece.
@@ -171,7 +171,7 @@ static void write_output(Context& ctx, MapWorker* map) {
   bool ok;
   if (ctx.opt.opt_format1 == 0) {
     ctx.fp4 = to_format0({ctx.out_fp.get(), ctx.fp2.get(), &ctx.track_start, ctx.ntracks,
-                          ctx.dir.timebase, ctx.rd.track_positions ? &ctx.org.moved : nullptr},
+                          ctx.dir.timebase, ctx.rd.track_positions ? &ctx.prov.org.moved : nullptr},
                          ctx.wr);
     if (ctx.rd.track_positions) place_written_events(ctx, nullptr);
     ok = mf_replace_close(ctx.out_fp, *ctx.fp4);
@@ -198,8 +198,10 @@ void compile_all(Context& ctx) {
   alloc_macros(ctx);
   collect_macros(ctx);
   begin_track(ctx.wr, *ctx.out_fp, ctx.cond_len_pos);
-  begin_conductor(*ctx.out_fp, ctx.dir.title_text, ctx.dir.copyright_text,
-                  ctx.rd.track_positions ? &ctx.org.conductor_marks : nullptr);
+  const TextEventTags text_origins{
+      ctx.rd.track_positions ? &ctx.prov.org.conductor_marks : nullptr, kOriginTitle,
+      kOriginCopyright};
+  begin_conductor(*ctx.out_fp, ctx.dir.title_text, ctx.dir.copyright_text, text_origins);
   ctx.track_start[0] = ctx.cond_len_pos + 4;
   for (auto& row : ctx.track_used)
     row.fill(0);

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "base/run_messages.h"
-#include "compiler/event_places.h"
+#include "provenance/event_places.h"
 #include "compiler/positions.h"
 #include "driver/compile_all.h"
-#include "driver/map_file.h"
+#include "provenance/map_file.h"
 #include "driver/overlay_store.h"
 #include "driver/source_file.h"
 
@@ -61,8 +61,8 @@ void open_map(Context& ctx, const std::string& name) {
     ctx.msg_buf += "ERROR! Map file " + name + " is the output file\n";
     fatal(ctx);
   }
-  ctx.map_fp = mf_open(*ctx.files, name, "wb");
-  if (!ctx.map_fp) {
+  ctx.prov.map_fp = mf_open(*ctx.files, name, "wb");
+  if (!ctx.prov.map_fp) {
     ctx.msg_buf += "ERROR! Unable to open " + name + "\n";
     fatal(ctx);
   }
@@ -71,8 +71,8 @@ void open_map(Context& ctx, const std::string& name) {
 // After the output: the map, made from the file before it was written, is
 // committed only once the file is.
 void write_map(Context& ctx, const std::string& name) {
-  const bool ok = ctx.map_tail ? mf_append_close(ctx.map_fp, *ctx.map_tail) : mf_close(ctx.map_fp);
-  mf_free(ctx.map_tail);
+  const bool ok = ctx.prov.map_tail ? mf_append_close(ctx.prov.map_fp, *ctx.prov.map_tail) : mf_close(ctx.prov.map_fp);
+  mf_free(ctx.prov.map_tail);
   if (!ok) {
     ctx.msg_buf += "ERROR! Unable to write " + name + "\n";
     fatal(ctx);
@@ -86,7 +86,7 @@ void run(Context& ctx, const std::string& main_name, const CompileOptions& optio
   ctx.files_read.push_back(ctx.source_name);
   if (options.positions) {
     keep_positions(ctx, ctx.source_name);
-    ctx.list_events = true;
+    ctx.prov.list_events = true;
   }
   open_output(ctx, outputs.output_name);
   if (outputs.map_sink) open_map(ctx, outputs.map_name);
@@ -135,10 +135,10 @@ void read_kind(const std::vector<uint8_t>& midi, EventSource& e, uint8_t& runnin
 // Every event of the file written, with its place; nothing after a failure.
 void collect_events(const Context& ctx, CompileResult& r) {
   if (!ctx.source_map || r.status != Status::ok) return;
-  PlaceCache place(ctx);
-  r.events.reserve(ctx.org.placed.size());
+  PlaceCache place(*ctx.source_map, ctx.prov.org);
+  r.events.reserve(ctx.prov.org.placed.size());
   uint8_t running = 0;
-  for (const EventPlace& e : ctx.org.placed) {
+  for (const EventPlace& e : ctx.prov.org.placed) {
     const SourceRef& ref = place(e.origin);
     if (!r.events.empty() && r.events.back().track != e.track) running = 0;
     EventSource& out = r.events.emplace_back();
@@ -166,7 +166,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
   ctx.limits = tuning.limits;
   ctx.shortcuts = tuning.shortcuts;
   ctx.rd.use_line_index = tuning.line_index;
-  ctx.map_worker_from = tuning.map_worker_from;
+  ctx.prov.map_worker_from = tuning.map_worker_from;
   try {
     run(ctx, main_name, options, outputs);
     r.status = Status::ok;

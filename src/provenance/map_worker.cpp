@@ -1,10 +1,10 @@
-#include "driver/map_worker.h"
+#include "provenance/map_worker.h"
 
 #include <system_error>
 
 #include "base/signal_cleanup.h"
-#include "compiler/file_events.h"
-#include "driver/map_file.h"
+#include "provenance/file_events.h"
+#include "provenance/map_file.h"
 
 namespace kantel {
 
@@ -74,29 +74,6 @@ void MapWorker::write(const TrackJob& job) {
   const TrackChunk chunk{job.tracks, 0, job.begin, job.end, true};
   TrackEventReader events(chunk, marks_);
   write_map_track({map_, job.refs, places_}, events, job.name, *out_);
-}
-
-// Only a big score's format 1 map gains from a second thread: format 0 is
-// written after the merge, and a thread costs more than a small map.
-MapWorkerScope::MapWorkerScope(Context& ctx) : ctx_(ctx) {
-  if (!ctx.map_fp || ctx.opt.opt_format1 == 0 || mf_size(*ctx.fp1) < ctx.map_worker_from) return;
-  try {
-    worker_ = std::make_unique<MapWorker>(*ctx.source_map);
-  } catch (const std::system_error&) {
-    return;  // no thread to be had: the map is written after the last track
-  }
-  guard(worker_.get());
-}
-
-MapWorkerScope::~MapWorkerScope() {
-  guard(nullptr);
-  worker_.reset();
-}
-
-void MapWorkerScope::guard(GrowGuard* g) {
-  if (ctx_.fp2) ctx_.fp2->guard = g;
-  ctx_.org.track_marks.set_guard(g);
-  ctx_.org.guard = g;
 }
 
 }  // namespace kantel

@@ -1,4 +1,4 @@
-#include "compiler/file_events.h"
+#include "provenance/file_events.h"
 
 namespace kantel {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "compiler/event_origins.h"
+#include "provenance/event_origins.h"
 
 namespace kantel {
 

@@ -17,9 +17,8 @@
 #include "base/grow_guard.h"
 #include "base/mfile.h"
 #include "base/source_map.h"
-#include "compiler/context.h"
-#include "driver/map_places.h"
-#include "midi/origin_mark.h"
+#include "provenance/map_places.h"
+#include "provenance/origin_marks.h"
 #include "reader/text_ref.h"
 
 namespace kantel {
@@ -67,24 +66,6 @@ class MapWorker final : public GrowGuard {
   bool stop_ = false;
   std::exception_ptr failed_;
   std::thread thread_;  // last: it starts once the rest is ready
-};
-
-// The worker of a run that writes a big score's map, if it has one, and the
-// blocks that wait for it while it lives.
-class MapWorkerScope {
- public:
-  explicit MapWorkerScope(Context& ctx);
-  MapWorkerScope(const MapWorkerScope&) = delete;
-  MapWorkerScope& operator=(const MapWorkerScope&) = delete;
-  ~MapWorkerScope();
-  /// Null when the map is written after the last track.
-  MapWorker* get() const { return worker_.get(); }
-
- private:
-  void guard(GrowGuard* g);
-
-  Context& ctx_;
-  std::unique_ptr<MapWorker> worker_;
 };
 
 }  // namespace kantel

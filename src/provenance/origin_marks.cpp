@@ -1,4 +1,4 @@
-#include "midi/origin_mark.h"
+#include "provenance/origin_marks.h"
 
 #include <algorithm>
 
