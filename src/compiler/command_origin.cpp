@@ -12,7 +12,6 @@ void set_origin(Context& ctx, uint32_t origin) {
 void begin_command_origin(Context& ctx) {
   ctx.prov.cmd_ref = ctx.rd.got_ref;
   std::vector<TextRef>& refs = ctx.prov.org.refs;
-  if (ctx.prov.org.guard && refs.size() == refs.capacity()) ctx.prov.org.guard->before_move();
   refs.push_back(ctx.prov.cmd_ref);
   set_origin(ctx, kOriginTable + static_cast<uint32_t>(refs.size() - 1));
 }

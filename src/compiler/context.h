@@ -90,17 +90,10 @@ struct Context final : ReaderRun, MidiFailureSink {
   Provenance prov;  // where each event came from, and the map of it (positions kept only)
 };
 
-/// Switches the origin of what is written now; returns the one it replaces,
-/// for the caller to put back. Nothing is kept when the run keeps no positions.
-/// What is written (and queued) from here on comes from `origin`. Out of
-/// line: a run that keeps no positions must not carry its code in the loops.
+/// What is written (and queued) from here on comes from `origin`; only for
+/// a run that keeps positions. Out of line: a run that keeps no positions
+/// must not carry its code in the loops.
 void set_origin(Context& ctx, uint32_t origin);
-
-inline uint32_t enter_origin(Context& ctx, uint32_t origin) {
-  const uint32_t before = ctx.prov.org.now;
-  if (ctx.rd.track_positions) set_origin(ctx, origin);
-  return before;
-}
 
 /// While it lives, what is written (and queued) comes from `origin`; the
 /// origin before it comes back at its end. Not when an error unwinds the

@@ -80,20 +80,16 @@ static std::string track_name(const Context& ctx) {
   return name + static_cast<char>('A' + ctx.cur_letter);
 }
 
-static void end_compiled_track(Context& ctx, MapWorker* map) {
-  enter_origin(ctx, kOriginNone);
-  if (ctx.rd.track_positions) ctx.prov.org.track_names.push_back(track_name(ctx));
+static void end_compiled_track(Context& ctx, MapWorkerScope& map) {
+  if (ctx.rd.track_positions) {
+    set_origin(ctx, kOriginNone);
+    ctx.prov.org.track_names.push_back(track_name(ctx));
+  }
   end_track(*ctx.fp2, ctx.trk_len_pos);
   ctx.track_start[ctx.ntracks] = ctx.trk_len_pos + 4;
-  if (!map) return;
-  ctx.prov.org.track_marks.flush();
-  map->add({{ctx.fp2->buf.data(), mf_size(*ctx.fp2)},
-            static_cast<size_t>(ctx.trk_len_pos) + 4,
-            static_cast<size_t>(mf_pos(*ctx.fp2)),
-            ctx.prov.org.track_names.back(),
-            ctx.prov.org.track_marks.words(),
-            ctx.prov.org.track_marks.word_count(),
-            ctx.prov.org.refs});
+  if (ctx.rd.track_positions)
+    map.hand_on(static_cast<size_t>(ctx.trk_len_pos) + 4, static_cast<size_t>(mf_pos(*ctx.fp2)),
+                ctx.prov.org.track_names.back());
 }
 
 static void begin_pass(Context& ctx, int digit) {
@@ -104,7 +100,7 @@ static void begin_pass(Context& ctx, int digit) {
 
 // One pass for the Master Part of each letter in use, then one for
 // each of its sub-parts that the Master Part's pass found.
-static void compile_letters(Context& ctx, MapWorker* map) {
+static void compile_letters(Context& ctx, MapWorkerScope& map) {
   for (int letter = 0; letter < 26; ++letter) {
     ctx.cur_letter = static_cast<int16_t>(letter);
     if (letter > 0 && !ctx.track_used[0][letter]) continue;
@@ -206,7 +202,7 @@ void compile_all(Context& ctx) {
   for (auto& row : ctx.track_used)
     row.fill(0);
   MapWorkerScope map(ctx);
-  compile_letters(ctx, map.get());
+  compile_letters(ctx, map);
   if (ctx.lint) lint_run_end(ctx);
   finish_conductor(ctx);
   write_output(ctx, map.get());

@@ -37,7 +37,6 @@ struct EventOrigins {
   std::vector<MovedEvent> moved;         // where the format 0 merge put each event
   std::vector<EventPlace> placed;        // the result: every event of the file written
   std::vector<std::string> track_names;  // of each compiled track chunk, in order ("A", "1A")
-  GrowGuard* guard = nullptr;            // told before `refs` moves; null when nobody else reads it
 };
 
 /// Sets up the table for a run that keeps positions.

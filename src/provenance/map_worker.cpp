@@ -29,13 +29,11 @@ void MapWorker::add(TrackJob job) {
   wake_.notify_all();
 }
 
-void MapWorker::before_move() {
-  std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
-}
-
 MFilePtr MapWorker::finish() {
-  before_move();
+  {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  }
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -52,7 +50,7 @@ void MapWorker::run() {
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
     if (jobs_.empty()) return;  // stopped
-    const TrackJob job = std::move(jobs_.front());
+    TrackJob job = std::move(jobs_.front());
     jobs_.pop_front();
     busy_ = true;
     lock.unlock();
@@ -69,11 +67,13 @@ void MapWorker::run() {
   }
 }
 
-void MapWorker::write(const TrackJob& job) {
-  marks_.renew(job.mark_words, job.mark_count);
-  const TrackChunk chunk{job.tracks, 0, job.begin, job.end, true};
+void MapWorker::write(TrackJob& job) {
+  mark_words_.insert(mark_words_.end(), job.new_marks.begin(), job.new_marks.end());
+  refs_.insert(refs_.end(), job.new_refs.begin(), job.new_refs.end());
+  marks_.renew(mark_words_.data(), mark_words_.size());
+  const TrackChunk chunk{job.events, 0, 0, job.events.size(), true, job.at};
   TrackEventReader events(chunk, marks_);
-  write_map_track({map_, job.refs, places_}, events, job.name, *out_);
+  write_map_track({map_, refs_, places_}, events, job.name, *out_);
 }
 
 }  // namespace kantel

@@ -1,20 +1,21 @@
 // The source map of a big score is written on a second thread: each
 // compiled track's part while the next track is compiled, so that the map
-// costs little more than the tracking of positions. The blocks it reads (the
-// compiled tracks, their marks, the table of macro commands) are told to wait
-// for it before they move to grow.
+// costs little more than the tracking of positions. The worker is handed a
+// finished track as its own copy (its bytes, the marks and the commands of
+// macro texts added since the track before), so nothing the compilation
+// still grows is read by two threads.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "base/grow_guard.h"
 #include "base/mfile.h"
 #include "base/source_map.h"
 #include "provenance/map_places.h"
@@ -23,39 +24,39 @@
 
 namespace kantel {
 
-// A compiled track, finished: everything the worker reads of it.
+// A compiled track, finished: everything the worker reads of it, its own.
 struct TrackJob {
-  std::span<const uint8_t> tracks;       // the compiled tracks written so far
-  size_t begin = 0, end = 0;             // the track's events among them
-  std::string name;                      // "A", "1A"
-  const uint32_t* mark_words = nullptr;  // the compiled tracks' marks so far
-  size_t mark_count = 0;
-  std::span<const TextRef> refs;  // the commands of macro texts so far
+  std::vector<uint8_t> events;      // the track's events, from its first delta to its end
+  uint32_t at = 0;                  // where they began in the compiled tracks' stream
+  std::string name;                 // "A", "1A"
+  std::vector<uint32_t> new_marks;  // the stream's mark words added since the track before
+  std::vector<TextRef> new_refs;    // the commands of macro texts added since then
 };
 
-class MapWorker final : public GrowGuard {
+class MapWorker final {
  public:
   explicit MapWorker(const SourceMap& map);
   MapWorker(const MapWorker&) = delete;
   MapWorker& operator=(const MapWorker&) = delete;
   /// Stops after the track at work; what was written is dropped.
-  ~MapWorker() override;
+  ~MapWorker();
 
   /// The track's part is written after those handed on before.
   void add(TrackJob job);
-  /// Returns when every track handed on is written.
-  void before_move() override;
   /// Every track's part, in order, once all are written; rethrows what
   /// stopped the thread (no memory).
   MFilePtr finish();
 
  private:
   void run();
-  void write(const TrackJob& job);
+  void write(TrackJob& job);
 
+  // Only the thread reads and writes these once it has started.
   const SourceMap& map_;
   PlaceNumbers places_;
-  OriginMarks::Cursor marks_;  // read on from track to track
+  std::vector<uint32_t> mark_words_;  // every job's marks, one after the other
+  std::vector<TextRef> refs_;         // every job's commands of macro texts
+  OriginMarks::Cursor marks_;         // read on from track to track
   MFilePtr out_;
 
   std::mutex mutex_;

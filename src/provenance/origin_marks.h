@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/grow_guard.h"
 #include "midi/event_tags.h"
 
 namespace kantel {
@@ -65,9 +64,7 @@ class OriginMarks final : public EventTagSink {
   void tag(uint32_t offset, uint32_t origin) override { mark(offset, origin); }
   void reserve(size_t marks) { words_.reserve(marks); }
   size_t size() const { return count_ + (has_pending_ ? 1 : 0); }
-  /// Told before the marks move to grow; null when nobody else reads them.
-  void set_guard(GrowGuard* guard) { guard_ = guard; }
-  /// The words so far, for a reader on another thread (they stay while they are read).
+  /// The words so far (flushed), for a copy.
   const uint32_t* words() const { return words_.data(); }
   size_t word_count() const { return words_.size(); }
 
@@ -178,7 +175,6 @@ class OriginMarks final : public EventTagSink {
   std::vector<Place> escapes_;      // every escaped mark
   std::vector<Place> checkpoints_;  // every kCheckpointEvery-th mark
   size_t count_ = 0;
-  GrowGuard* guard_ = nullptr;
   uint32_t last_offset_ = 0;  // of the last mark packed; 0 and none before the first
   uint32_t last_origin_ = kOriginNone;
   bool has_pending_ = false;  // the last mark, not packed yet
