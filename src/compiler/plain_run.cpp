@@ -336,7 +336,12 @@ LeftOver play_in_place(Context& ctx, PlainRun& run, int ch) {
       return written;
     }
     if (!fits_track(out.cur_step(), e)) return false;
-    out.put(e.key, run.vel, e.gate, run.off_vel, e.length - e.gate);
+    // At the default length a note has the shape's bytes, whatever its key
+    // (its gate follows from its length).
+    if (e.length == run.length)
+      out.put_shaped(e.key);
+    else
+      out.put(e.key, run.vel, e.gate, run.off_vel, e.length - e.gate);
     return true;
   };
 
