@@ -181,9 +181,12 @@ int read_physical_line(Run& ctx, LineReader& rd, size_t start) {
     stop = static_cast<const uint8_t*>(ctrl_z);
     lf = nullptr;
   }
-  // Carriage returns are dropped.
+  // Carriage returns are dropped. Most lines have none: a search finds that
+  // sooner than a count.
   const size_t n = static_cast<size_t>(stop - from);
-  const size_t kept = n - static_cast<size_t>(std::count(from, stop, '\r'));
+  const void* cr = std::memchr(from, '\r', n);
+  const size_t kept =
+      cr ? n - static_cast<size_t>(std::count(static_cast<const uint8_t*>(cr), stop, '\r')) : n;
   if (!make_room(rd, start + kept)) return -1;
   char* to = rd.buf.data() + start;
   if (kept == n) {
