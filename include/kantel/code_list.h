@@ -114,7 +114,8 @@
   X(bars_not_checked, 8)   /* more bar lines than the check keeps: the rest go unchecked */ \
   X(value_clamped, 9)      /* a "D", "BS" or "w" value outside its range, written as another */ \
   X(number_wrapped, 10)    /* decimal digits beyond 16 bits, read as the number they wrap to */ \
-  X(length_no_steps, 11)   /* a note value so short that the length has no step */
+  X(length_no_steps, 11)   /* a note value so short that the length has no step */ \
+  X(transpose_not_read, 12) /* "-t" with no number, or one beyond 16 bits: another is read */
 
 /* Messages about the run rather than a command: the switches, the files,
    the preprocessor, the finished file. */

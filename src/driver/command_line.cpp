@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -96,7 +97,8 @@ void parse_switch_group(ParsedArguments& p, const std::string& group,
         o.classic = !o.classic;
         return;
       case 't':
-        o.transpose = transpose_value(switch_argument(p, c, group.substr(i + 1), args, next));
+        p.transpose_text = switch_argument(p, c, group.substr(i + 1), args, next);
+        o.transpose = transpose_value(p.transpose_text);
         return;
       case 'I':
         o.include_dirs.push_back(switch_argument(p, c, group.substr(i + 1), args, next));
@@ -204,6 +206,20 @@ void parse_all(ParsedArguments& p, const std::vector<std::string>& args) {
   }
 }
 
+// Under --lint (given anywhere): a -t whose text holds no number, or one
+// that 16 bits do not hold, transposes by a number not written.
+void lint_transpose(ParsedArguments& p) {
+  if (!p.opt.lint || p.transpose_text.empty()) return;
+  const char* text = p.transpose_text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (end != text && errno == 0 && value >= INT16_MIN && value <= INT16_MAX) return;
+  const std::string words =
+      "switch '-t' value '" + p.transpose_text + "' is read as " + std::to_string(p.opt.transpose);
+  p.messages.push_back({true, Code::transpose_not_read, words, "Warning: " + words + "\n"});
+}
+
 }  // namespace
 
 ParsedArguments parse_arguments(const std::vector<std::string>& args, size_t from_env) {
@@ -214,6 +230,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args, size_t fro
   p.opt.message_format = chosen_message_format(args);
   try {
     parse_all(p, args);
+    lint_transpose(p);
   } catch (Fatal&) {
     p.refused = true;
   }

@@ -32,6 +32,7 @@ struct ParsedArguments {
   std::vector<ArgumentMessage> messages;  // in order; the refusal's last
   bool refused = false;                   // the arguments end the run with the usage text
   size_t from_env = 0;                    // the first arguments, those of KANTEL_OPTIONS
+  std::string transpose_text;             // what the last -t was given; "" none
 };
 
 /// Ends the parse: the arguments are refused with the error `console_text`

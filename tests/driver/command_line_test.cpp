@@ -79,6 +79,21 @@ TEST(ParseSwitches, EachSwitchAndEachMalformedForm) {
        Code::none, ""},
       {{"-t65537"}, with([](CompileOptions& o) { o.transpose = 1; }), {}, Code::none, ""},
       {{"-tx"}, {}, {}, Code::none, ""},
+      // Under --lint, wherever it stands, a -t that transposes by a number not written.
+      {{"-tx", "--lint"}, with([](CompileOptions& o) { o.lint = true; }), {},
+       Code::transpose_not_read, "Warning: switch '-t' value 'x' is read as 0\n"},
+      {{"--lint", "-t", "99999999999"},
+       with([](CompileOptions& o) {
+         o.lint = true;
+         o.transpose = -6145;
+       }),
+       {}, Code::transpose_not_read, "Warning: switch '-t' value '99999999999' is read as -6145\n"},
+      {{"--lint", "-t-32768", "-t5f"},
+       with([](CompileOptions& o) {
+         o.lint = true;
+         o.transpose = 5;
+       }),
+       {}, Code::none, ""},
       {{"-t", "--", "song"}, {}, {"song"}, Code::none, ""},
       {{"-Ilib", "-I", "-inc"}, with([](CompileOptions& o) { o.include_dirs = {"lib", "-inc"}; }),
        {}, Code::none, ""},
