@@ -1,6 +1,6 @@
 #include "compiler/event_origins.h"
 
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 
@@ -8,14 +8,14 @@ void begin_origins(EventOrigins& org) {
   org = EventOrigins{};
 }
 
-void set_origin(Context& ctx, uint32_t origin) {
+void set_origin(TrackCompiler& ctx, uint32_t origin) {
   ctx.org.now = origin;
-  ctx.cond.origin = origin;
-  ctx.org.track_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.wr.fp)), origin);
+  ctx.conductor.origin = origin;
+  ctx.org.track_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.writer.fp)), origin);
 }
 
-void begin_command_origin(Context& ctx) {
-  ctx.cmd_ref = ctx.rd.got_ref;
+void begin_command_origin(TrackCompiler& ctx) {
+  ctx.cmd_ref = ctx.reader.state.got_ref;
   std::vector<TextRef>& refs = ctx.org.refs;
   if (ctx.org.guard && refs.size() == refs.capacity()) ctx.org.guard->before_move();
   refs.push_back(ctx.cmd_ref);

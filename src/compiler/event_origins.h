@@ -15,7 +15,7 @@
 
 namespace kantel {
 
-struct Context;
+struct TrackCompiler;
 
 struct EventPlace {
   int32_t track = 0;    // track chunk in the file, 0 the first
@@ -46,7 +46,7 @@ struct EventOrigins {
 void begin_origins(EventOrigins& org);
 /// The command about to be dispatched, one of a macro text (or beyond the
 /// offsets an origin holds), becomes what is written now.
-void begin_command_origin(Context& ctx);
+void begin_command_origin(TrackCompiler& ctx);
 /// The text of a command's origin; none for the fixed ones.
 inline TextRef origin_text(std::span<const TextRef> refs, uint32_t origin) {
   if (origin >= kOriginTable) {

@@ -2,9 +2,9 @@
 
 namespace kantel {
 
-SourceRef origin_place(const Context& ctx, uint32_t origin, size_t& hint) {
-  if (!ctx.source_map) return {};
-  const SourceMap& map = *ctx.source_map;
+SourceRef origin_place(const TrackCompiler& ctx, uint32_t origin, size_t& hint) {
+  if (!ctx.run.source_map) return {};
+  const SourceMap& map = *ctx.run.source_map;
   if (origin == kOriginTitle) return {map.title_pos, {}};
   if (origin == kOriginCopyright) return {map.copyright_pos, {}};
   const TextRef ref = origin_text(ctx.org.refs, origin);
@@ -12,7 +12,7 @@ SourceRef origin_place(const Context& ctx, uint32_t origin, size_t& hint) {
   return {locate(ref.at), locate(ref.call)};
 }
 
-PlaceCache::PlaceCache(const Context& ctx) : ctx_(ctx) {}
+PlaceCache::PlaceCache(const TrackCompiler& ctx) : ctx_(ctx) {}
 
 const SourceRef& PlaceCache::operator()(uint32_t origin) {
   if (origin != origin_) {
@@ -22,7 +22,7 @@ const SourceRef& PlaceCache::operator()(uint32_t origin) {
   return place_;
 }
 
-std::vector<EventPlace> place_events(const Context& ctx, const FileParts& file) {
+std::vector<EventPlace> place_events(const TrackCompiler& ctx, const FileParts& file) {
   std::vector<EventPlace> places;
   // An event takes at least three bytes with its delta.
   places.reserve((file.head.size() + file.tracks.size()) / 3);

@@ -5,28 +5,28 @@
 #include <cstdint>
 #include <vector>
 
-#include "compiler/context.h"
 #include "compiler/file_events.h"
+#include "compiler/track_compiler.h"
 #include "reader/source_position.h"
 
 namespace kantel {
 
 /// The events of the file the run wrote, each with its origin.
-std::vector<EventPlace> place_events(const Context& ctx, const FileParts& file);
+std::vector<EventPlace> place_events(const TrackCompiler& ctx, const FileParts& file);
 
 /// The command of `origin`, and the macro call it came through; none for
 /// the end of a track. `hint` speeds up places asked for in text order.
-SourceRef origin_place(const Context& ctx, uint32_t origin, size_t& hint);
+SourceRef origin_place(const TrackCompiler& ctx, uint32_t origin, size_t& hint);
 
 /// The places of the events of a run in file order: an origin's place is
 /// worked out once for the events it wrote one after another.
 class PlaceCache {
  public:
-  explicit PlaceCache(const Context& ctx);
+  explicit PlaceCache(const TrackCompiler& ctx);
   const SourceRef& operator()(uint32_t origin);
 
  private:
-  const Context& ctx_;
+  const TrackCompiler& ctx_;
   uint32_t origin_ = kOriginNone;
   SourceRef place_;
   size_t hint_ = 0;

@@ -5,51 +5,51 @@
 #include <cstdint>
 #include <vector>
 
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 
 /// Queues a step of `kind` `time` steps from now; a path's points may lie
 /// beyond a 16-bit time.
-void queue_add(Context& ctx, int kind, int16_t value, int32_t time);
-inline bool queue_empty(const Context& ctx) {
-  return ctx.q.event_queue.waiting == 0;
+void queue_add(TrackCompiler& ctx, int kind, int16_t value, int32_t time);
+inline bool queue_empty(const TrackCompiler& ctx) {
+  return ctx.queues.event_queue.waiting == 0;
 }
-inline size_t queue_size(const Context& ctx) {
-  return ctx.q.event_queue.waiting;
+inline size_t queue_size(const TrackCompiler& ctx) {
+  return ctx.queues.event_queue.waiting;
 }
 /// Empties the queue and sets its clock back (track start).
-void queue_clear(Context& ctx);
+void queue_clear(TrackCompiler& ctx);
 /// The entry due first; among equal times the one added first.
 /// The queue must not be empty.
-const QueueEntry& earliest(const Context& ctx);
+const QueueEntry& earliest(const TrackCompiler& ctx);
 /// Steps from the track's current musical position until the entry is due.
-int64_t queue_time(const Context& ctx, const QueueEntry& e);
+int64_t queue_time(const TrackCompiler& ctx, const QueueEntry& e);
 /// Every entry moves `span` steps closer.
-void queue_pass(Context& ctx, int32_t span);
+void queue_pass(TrackCompiler& ctx, int32_t span);
 /// Writes the entry `earliest` gave at its time and removes it. `carried` may be null.
-void process_entry(Context& ctx, const QueueEntry& e, int32_t* carried, int32_t& remaining);
+void process_entry(TrackCompiler& ctx, const QueueEntry& e, int32_t* carried, int32_t& remaining);
 /// Every entry in the order added, with its time from now.
-std::vector<QueuedEvent> queue_entries(const Context& ctx);
+std::vector<QueuedEvent> queue_entries(const TrackCompiler& ctx);
 /// Writes every controller step due now, before a note-on.
-void apply_due(Context& ctx);
-void hold_add(Context& ctx, int16_t key, int16_t vel, int16_t time);
-void tied_add(Context& ctx, int16_t key, int16_t vel);
-void hold_to_queue(Context& ctx);
+void apply_due(TrackCompiler& ctx);
+void hold_add(TrackCompiler& ctx, int16_t key, int16_t vel, int16_t time);
+void tied_add(TrackCompiler& ctx, int16_t key, int16_t vel);
+void hold_to_queue(TrackCompiler& ctx);
 /// The end of a note that sounds on `channel`: a note-off with its
 /// velocity, or a note-on of velocity 0 when that is 0.
-inline void note_end(Context& ctx, int key, int vel, int channel) {
+inline void note_end(TrackCompiler& ctx, int key, int vel, int channel) {
   // The key-off velocity is taken unchecked by its command; in the file it
   // must be a data byte.
   vel = vel < 0 ? 0 : vel > 127 ? 127 : vel;
-  note_message_on(ctx.wr, channel, vel != 0 ? 8 : 9, key, vel);
+  note_message_on(ctx.writer, channel, vel != 0 ? 8 : 9, key, vel);
 }
-bool queue_has_kind(const Context& ctx, int kind);
+bool queue_has_kind(const TrackCompiler& ctx, int kind);
 /// Ends every held note now and empties the hold table.
-void release_held(Context& ctx);
+void release_held(TrackCompiler& ctx);
 /// Ends every queued note now and drops those entries; steps stay queued.
-void release_queued(Context& ctx);
+void release_queued(TrackCompiler& ctx);
 /// Ends every tied note now and empties the list (end of a track).
-void release_tied(Context& ctx);
+void release_tied(TrackCompiler& ctx);
 
 }  // namespace kantel

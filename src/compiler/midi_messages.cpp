@@ -32,31 +32,31 @@ std::string without_line_feed(const std::string& text) {
 
 }  // namespace
 
-void Context::midi_failed(MidiFailure failure, int32_t value) {
+void TrackCompiler::midi_failed(MidiFailure failure, int32_t value) {
   switch (failure) {
     case MidiFailure::delta_out_of_range: {
       const std::string text = "Delta time out of range (" + std::to_string(value) + " steps)";
-      const bool worded = report(*this, false, Code::delta_out_of_range, text);
+      const bool worded = report(run, false, Code::delta_out_of_range, text);
       throw Fatal{worded ? "ERROR! " + text + "\n" : ""};
     }
     case MidiFailure::tempo_pop_without_push: {
-      const bool worded = report(*this, false, Code::tempo_pop_without_push, "'t)' without 't('");
+      const bool worded = report(run, false, Code::tempo_pop_without_push, "'t)' without 't('");
       throw Fatal{worded ? "ERROR!  't)' without 't('\n" : ""};
     }
     default: {
       const std::string detail = merge_detail(failure, value);
       const bool worded =
-          report(*this, false, Code::format0_merge_failed,
+          report(run, false, Code::format0_merge_failed,
                  without_line_feed(std::string(kMergeFailed)) + " " + without_line_feed(detail));
       throw Fatal{worded ? kMergeFailed + detail : ""};
     }
   }
 }
 
-void write_conductor_events(Context& ctx) {
-  if (cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo)) {
-    if (report(ctx, true, Code::tempo_push_not_closed, "'t(' not closed by 't)'"))
-      ctx.console << "Warning: 't(' not closed by 't)'\n";
+void write_conductor_events(TrackCompiler& ctx) {
+  if (cond_write(ctx.conductor, ctx.writer, *ctx.streams.output, ctx.dir.xtempo)) {
+    if (report(ctx.run, true, Code::tempo_push_not_closed, "'t(' not closed by 't)'"))
+      ctx.run.console << "Warning: 't(' not closed by 't)'\n";
   }
 }
 

@@ -19,7 +19,7 @@ namespace kantel {
 
 namespace {
 
-bool is_note_letter(Context& ctx, int c) {
+bool is_note_letter(TrackCompiler& ctx, int c) {
   return (c >= 'a' && c <= 'g') || (c == 'h' && ctx.dir.german);
 }
 
@@ -39,7 +39,7 @@ constexpr std::array<int8_t, 128> kPrefixOf = [] {
 }();
 
 // The prefix of the element; returns its letter, or 0 for a rest.
-int read_prefix(Context& ctx, int ch, NoteRecord& n) {
+int read_prefix(TrackCompiler& ctx, int ch, NoteRecord& n) {
   const int prefix = ch >= 0 && ch < 128 ? kPrefixOf[ch] : -1;
   if (prefix == prefix_note) {
     if (ch == 'h' && !ctx.dir.german) diag(ctx, err_command_k_wrong);
@@ -47,7 +47,7 @@ int read_prefix(Context& ctx, int ch, NoteRecord& n) {
   }
   if (prefix == prefix_note_on || prefix == prefix_key_press) {
     n.prefix = static_cast<int16_t>(prefix);
-    ch = next_char(ctx, nc_get);
+    ch = next_char(ctx.reader, nc_get);
     if (!is_note_letter(ctx, ch)) diag(ctx, err_command_k_wrong);
     return ch;
   }
@@ -61,17 +61,17 @@ int read_prefix(Context& ctx, int ch, NoteRecord& n) {
 
 // `peeked` is what the last peek found (or -1, to ask); it is left holding
 // what the last peek found, or -1 once the comma is taken.
-bool take_comma(Context& ctx, int16_t& peeked) {
-  peeked = peek_again(ctx, peeked);
+bool take_comma(TrackCompiler& ctx, int16_t& peeked) {
+  peeked = peek_again(ctx.reader, peeked);
   if (peeked != ',') return false;
-  next_char(ctx, nc_skip);
+  next_char(ctx.reader, nc_skip);
   peeked = -1;
   return true;
 }
 
 // "," velocity "," gate "," key-off velocity, each optional from the right.
 // `peeked` as for take_comma.
-void read_parameters(Context& ctx, NoteRecord& n, int16_t default_gate, int16_t& peeked) {
+void read_parameters(TrackCompiler& ctx, NoteRecord& n, int16_t default_gate, int16_t& peeked) {
   const TrackState& ts = ctx.track_state;
   n.vel = ts.velocity;
   n.gate = default_gate;
@@ -100,7 +100,7 @@ struct PlainRun {
 
 // The steps a plain note of `length` steps sounds, or -1 when it would not
 // end within its own length (a held note) or the gate makes no sense.
-int16_t plain_gate(const Context& ctx, int16_t length) {
+int16_t plain_gate(const TrackCompiler& ctx, int16_t length) {
   NoteRecord n;
   n.length = length;
   n.gate = default_gate(ctx.track_state, length);
@@ -112,7 +112,7 @@ int16_t plain_gate(const Context& ctx, int16_t length) {
 // The shared part of a run of plain notes, or false when the state leaves
 // notes to the general path: anything that changes or adds to a note's
 // events, or a note that would not end within its own length.
-bool start_plain_run(Context& ctx, PlainRun& run) {
+bool start_plain_run(TrackCompiler& ctx, PlainRun& run) {
   const TrackState& ts = ctx.track_state;
   if (!plain_note_allowed(ctx)) return false;
   // A run reads its notes itself: it knows neither German note names nor the
@@ -137,10 +137,10 @@ bool start_plain_run(Context& ctx, PlainRun& run) {
 // unchanged, and its events written in one store (a rest lengthens the
 // pending delta). Returns the next command's character, or -1 with nothing
 // read or written when the element is not a plain one.
-int play_plain_element(Context& ctx, const PlainRun& run, int ch) {
+int play_plain_element(TrackCompiler& ctx, const PlainRun& run, int ch) {
   // Each look at the next character passes over separators, as the
   // stream's does; only bytes the stream hands on unchanged are taken here.
-  MFile& f = *ctx.fp1;
+  MFile& f = *ctx.reader.text.bytes;
   size_t at = f.cur;
   auto look = [&]() -> int {
     for (; at < f.end; ++at) {
@@ -192,18 +192,19 @@ int play_plain_element(Context& ctx, const PlainRun& run, int ch) {
   if (next == -1 || kLengthByte[next] || next == ',' || next == '&') return -1;
   // The element's time lies within its length; only the track's end can
   // overflow, and a rest's delta, which adds to the one pending.
-  if (ctx.wr.cur_step > std::numeric_limits<int32_t>::max() - length) return -1;
+  if (ctx.writer.cur_step > std::numeric_limits<int32_t>::max() - length) return -1;
   if (rest) {
-    const int32_t pending = ctx.wr.last_delta + length;
+    const int32_t pending = ctx.writer.last_delta + length;
     if (pending > kMaxDeltaTime) return -1;
-    withdraw_delta(ctx.wr, *ctx.wr.fp);
-    put_delta(ctx.wr, *ctx.wr.fp, pending);
+    withdraw_delta(ctx.writer, *ctx.writer.fp);
+    put_delta(ctx.writer, *ctx.writer.fp, pending);
     f.cur = at;
     ++ctx.shortcut_counts.run_elements;
     return next;
   }
   const int32_t key = note_key_parts::semitone_of(ctx, ch) + alteration + run.base;
-  write_note_pair(ctx.wr, file_key(run.fixed_key, key), run.vel, gate, run.off_vel, length - gate);
+  write_note_pair(ctx.writer, file_key(run.fixed_key, key), run.vel, gate, run.off_vel,
+                  length - gate);
   f.cur = at;  // the accidentals, digits and separators are taken
   ++ctx.shortcut_counts.run_elements;
   return next;
@@ -214,11 +215,11 @@ bool starts_plain_element(int ch) {
 }
 
 // Any element, read through the character stream.
-[[gnu::noinline]] void play_element(Context& ctx, int ch) {
+[[gnu::noinline]] void play_element(TrackCompiler& ctx, int ch) {
   TrackState& ts = ctx.track_state;
   NoteRecord n;
   int letter = read_prefix(ctx, ch, n);
-  const bool sounding = n.prefix == prefix_note && !ctx.wr.mute;
+  const bool sounding = n.prefix == prefix_note && !ctx.writer.mute;
   // The automatic steps come before the rest of the note is read.
   if (sounding && ts.pan_step != 0) step_pan(ctx);
   if (sounding && ts.vel_step != 0) step_velocity(ctx);
@@ -234,9 +235,10 @@ bool starts_plain_element(int ch) {
 
 }  // namespace
 
-void play_note(Context& ctx, int ch) {
+void play_note(TrackCompiler& ctx, int ch) {
   PlainRun run;
-  if (!starts_plain_element(ch) || ctx.rd.reader_state != in_line || !start_plain_run(ctx, run))
+  if (!starts_plain_element(ch) || ctx.reader.state.reader_state != in_line ||
+      !start_plain_run(ctx, run))
     return play_element(ctx, ch);
   // Notes and rests that follow each other at once are taken here one after
   // another, each as the compile loop takes a command: its character got,
@@ -245,7 +247,7 @@ void play_note(Context& ctx, int ch) {
     const int next = play_plain_element(ctx, run, ch);
     if (next == -1) return play_element(ctx, ch);
     if (!starts_plain_element(next)) return;
-    ch = next_char(ctx, nc_get);
+    ch = next_char(ctx.reader, nc_get);
     check_limits(ctx);
     command_begins(ctx);
   }

@@ -34,7 +34,7 @@ int16_t clamp_level(int kind, int32_t level) {
   return static_cast<int16_t>(std::clamp<int32_t>(level, 0, 16383));
 }
 
-void queue_step(Context& ctx, int kind, int32_t diff, int32_t time) {
+void queue_step(TrackCompiler& ctx, int kind, int32_t diff, int32_t time) {
   if (time <= std::numeric_limits<int16_t>::max()) {
     queue_add(ctx, kind, static_cast<int16_t>(diff), static_cast<int16_t>(time));
     return;
@@ -44,8 +44,8 @@ void queue_step(Context& ctx, int kind, int32_t diff, int32_t time) {
   queue_add(ctx, kind, static_cast<int16_t>(diff), time);
 }
 
-void count_point(Context& ctx) {
-  if (++ctx.sw.points > ctx.limits.path_points) diag(ctx, err_path_points);
+void count_point(TrackCompiler& ctx) {
+  if (++ctx.sweeps.points > ctx.run.limits.path_points) diag(ctx, err_path_points);
 }
 
 }  // namespace kantel

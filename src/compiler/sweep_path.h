@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "compiler/context.h"
 #include "compiler/sweep_state.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 
@@ -29,8 +29,8 @@ PathPoint path_offset(const PathTable& path, int32_t t);
 int16_t clamp_level(int kind, int32_t level);
 
 /// Queues a step of `kind` by `diff` units, due `time` steps from now.
-void queue_step(Context& ctx, int kind, int32_t diff, int32_t time);
+void queue_step(TrackCompiler& ctx, int kind, int32_t diff, int32_t time);
 /// Counts one computed point; a runaway score ends here with a message.
-void count_point(Context& ctx);
+void count_point(TrackCompiler& ctx);
 
 }  // namespace kantel

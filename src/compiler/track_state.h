@@ -1,6 +1,6 @@
 // The per-track compile state, reset at the start of every track pass.
 // (The channel, the track's step position and the mute flag belong to the
-// event writer: ctx.wr.channel, ctx.wr.cur_step, ctx.wr.mute.)
+// event writer: ctx.writer.channel, ctx.writer.cur_step, ctx.writer.mute.)
 #pragma once
 
 #include <array>

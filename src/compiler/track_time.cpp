@@ -6,14 +6,14 @@
 
 namespace kantel {
 
-void time_out_of_range(Context& ctx, int64_t d) {
+void time_out_of_range(TrackCompiler& ctx, int64_t d) {
   // A longer delta has no encoding in the file; writing it anyway would
   // leave a corrupt track behind.
   if (d < 0 || d > kMaxDeltaTime) diag(ctx, err_delta_too_long);
   diag(ctx, err_track_too_long);
 }
 
-int32_t pass_queued_time(Context& ctx, int32_t lag, int32_t span) {
+int32_t pass_queued_time(TrackCompiler& ctx, int32_t lag, int32_t span) {
   while (!queue_empty(ctx)) {
     const QueueEntry& e = earliest(ctx);
     if (queue_time(ctx, e) > span) {

@@ -2,11 +2,11 @@
 // and the output file.
 #pragma once
 
-#include "compiler/context.h"
+#include "driver/compilation.h"
 
 namespace kantel {
 
-/// Runs one whole compilation over ctx.in_fp into ctx.out_fp.
-void compile_all(Context& ctx);
+/// Runs one whole compilation over ctx.streams.source into ctx.streams.output.
+void compile_all(Compilation& ctx);
 
 }  // namespace kantel

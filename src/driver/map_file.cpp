@@ -210,19 +210,19 @@ char* put_track(const TrackMapSource& source, TrackEventReader& events, const st
 
 // The track's name as the console prints it: a format 0 file has one track,
 // a format 1 file the conductor track, then each compiled one.
-std::string track_name(const Context& ctx, size_t t) {
+std::string track_name(const TrackCompiler& ctx, size_t t) {
   if (ctx.opt.opt_format1 == 0 || t == 0 || t - 1 >= ctx.org.track_names.size()) return "";
   return ctx.org.track_names[t - 1];
 }
 
 // The beginning of the map, and its first track: the conductor track of a
 // format 1 file, the one track of a format 0 file.
-char* put_head(const Context& ctx, const FileParts& file, const TrackChunk& first,
+char* put_head(const TrackCompiler& ctx, const FileParts& file, const TrackChunk& first,
                const TrackMapSource& source, OriginMarks::Cursor& conductor, TextRoom& room) {
   char* p = put_text(
       room, nullptr,
       "{\"format\":\"kantel-source-map\",\"version\":" + std::to_string(kMapVersion) + ",\n");
-  p = put_text(room, p, files_member(*ctx.source_map));
+  p = put_text(room, p, files_member(*ctx.run.source_map));
   p = put_text(room, p, "\"tracks\":[\n");
   TrackEventReader events =
       file.merged ? TrackEventReader(first, ctx.org) : TrackEventReader(first, conductor);
@@ -240,11 +240,11 @@ std::string map_name_for(const std::string& out_name, const std::string& source_
   return beside.substr(0, dot) + ".map.json";
 }
 
-void write_map_json(const Context& ctx, const FileParts& file, MFile& out) {
+void write_map_json(const TrackCompiler& ctx, const FileParts& file, MFile& out) {
   const std::vector<TrackChunk> chunks = track_chunks(file);
   if (chunks.empty()) return;  // a file the run wrote has its conductor track at least
-  PlaceNumbers places(*ctx.source_map);
-  const TrackMapSource source{*ctx.source_map, ctx.org.refs, places};
+  PlaceNumbers places(*ctx.run.source_map);
+  const TrackMapSource source{*ctx.run.source_map, ctx.org.refs, places};
   OriginMarks::Cursor conductor(ctx.org.conductor_marks), tracks(ctx.org.track_marks);
   TextRoom room(out);
   char* p = put_head(ctx, file, chunks[0], source, conductor, room);
@@ -256,11 +256,11 @@ void write_map_json(const Context& ctx, const FileParts& file, MFile& out) {
   room.done(put_text(room, p, kMapEnd));
 }
 
-void write_map_head(const Context& ctx, const FileParts& file, MFile& out) {
+void write_map_head(const TrackCompiler& ctx, const FileParts& file, MFile& out) {
   const std::vector<TrackChunk> chunks = track_chunks({file.head, {}, file.merged});
   if (chunks.empty()) return;
-  PlaceNumbers places(*ctx.source_map);
-  const TrackMapSource source{*ctx.source_map, ctx.org.refs, places};
+  PlaceNumbers places(*ctx.run.source_map);
+  const TrackMapSource source{*ctx.run.source_map, ctx.org.refs, places};
   OriginMarks::Cursor conductor(ctx.org.conductor_marks);
   TextRoom room(out);
   room.done(put_head(ctx, file, chunks[0], source, conductor, room));

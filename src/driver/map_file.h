@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "compiler/context.h"
 #include "compiler/file_events.h"
+#include "compiler/track_compiler.h"
 #include "driver/map_places.h"
 
 namespace kantel {
@@ -35,10 +35,10 @@ constexpr const char* kMapEnd = "]}\n";
 
 /// Writes the whole map of a run that kept positions into `out`, from the
 /// file it is about to write.
-void write_map_json(const Context& ctx, const FileParts& file, MFile& out);
+void write_map_json(const TrackCompiler& ctx, const FileParts& file, MFile& out);
 /// The beginning of the map and its first track (the conductor track) alone:
 /// the compiled tracks follow, each from write_map_track, then kMapEnd.
-void write_map_head(const Context& ctx, const FileParts& file, MFile& out);
+void write_map_head(const TrackCompiler& ctx, const FileParts& file, MFile& out);
 /// One compiled track's part of the map, appended to `out`.
 void write_map_track(const TrackMapSource& source, TrackEventReader& events,
                      const std::string& name, MFile& out);

@@ -78,10 +78,12 @@ void MapWorker::write(const TrackJob& job) {
 
 // Only a big score's format 1 map gains from a second thread: format 0 is
 // written after the merge, and a thread costs more than a small map.
-MapWorkerScope::MapWorkerScope(Context& ctx) : ctx_(ctx) {
-  if (!ctx.map_fp || ctx.opt.opt_format1 == 0 || mf_size(*ctx.fp1) < ctx.map_worker_from) return;
+MapWorkerScope::MapWorkerScope(TrackCompiler& ctx) : ctx_(ctx) {
+  if (!ctx.run.map_fp || ctx.opt.opt_format1 == 0 ||
+      mf_size(*ctx.reader.text.bytes) < ctx.run.map_worker_from)
+    return;
   try {
-    worker_ = std::make_unique<MapWorker>(*ctx.source_map);
+    worker_ = std::make_unique<MapWorker>(*ctx.run.source_map);
   } catch (const std::system_error&) {
     return;  // no thread to be had: the map is written after the last track
   }
@@ -94,7 +96,7 @@ MapWorkerScope::~MapWorkerScope() {
 }
 
 void MapWorkerScope::guard(GrowGuard* g) {
-  if (ctx_.fp2) ctx_.fp2->guard = g;
+  if (ctx_.streams.tracks) ctx_.streams.tracks->guard = g;
   ctx_.org.track_marks.set_guard(g);
   ctx_.org.guard = g;
 }

@@ -17,7 +17,7 @@
 #include "base/grow_guard.h"
 #include "base/mfile.h"
 #include "base/source_map.h"
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 #include "driver/map_places.h"
 #include "midi/origin_mark.h"
 #include "reader/text_ref.h"
@@ -73,7 +73,7 @@ class MapWorker final : public GrowGuard {
 // blocks that wait for it while it lives.
 class MapWorkerScope {
  public:
-  explicit MapWorkerScope(Context& ctx);
+  explicit MapWorkerScope(TrackCompiler& ctx);
   MapWorkerScope(const MapWorkerScope&) = delete;
   MapWorkerScope& operator=(const MapWorkerScope&) = delete;
   ~MapWorkerScope();
@@ -83,7 +83,7 @@ class MapWorkerScope {
  private:
   void guard(GrowGuard* g);
 
-  Context& ctx_;
+  TrackCompiler& ctx_;
   std::unique_ptr<MapWorker> worker_;
 };
 

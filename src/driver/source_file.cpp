@@ -22,31 +22,31 @@ constexpr SourceRefusal kSourceRefusals[] = {
     {ReadStatus::cannot_open, Code::source_not_found, "ERROR! Unable to open ", "\n"},
 };
 
-[[noreturn]] void refuse_source(Context& ctx, ReadStatus why, const std::string& path) {
+[[noreturn]] void refuse_source(Run& run, ReadStatus why, const std::string& path) {
   const SourceRefusal* r = &kSourceRefusals[2];
   for (const SourceRefusal& each : kSourceRefusals)
     if (each.why == why) r = &each;
   const std::string text = r->before + path + r->after;
   // The words without "ERROR! " and "\n".
-  if (report(ctx, false, r->code, text.substr(7, text.size() - 8))) ctx.msg_buf += text;
-  fatal(ctx);
+  if (report(run, false, r->code, text.substr(7, text.size() - 8))) run.msg_buf += text;
+  fatal(run);
 }
 
 }  // namespace
 
-std::string open_source(Context& ctx, const std::string& path) {
+std::string open_source(Run& run, Streams& streams, const std::string& path) {
   ReadStatus why;
-  ctx.in_fp = mf_open(*ctx.files, path, "rb", why);
-  if (ctx.in_fp) return path;
+  streams.source = mf_open(*run.files, path, "rb", why);
+  if (streams.source) return path;
   std::string refused = path;
   if (why == ReadStatus::cannot_open &&
       path.find('.', base_name_offset(path)) == std::string::npos) {
     std::string with_ext = path + ".mml";
-    ctx.in_fp = mf_open(*ctx.files, with_ext, "rb", why);
-    if (ctx.in_fp) return with_ext;
+    streams.source = mf_open(*run.files, with_ext, "rb", why);
+    if (streams.source) return with_ext;
     if (why != ReadStatus::cannot_open) refused = with_ext;
   }
-  refuse_source(ctx, why, refused);
+  refuse_source(run, why, refused);
 }
 
 }  // namespace kantel

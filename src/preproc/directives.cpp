@@ -88,7 +88,7 @@ std::string include_refusal(ReadStatus why, const std::string& name) {
 // places tried when there is more than the name itself.
 MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& name) {
   std::vector<std::string> places =
-      include_candidates(rd.stream->name, name, run.ctx.opt.include_dirs);
+      include_candidates(rd.stream->name, name, run.settings.opt.include_dirs);
   for (const std::string& place : places) {
     ReadStatus why;
     if (MFilePtr in = mf_open(*run.ctx.files, place, "rb", why)) return in;
@@ -157,7 +157,7 @@ void do_text(PreprocRun& run, LineReader& rd, size_t arg, const Directive& d) {
   if (text.size() > kMaxTextLength)
     line_error(run.ctx, kDirectiveTooLong, std::string("ERROR! ") + d.name + " too long", rd);
   echo(run, std::string(d.name) + ": \"" + text + "\"\n");
-  run.ctx.dir.*d.text = std::move(text);
+  run.settings.dir.*d.text = std::move(text);
   if (rd.positions && !rd.positions->kept.empty()) {
     const LineSpan& hash = rd.positions->kept.front();
     (*run.ctx.source_map).*d.where = {run.file, hash.line, hash.column};
@@ -174,20 +174,20 @@ void do_number(PreprocRun& run, LineReader& rd, size_t arg, const Directive& d) 
     line_error(run.ctx, kDirectiveOutOfRange,
                std::string("ERROR! ") + d.name + " out of range (1 to 32767)", rd);
   echo(run, std::string(d.name) + ": " + std::to_string(value) + "\n");
-  run.ctx.dir.*d.number = static_cast<int16_t>(value);
+  run.settings.dir.*d.number = static_cast<int16_t>(value);
 }
 
-void toggle(int16_t& flag) {
-  flag = flag ? 0 : 1;
+void toggle(bool& flag) {
+  flag = !flag;
 }
 
 void do_swap(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   const std::string& b = rd.buf;
   for (size_t p = arg; b[p] != 0; p = skip_white(b, p + 2)) {
     if (b[p] == '(' && b[p + 1] == ')')
-      toggle(run.ctx.opt.opt_swap_velocity);
+      toggle(run.settings.opt.opt_swap_velocity);
     else if (b[p] == '<' && b[p + 1] == '>')
-      toggle(run.ctx.opt.opt_swap_octave);
+      toggle(run.settings.opt.opt_swap_octave);
     else
       illegal(run, rd);
   }
@@ -195,12 +195,12 @@ void do_swap(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
 
 void do_german(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   if (rd.buf[arg] != 0) illegal(run, rd);
-  toggle(run.ctx.dir.german);
+  toggle(run.settings.dir.german);
 }
 
 void do_bc525(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   if (rd.buf[arg] != 0) illegal(run, rd);
-  run.ctx.dir.bc525 = 1;
+  run.settings.dir.bc525 = true;
 }
 
 // In this order: an abbreviation selects the first name it begins, and the

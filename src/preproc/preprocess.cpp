@@ -48,7 +48,7 @@ void pass_byte_order_mark(PreprocRun& run, LineReader& rd) {
 
 void end_out_line(PreprocRun& run) {
   mf_putc('\n', run.out);
-  run.ctx.utf8_lines.push_back(run.in_utf8);
+  run.utf8_lines.push_back(run.in_utf8);
   // Checked as the text grows: files that include each other over and over
   // multiply it long before the end could be reached.
   if (static_cast<size_t>(mf_pos(run.out)) > run.ctx.limits.expanded_text)
@@ -74,8 +74,9 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
     positions.line_lengths = run.ctx.source_map->lines_to_record(run.file);
   }
   // A file in UTF-8 has no Shift-JIS characters: "-m" for that file alone.
-  bool utf8 = run.ctx.opt.opt_kanji && is_utf8_text(in.buf.data(), in.end);
-  rd.kanji = run.ctx.opt.opt_kanji && !utf8;
+  bool utf8 = run.settings.opt.opt_kanji && is_utf8_text(in.buf.data(), in.end);
+  rd.kanji = run.settings.opt.opt_kanji && !utf8;
+  rd.classic = run.settings.opt.opt_classic;
   const bool includer_utf8 = run.in_utf8;
   run.in_utf8 = utf8;
   const LineReader* includer = run.reading;
@@ -95,8 +96,9 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   run.reading = includer;
 }
 
-void preprocess(Run& ctx, const char* file_name, MFile& in, MFile& out) {
-  PreprocRun run{ctx, out};
+void preprocess(Run& ctx, Settings& settings, const char* file_name, MFile& in,
+                PreprocessedText& text) {
+  PreprocRun run{ctx, settings, *text.bytes, text.utf8_lines};
   std::string name = file_name ? file_name : "";
   try {
     preprocess_file(run, file_name ? &name : nullptr, in);
