@@ -15,9 +15,9 @@ namespace kantel_micro {
 class MicroRig {
  public:
   explicit MicroRig(const std::string& fp1_text) : comp(console, store), ctx(comp.compiler) {
-    ctx.reader.text.bytes = kantel::mf_open_mem(fp1_text.size() + 1);
+    ctx.reader.text.bytes.buf.resize(fp1_text.size() + 1);
     for (unsigned char c : fp1_text)
-      kantel::mf_putc(c, *ctx.reader.text.bytes);
+      kantel::mf_putc(c, ctx.reader.text.bytes);
     ctx.streams.tracks = kantel::mf_open_mem();
     ctx.writer.fp = ctx.streams.tracks.get();
     ctx.reader.state.master_table.assign(1024, kantel::MasterEntry{-1, 0});
@@ -34,7 +34,7 @@ class MicroRig {
     for (auto& entry : ctx.reader.state.master_table)
       entry.step = -1;
     ctx.reader.state.line_step = -1;
-    kantel::mf_seek(*ctx.reader.text.bytes, 0, 0);
+    kantel::mf_seek(ctx.reader.text.bytes, 0, 0);
     ctx.track_started = 1;
     // Each iteration is a run of its own: the text read by earlier ones must
     // not count against the run-wide bound.

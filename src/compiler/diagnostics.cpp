@@ -109,8 +109,7 @@ static void place_column(const TrackCompiler& ctx, MessageAt& at, const SourcePo
 // a peek left next; in a macro's text at the call. The stream's own messages
 // point at the byte it took last, else the one it reads next.
 static void place_message(const TrackCompiler& ctx, MessageAt& at, bool in_command) {
-  if (!ctx.reader.text.bytes) return;
-  const auto next = static_cast<uint32_t>(mf_pos(*ctx.reader.text.bytes));
+  const auto next = static_cast<uint32_t>(mf_pos(ctx.reader.text.bytes));
   const SourcePos ahead = stream_position(ctx.reader).pos;
   if (in_command) {
     const SourceRef cmd = command_position(ctx), got = got_position(ctx.reader);

@@ -140,7 +140,7 @@ bool start_plain_run(TrackCompiler& ctx, PlainRun& run) {
 int play_plain_element(TrackCompiler& ctx, const PlainRun& run, int ch) {
   // Each look at the next character passes over separators, as the
   // stream's does; only bytes the stream hands on unchanged are taken here.
-  MFile& f = *ctx.reader.text.bytes;
+  MFile& f = ctx.reader.text.bytes;
   size_t at = f.cur;
   auto look = [&]() -> int {
     for (; at < f.end; ++at) {

@@ -48,13 +48,13 @@ struct TrackLine {
 };
 
 struct TrackCompiler final : ReaderHooks, MidiFailureSink {
-  TrackCompiler(Run& run_io, const Settings& settings, Streams& run_streams,
-                TrackReader& track_reader)
+  TrackCompiler(Run& run_io, const Settings& settings, Streams& run_streams, PreprocessedText& text)
       : run(run_io),
         opt(settings.opt),
         dir(settings.dir),
         streams(run_streams),
-        reader(track_reader) {
+        reader(run_io, settings.opt, text) {
+    reader.hooks = this;
     writer.cond = &conductor;
     writer.failures = this;
   }
@@ -73,7 +73,9 @@ struct TrackCompiler final : ReaderHooks, MidiFailureSink {
   const Options& opt;     // the switches
   const Directives& dir;  // the directives of the source
   Streams& streams;       // the output and the compiled tracks
-  TrackReader& reader;    // the characters of the track being compiled
+  // The characters of the track being compiled: its own reader, which the
+  // note loop reaches without a pointer.
+  TrackReader reader;
 
   // Driver.
   int16_t ntracks = 0;                    // track chunks begun so far

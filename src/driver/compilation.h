@@ -8,17 +8,12 @@
 #include "base/streams.h"
 #include "compiler/track_compiler.h"
 #include "preproc/preprocessed_text.h"
-#include "reader/track_reader.h"
 
 namespace kantel {
 
 struct Compilation {
   Compilation(ConsoleOut console_out, FileStore& file_store)
-      : run(console_out, file_store),
-        reader(run, settings.opt, text),
-        compiler(run, settings, streams, reader) {
-    reader.hooks = &compiler;
-  }
+      : run(console_out, file_store), compiler(run, settings, streams, text) {}
   Compilation(const Compilation&) = delete;
   Compilation& operator=(const Compilation&) = delete;
 
@@ -26,8 +21,7 @@ struct Compilation {
   Settings settings;       // the switches and the directives
   Streams streams;         // the source, the output and the blocks it is built in
   PreprocessedText text;   // what the preprocessor made, which every track pass reads
-  TrackReader reader;      // the characters of the track being compiled
-  TrackCompiler compiler;  // the tracks' events
+  TrackCompiler compiler;  // the tracks' events, and the track reader it reads them with
 };
 
 }  // namespace kantel

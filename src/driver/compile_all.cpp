@@ -21,13 +21,13 @@ namespace kantel {
 static void init_run(Compilation& ctx) {
   ctx.settings.dir.timebase = 48;
   ctx.compiler.ntracks = 0;
-  ctx.reader.state.prescan_done = false;
+  ctx.compiler.reader.state.prescan_done = false;
   ctx.compiler.mute_restore = 0;
   cond_init(ctx.compiler.conductor);
-  ctx.reader.state.master_table.assign(1024, MasterEntry{-1, 0});
+  ctx.compiler.reader.state.master_table.assign(1024, MasterEntry{-1, 0});
   ctx.compiler.queues.tied_offs.reserve(256);
   ctx.compiler.queues.hold_table.reserve(256);
-  if (ctx.reader.state.track_positions) {
+  if (ctx.compiler.reader.state.track_positions) {
     begin_origins(ctx.compiler.org);
     ctx.compiler.conductor.written = &ctx.compiler.org.conductor_marks;
   }
@@ -51,7 +51,7 @@ static void refuse_include_as_output(Compilation& ctx) {
 static void preprocess_source(Compilation& ctx) {
   // Room for the source from the start, so that the text is not copied as it
   // grows; room that is never written costs no memory.
-  ctx.text.bytes = mf_open_mem(mf_size(*ctx.streams.source) + 4096);
+  ctx.text.bytes.buf.resize(mf_size(*ctx.streams.source) + 4096);
   // About two runs of text a line, a line of some 40 bytes: the table seldom grows.
   if (ctx.run.source_map)
     ctx.run.source_map->segments.reserve(mf_size(*ctx.streams.source) / 16 + 64);
@@ -66,26 +66,28 @@ static void preprocess_source(Compilation& ctx) {
   // source's block, done with, starts their block: its memory is in use
   // already.
   ctx.streams.tracks =
-      mf_open_mem(8 * mf_size(*ctx.text.bytes) + 65536, std::move(ctx.streams.source->buf));
+      mf_open_mem(8 * mf_size(ctx.text.bytes) + 65536, std::move(ctx.streams.source->buf));
   ctx.streams.source.reset();
-  mf_seek(*ctx.text.bytes, 0, 0);
+  mf_seek(ctx.text.bytes, 0, 0);
   ctx.compiler.writer.fp = ctx.streams.tracks.get();
   // A mark for about every command that writes: room that is never written
   // costs no memory, and the marks are not copied as they grow.
-  if (ctx.reader.state.track_positions)
-    ctx.compiler.org.track_marks.reserve(mf_size(*ctx.text.bytes) + 1024);
+  if (ctx.compiler.reader.state.track_positions)
+    ctx.compiler.org.track_marks.reserve(mf_size(ctx.text.bytes) + 1024);
 }
 
 // The track's name as the console shows it: "A", or "1A" for a sub-part.
 static std::string track_name(const Compilation& ctx) {
   std::string name;
-  if (ctx.reader.cur_digit != 0) name += static_cast<char>('0' + ctx.reader.cur_digit);
-  return name + static_cast<char>('A' + ctx.reader.cur_letter);
+  if (ctx.compiler.reader.cur_digit != 0)
+    name += static_cast<char>('0' + ctx.compiler.reader.cur_digit);
+  return name + static_cast<char>('A' + ctx.compiler.reader.cur_letter);
 }
 
 static void end_compiled_track(Compilation& ctx, MapWorker* map) {
   enter_origin(ctx.compiler, kOriginNone);
-  if (ctx.reader.state.track_positions) ctx.compiler.org.track_names.push_back(track_name(ctx));
+  if (ctx.compiler.reader.state.track_positions)
+    ctx.compiler.org.track_names.push_back(track_name(ctx));
   end_track(*ctx.streams.tracks, ctx.compiler.trk_len_pos);
   ctx.compiler.track_start[ctx.compiler.ntracks] = ctx.compiler.trk_len_pos + 4;
   if (!map) return;
@@ -100,8 +102,8 @@ static void end_compiled_track(Compilation& ctx, MapWorker* map) {
 }
 
 static void begin_pass(Compilation& ctx, int digit) {
-  ctx.reader.cur_digit = static_cast<int16_t>(digit);
-  mf_seek(*ctx.text.bytes, 0, 0);
+  ctx.compiler.reader.cur_digit = static_cast<int16_t>(digit);
+  mf_seek(ctx.text.bytes, 0, 0);
   ctx.compiler.track_started = 0;
 }
 
@@ -109,18 +111,18 @@ static void begin_pass(Compilation& ctx, int digit) {
 // each of its sub-parts that the Master Part's pass found.
 static void compile_letters(Compilation& ctx, MapWorker* map) {
   for (int letter = 0; letter < 26; ++letter) {
-    ctx.reader.cur_letter = static_cast<int16_t>(letter);
-    if (letter > 0 && !ctx.reader.track_used[0][letter]) continue;
-    ctx.reader.state.master_index = 0;
-    for (auto& entry : ctx.reader.state.master_table)
+    ctx.compiler.reader.cur_letter = static_cast<int16_t>(letter);
+    if (letter > 0 && !ctx.compiler.reader.track_used[0][letter]) continue;
+    ctx.compiler.reader.state.master_index = 0;
+    for (auto& entry : ctx.compiler.reader.state.master_table)
       entry.step = -1;
     begin_pass(ctx, 0);
-    ctx.reader.state.line_step = -1;
+    ctx.compiler.reader.state.line_step = -1;
     if (compile_track(ctx.compiler) == -1) continue;
     end_compiled_track(ctx, map);
     for (int digit = 1; digit <= 9; ++digit) {
-      if (!ctx.reader.track_used[digit][letter]) continue;
-      ctx.reader.state.master_index = -1;
+      if (!ctx.compiler.reader.track_used[digit][letter]) continue;
+      ctx.compiler.reader.state.master_index = -1;
       begin_pass(ctx, digit);
       if (compile_track(ctx.compiler) != -1) end_compiled_track(ctx, map);
     }
@@ -131,7 +133,7 @@ static void compile_letters(Compilation& ctx, MapWorker* map) {
 // now that it is known.
 static void finish_conductor(Compilation& ctx) {
   write_conductor_events(ctx.compiler);
-  if (ctx.reader.state.track_positions)
+  if (ctx.compiler.reader.state.track_positions)
     ctx.compiler.org.conductor_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.streams.output)),
                                           kOriginNone);
   end_track(*ctx.streams.output, ctx.compiler.cond_len_pos);
@@ -177,13 +179,13 @@ static void write_output(Compilation& ctx, MapWorker* map) {
     ctx.streams.merged =
         to_format0({ctx.streams.output.get(), ctx.streams.tracks.get(), &ctx.compiler.track_start,
                     ctx.compiler.ntracks, ctx.settings.dir.timebase,
-                    ctx.reader.state.track_positions ? &ctx.compiler.org.moved : nullptr},
+                    ctx.compiler.reader.state.track_positions ? &ctx.compiler.org.moved : nullptr},
                    ctx.compiler.writer);
-    if (ctx.reader.state.track_positions) place_written_events(ctx, nullptr);
+    if (ctx.compiler.reader.state.track_positions) place_written_events(ctx, nullptr);
     ok = mf_replace_close(ctx.streams.output, *ctx.streams.merged);
     mf_free(ctx.streams.merged);
   } else {
-    if (ctx.reader.state.track_positions) place_written_events(ctx, map);
+    if (ctx.compiler.reader.state.track_positions) place_written_events(ctx, map);
     ok = mf_append_close(ctx.streams.output, *ctx.streams.tracks);
   }
   if (!ok) {
@@ -201,14 +203,15 @@ void compile_all(Compilation& ctx) {
     keep_positions(ctx.compiler, ctx.run.source_name);
   preprocess_source(ctx);
   ctx.compiler.ntracks_pos = begin_smf(*ctx.streams.output, 1, ctx.settings.dir.timebase);
-  mf_seek(*ctx.text.bytes, 0, 0);
-  alloc_macros(ctx.reader);
-  collect_macros(ctx.reader);
+  mf_seek(ctx.text.bytes, 0, 0);
+  alloc_macros(ctx.compiler.reader);
+  collect_macros(ctx.compiler.reader);
   begin_track(ctx.compiler.writer, *ctx.streams.output, ctx.compiler.cond_len_pos);
-  begin_conductor(*ctx.streams.output, ctx.settings.dir.title_text, ctx.settings.dir.copyright_text,
-                  ctx.reader.state.track_positions ? &ctx.compiler.org.conductor_marks : nullptr);
+  begin_conductor(
+      *ctx.streams.output, ctx.settings.dir.title_text, ctx.settings.dir.copyright_text,
+      ctx.compiler.reader.state.track_positions ? &ctx.compiler.org.conductor_marks : nullptr);
   ctx.compiler.track_start[0] = ctx.compiler.cond_len_pos + 4;
-  for (auto& row : ctx.reader.track_used)
+  for (auto& row : ctx.compiler.reader.track_used)
     row.fill(0);
   MapWorkerScope map(ctx.compiler);
   compile_letters(ctx, map.get());
@@ -216,7 +219,7 @@ void compile_all(Compilation& ctx) {
   finish_conductor(ctx);
   write_output(ctx, map.get());
   mf_free(ctx.streams.tracks);
-  free_macros(ctx.reader);
+  free_macros(ctx.compiler.reader);
 }
 
 }  // namespace kantel

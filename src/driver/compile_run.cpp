@@ -95,7 +95,7 @@ void run(Compilation& ctx, const std::string& main_name, const CompileOptions& o
   compile_all(ctx);
   if (outputs.map_sink) write_map(ctx, outputs.map_name);
   flush_msg(ctx.run);
-  ctx.text.bytes.reset();
+  ctx.text.bytes.buf = DataBlock();
 }
 
 std::string track_name(const TrackLine& t) {

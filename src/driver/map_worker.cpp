@@ -80,7 +80,7 @@ void MapWorker::write(const TrackJob& job) {
 // written after the merge, and a thread costs more than a small map.
 MapWorkerScope::MapWorkerScope(TrackCompiler& ctx) : ctx_(ctx) {
   if (!ctx.run.map_fp || ctx.opt.opt_format1 == 0 ||
-      mf_size(*ctx.reader.text.bytes) < ctx.run.map_worker_from)
+      mf_size(ctx.reader.text.bytes) < ctx.run.map_worker_from)
     return;
   try {
     worker_ = std::make_unique<MapWorker>(*ctx.run.source_map);

@@ -98,7 +98,7 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
 
 void preprocess(Run& ctx, Settings& settings, const char* file_name, MFile& in,
                 PreprocessedText& text) {
-  PreprocRun run{ctx, settings, *text.bytes, text.utf8_lines};
+  PreprocRun run{ctx, settings, text.bytes, text.utf8_lines};
   std::string name = file_name ? file_name : "";
   try {
     preprocess_file(run, file_name ? &name : nullptr, in);

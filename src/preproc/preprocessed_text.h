@@ -9,7 +9,7 @@
 namespace kantel {
 
 struct PreprocessedText {
-  MFilePtr bytes;  // its lines, in memory only (never on disk)
+  MFile bytes;  // its lines, in memory only (never on disk)
   // Which lines came from a file in UTF-8, whose strings hold no Shift-JIS
   // characters: [n - 1] for line n.
   std::vector<bool> utf8_lines;

@@ -28,7 +28,7 @@ void step_back(MFile& f) {
 // The count after "]": its decimal digits, 0 when there are none. The bounds
 // on the text a run reads keep large counts in check.
 int32_t read_count(TrackReader& ctx) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   int64_t n = 0;
   int c;
   while (is_digit(c = mf_getc(f))) {
@@ -42,8 +42,8 @@ int32_t read_count(TrackReader& ctx) {
 void open_loop(TrackReader& ctx) {
   ReaderState& rd = ctx.state;
   if (rd.loop_depth >= kMaxLoops) diag(ctx, err_loop_nest_too_deep);
-  rd.loop_stack[rd.loop_depth++] = {mf_pos(*ctx.text.bytes), -1,           rd.line_no,
-                                    rd.marker_line,          rd.marker_at, rd.pass_marker};
+  rd.loop_stack[rd.loop_depth++] = {mf_pos(ctx.text.bytes), -1,           rd.line_no,
+                                    rd.marker_line,         rd.marker_at, rd.pass_marker};
 }
 
 // "]": the count given on the loop's first pass decides how often it runs.
@@ -58,7 +58,7 @@ void close_loop(TrackReader& ctx) {
     rd.loop_depth--;
     return;
   }
-  mf_setpos(*ctx.text.bytes, loop.pos);
+  mf_setpos(ctx.text.bytes, loop.pos);
   // Back where the loop began, in the file of that place: a loop over an
   // include file's lines would otherwise count its first line from the
   // include file's marker.
@@ -76,7 +76,7 @@ void close_loop(TrackReader& ctx) {
 // following lines; false when the track's text ends first. `from` is where
 // the skip began on the current line.
 bool skip_loop_body(TrackReader& ctx, int32_t& from) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   int nest = 0;
   bool in_string = false;
   for (;;) {
@@ -112,9 +112,9 @@ bool skip_loop_body(TrackReader& ctx, int32_t& from) {
 // The bytes of the track's own lines that the skip passes over count as
 // read, as the lines between them do.
 bool skip_to_loop_end(TrackReader& ctx) {
-  int32_t from = mf_pos(*ctx.text.bytes);
+  int32_t from = mf_pos(ctx.text.bytes);
   const bool found = skip_loop_body(ctx, from);
-  count_passed(ctx, static_cast<size_t>(std::max(mf_pos(*ctx.text.bytes) - from, 0)));
+  count_passed(ctx, static_cast<size_t>(std::max(mf_pos(ctx.text.bytes) - from, 0)));
   return found;
 }
 
@@ -142,7 +142,7 @@ void loop_exit(TrackReader& ctx, int c) {
 
 // "$", an optional digit and a letter: the text of that macro comes next.
 void start_macro(TrackReader& ctx) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   if (ctx.state.track_positions) ctx.state.macro_call_at = static_cast<uint32_t>(mf_pos(f) - 1);
   int c = mf_getc(f);
   int digit = 0;
@@ -164,7 +164,7 @@ void start_macro(TrackReader& ctx) {
 // macro calls before it; -1 at the end of fp1. With `raw` only the line end
 // and the end of fp1 keep their meaning.
 int fp1_char(TrackReader& ctx, int16_t raw) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   for (;;) {
     int c = mf_getc(f);
     if (raw && c != -1 && c != '\n') return c;
@@ -268,7 +268,7 @@ int16_t next_char_stream(TrackReader& ctx, int16_t mode, int16_t raw) {
     }
     if (rd.reader_state == in_line) {
       if (mode == nc_skip) {
-        mf_getc(*ctx.text.bytes);  // the byte a peek left in place
+        mf_getc(ctx.text.bytes);  // the byte a peek left in place
         after_skip(ctx);
         return 0;
       }
@@ -282,7 +282,7 @@ int16_t next_char_stream(TrackReader& ctx, int16_t mode, int16_t raw) {
         if (c == -1) return -1;
         continue;
       }
-      if (mode == nc_peek) step_back(*ctx.text.bytes);
+      if (mode == nc_peek) step_back(ctx.text.bytes);
       break;
     }
     if (mode == nc_skip) {

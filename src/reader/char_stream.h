@@ -33,7 +33,7 @@ void record_macro_got_ref(TrackReader& ctx);
 inline void record_got_ref(TrackReader& ctx) {
   ReaderState& rd = ctx.state;
   if (rd.reader_state == in_macro) return record_macro_got_ref(ctx);
-  rd.got_ref = {static_cast<uint32_t>(mf_pos(*ctx.text.bytes) - 1), kNoOffset};
+  rd.got_ref = {static_cast<uint32_t>(mf_pos(ctx.text.bytes) - 1), kNoOffset};
 }
 
 /// Where a character that a command takes (gets, or skips after a peek)
@@ -86,7 +86,7 @@ inline bool plain_byte(unsigned c) {
 inline int16_t next_char(TrackReader& ctx, int16_t mode, int16_t raw = 0) {
   ReaderState& rd = ctx.state;
   if (rd.reader_state == in_line) {
-    MFile& f = *ctx.text.bytes;
+    MFile& f = ctx.text.bytes;
     if (mode == nc_skip) {
       mf_getc(f);  // the byte a peek left in place
       after_skip(ctx);

@@ -58,7 +58,7 @@ void put_origin(Origins* origin, uint32_t at) {
 // The bytes of the definition line after the name; the line feed is left
 // for the scan of the lines. `origin` gets each byte's offset in fp1.
 std::string read_raw_body(TrackReader& ctx, Origins* origin) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   std::string body;
   bool in_string = false;
   TextBound bound{ctx, static_cast<size_t>(ctx.run.limits.macro_text)};
@@ -288,7 +288,7 @@ std::string unroll_loops(TrackReader& ctx, const std::string& src) {
 }
 
 void define_macro(TrackReader& ctx) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   int c = mf_getc(f);
   int slot = 0;
   if (is_digit(c)) {
@@ -311,7 +311,7 @@ void define_macro(TrackReader& ctx) {
 }
 
 void collect_macros(TrackReader& ctx) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   ReaderState& rd = ctx.state;
   rd.marker_file.reset();
   rd.line_base = 0;

@@ -16,8 +16,7 @@ SourceRef got_position(const TrackReader& reader) {
 }
 
 SourceRef stream_position(const TrackReader& reader) {
-  if (!reader.text.bytes) return {};
-  return resolve(reader.run, {static_cast<uint32_t>(mf_pos(*reader.text.bytes)), kNoOffset});
+  return resolve(reader.run, {static_cast<uint32_t>(mf_pos(reader.text.bytes)), kNoOffset});
 }
 
 }  // namespace kantel

@@ -34,7 +34,7 @@ void step_back(MFile& f) {
 // of fp1. Every pass passes over the lines of all other tracks, so the line
 // feed is searched for, not read up to byte by byte.
 inline bool skip_line(TrackReader& ctx) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   if (f.cur >= f.end) return false;
   const void* lf = std::memchr(f.buf.data() + f.cur, '\n', f.end - f.cur);
   if (lf == nullptr) {
@@ -49,7 +49,7 @@ inline bool skip_line(TrackReader& ctx) {
 // The runs of kLongEmptyRun or more line feeds in fp1, in order.
 void find_empty_runs(TrackReader& ctx) {
   ReaderState& rd = ctx.state;
-  const MFile& f = *ctx.text.bytes;
+  const MFile& f = ctx.text.bytes;
   rd.empty_runs_found = true;
   const uint8_t* b = f.buf.data();
   size_t i = 0;
@@ -69,7 +69,7 @@ void find_empty_runs(TrackReader& ctx) {
 // they lie in a long run. A loop whose body spans many empty lines then
 // costs no more on each repeat than one with none.
 void pass_empty_lines(TrackReader& ctx) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   ReaderState& rd = ctx.state;
   if (f.cur >= f.end || f.buf[f.cur] != '\n') return;
   if (!rd.empty_runs_found) find_empty_runs(ctx);
@@ -87,7 +87,7 @@ void pass_empty_lines(TrackReader& ctx) {
 // every letter, so the pre-scan reads fp1 once.
 void prescan(TrackReader& ctx) {
   ctx.state.prescan_done = true;
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   auto& used = ctx.track_used[0];
   for (;;) {
     int c = mf_getc(f);
@@ -111,7 +111,7 @@ void prescan(TrackReader& ctx) {
 
 // The quoted file name of a marker line; false when the line ends first.
 bool read_marker_name(TrackReader& ctx, std::string& name) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   for (;;) {
     int c = mf_getc(f);
     if (c == '"') return true;
@@ -134,7 +134,7 @@ bool read_marker_name(TrackReader& ctx, std::string& name) {
 // A line marker "# n \"name\"" after its "#": from here on messages name
 // that file and count its lines from n. Anything else leaves the marker state.
 void read_marker(TrackReader& ctx) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   int c;
   do
     c = mf_getc(f);
@@ -220,7 +220,7 @@ int32_t matched_name(TrackReader& ctx, int digit) {
 // An "=" line belongs to every track; a sub-part takes the step of the last
 // Master Part line passed, and none before the first.
 int32_t equals_line(TrackReader& ctx) {
-  step_back(*ctx.text.bytes);  // the "=" is the first character of the text
+  step_back(ctx.text.bytes);  // the "=" is the first character of the text
   if (ctx.cur_digit == 0 || ctx.state.master_index == -1) return kNoPosition;
   return ctx.state.master_table[ctx.state.master_index].step;
 }
@@ -228,7 +228,7 @@ int32_t equals_line(TrackReader& ctx) {
 // Reads the line start and the names of one line. kReadOn when the line does
 // not belong to this track, else the result of find_track_line.
 int32_t scan_line(TrackReader& ctx) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   bool name_seen = false;  // a name was seen on this line
   for (;;) {
     int c = mf_getc(f);
@@ -271,7 +271,7 @@ int32_t find_track_line(TrackReader& ctx) {
   if (ctx.cur_letter == 0 && ctx.cur_digit == 0 && !ctx.state.prescan_done) prescan(ctx);
   for (;;) {
     // Away from the start of fp1 we stand inside the line just read or rejected.
-    if (mf_pos(*ctx.text.bytes) != 0 && !skip_line(ctx)) return kEnd;
+    if (mf_pos(ctx.text.bytes) != 0 && !skip_line(ctx)) return kEnd;
     int32_t r = scan_line(ctx);
     if (r != kReadOn) return r;
   }
@@ -280,7 +280,7 @@ int32_t find_track_line(TrackReader& ctx) {
 // Consumes the names after the matching one: 0 when text follows, -1 when
 // the line has none.
 int16_t skip_names(TrackReader& ctx) {
-  MFile& f = *ctx.text.bytes;
+  MFile& f = ctx.text.bytes;
   for (;;) {
     int c = mf_getc(f);
     if (c == '=') {
@@ -345,7 +345,7 @@ void count_passed(TrackReader& ctx, size_t bytes) {
 // The text passed over on the way to the next line counts towards the run's
 // bound on reading, less the runs of empty lines passed at once.
 int16_t start_next_line(TrackReader& ctx) {
-  const auto from = static_cast<size_t>(mf_pos(*ctx.text.bytes));
+  const auto from = static_cast<size_t>(mf_pos(ctx.text.bytes));
   const size_t runs_before = ctx.state.run_bytes_passed;
   int16_t result = 0;
   for (;;) {
@@ -358,7 +358,7 @@ int16_t start_next_line(TrackReader& ctx) {
     if (r != kNoPosition) ctx.state.line_step = r;
     if (skip_names(ctx) == 0) break;
   }
-  const auto to = static_cast<size_t>(mf_pos(*ctx.text.bytes));
+  const auto to = static_cast<size_t>(mf_pos(ctx.text.bytes));
   const size_t runs = ctx.state.run_bytes_passed - runs_before;
   count_passed(ctx, to > from + runs ? to - from - runs : 0);
   return result;

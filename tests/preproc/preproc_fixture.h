@@ -38,8 +38,8 @@ struct Preproc {
     in.buf.assign(source.begin(), source.end());
     in.end = in.buf.size();
     in.mode = 0;
-    PreprocessedText text{mf_open_mem(), {}};
-    const MFile* out = text.bytes.get();
+    PreprocessedText text;
+    const MFile* out = &text.bytes;
     PreprocResult r;
     try {
       preprocess(run_io, settings, nullptr, in, text);

@@ -33,9 +33,9 @@ std::unique_ptr<ReaderRig> rig_with_places(const std::string& source,
   kantel::MFilePtr in = kantel::mf_open_mem();
   kantel::write_str(*in, source);
   kantel::mf_seek(*in, 0, 0);
-  kantel::PreprocessedText text{kantel::mf_open_mem(), {}};
+  kantel::PreprocessedText text;
   kantel::preprocess(pre, settings, nullptr, *in, text);
-  const kantel::MFilePtr& out = text.bytes;
+  const kantel::MFile* out = &text.bytes;
   auto rig =
       std::make_unique<ReaderRig>(std::string(out->buf.begin(), out->buf.begin() + out->end));
   rig->ctx.run.source_map = std::move(pre.source_map);

@@ -21,10 +21,9 @@ namespace kantel_test {
 class ReaderRig {
  public:
   explicit ReaderRig(const std::string& fp1_text) : comp(console, store), ctx(comp.compiler) {
-    ctx.reader.text.bytes = kantel::mf_open_mem();
     for (unsigned char c : fp1_text)
-      kantel::mf_putc(c, *ctx.reader.text.bytes);
-    kantel::mf_seek(*ctx.reader.text.bytes, 0, 0);
+      kantel::mf_putc(c, ctx.reader.text.bytes);
+    kantel::mf_seek(ctx.reader.text.bytes, 0, 0);
     ctx.streams.tracks = kantel::mf_open_mem();
     ctx.writer.fp = ctx.streams.tracks.get();
     ctx.reader.state.master_table.assign(1024, kantel::MasterEntry{-1, 0});
@@ -44,7 +43,7 @@ class ReaderRig {
     } else {
       ctx.reader.state.master_index = -1;
     }
-    kantel::mf_seek(*ctx.reader.text.bytes, 0, 0);
+    kantel::mf_seek(ctx.reader.text.bytes, 0, 0);
     ctx.track_started = 0;
     kantel::begin_reader_pass(ctx.reader);
     ctx.writer.cur_step = 0;
