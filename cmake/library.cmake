@@ -2,7 +2,7 @@
 # (where the platform builds one here) shared, from the layers' own objects.
 # Its interface is include/kantel/ and nothing else.
 include(GNUInstallDirs)
-set(KANTEL_LIBRARY_LAYERS platform base midi preproc reader compiler driver capi)
+set(KANTEL_LIBRARY_LAYERS platform base midi preproc reader provenance compiler driver capi)
 set(KANTEL_LIBRARY_OBJECTS "")
 foreach(layer ${KANTEL_LIBRARY_LAYERS})
   list(APPEND KANTEL_LIBRARY_OBJECTS $<TARGET_OBJECTS:kantel_${layer}>)

@@ -36,7 +36,6 @@ MFilePtr mf_open_mem(size_t capacity, DataBlock reuse) {
 }
 
 void mf_grow(MFile& f, size_t needed) {
-  if (f.guard) f.guard->before_move();
   f.buf.resize(std::max(needed, f.buf.size() * 2 + 4096));
 }
 

@@ -12,7 +12,6 @@
 
 #include "base/data_block.h"
 #include "base/file_store.h"
-#include "base/grow_guard.h"
 
 namespace kantel {
 
@@ -23,7 +22,6 @@ struct MFile {
   int16_t mode = -1;           // 0 read, 1 write, -1 memory-only
   std::string name;            // the file of a read or write stream
   FileStore* store = nullptr;  // where that file lives
-  GrowGuard* guard = nullptr;  // told before the block moves; null when nobody else reads it
 
   MFile() = default;
   MFile(const MFile&) = delete;

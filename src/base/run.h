@@ -28,10 +28,6 @@ struct Report {
   int column = 0;        // 1-based byte column in that line; 0 not known
 };
 
-// The size of intermediate text from which a second thread that writes the
-// source map pays for itself.
-constexpr size_t kMapWorkerFrom = size_t{1} << 16;
-
 struct Run {
   Run(ConsoleOut console_out, FileStore& file_store)
       : console(console_out), errors(console_out), files(&file_store) {}
@@ -48,13 +44,6 @@ struct Run {
   // echo or the end of the run prints it.
   std::string msg_buf;
 
-  // The source map and what is made from it.
-  MFilePtr map_fp;    // the source map file ("--map"), written after the output
-  MFilePtr map_tail;  // the map's compiled tracks, when a second thread wrote them
-  // The intermediate text from which the map's tracks are written on a
-  // second thread while the next track is compiled.
-  size_t map_worker_from = kMapWorkerFrom;
-  bool list_events = false;  // the caller takes every event with its place
   // Where the intermediate text came from; engaged (before preprocessing)
   // only by a run that asks for positions, so other runs build none of it.
   std::optional<SourceMap> source_map;

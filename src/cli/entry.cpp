@@ -8,7 +8,6 @@
 #include "cli/store_sink.h"
 #include "driver/command_line.h"
 #include "driver/compile_run.h"
-#include "driver/map_file.h"
 #include "cli/usage.h"
 #include "kantel/outputs.h"
 

@@ -49,7 +49,7 @@ void cmd_modulation(TrackCompiler& ctx) {
   ts.mod_delay = read_plain(ctx, err_modulation_wrong);
   expect_comma(ctx, err_modulation_wrong);
   ts.mod_depth = read_plain(ctx, err_modulation_wrong);
-  ts.mod_origin = ctx.org.now;
+  ts.mod_origin = ctx.prov.org.now;
 }
 
 }  // namespace kantel

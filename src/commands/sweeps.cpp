@@ -129,7 +129,7 @@ void cmd_envelope(TrackCompiler& ctx) {
   path[path_interval] = interval;
   read_path(ctx, path, kl.multiplier, envelope_errors.arg);
   stored = path;
-  ctx.sweeps.env_origin[kl.kind] = ctx.org.now;
+  ctx.sweeps.env_origin[kl.kind] = ctx.prov.org.now;
   ctx.sweeps.generator_set = true;
 }
 
@@ -155,7 +155,7 @@ void cmd_lfo(TrackCompiler& ctx) {
       values[lfo_delay] < 0 || values[lfo_fade] < 0)
     diag(ctx, lfo_range);
   stored = values;
-  ctx.sweeps.lfo_origin[kl.kind] = ctx.org.now;
+  ctx.sweeps.lfo_origin[kl.kind] = ctx.prov.org.now;
   ctx.sweeps.generator_set = true;
 }
 

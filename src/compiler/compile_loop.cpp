@@ -7,7 +7,6 @@
 
 #include "base/limits.h"
 #include "compiler/diagnostics.h"
-#include "compiler/event_origins.h"
 #include "compiler/event_queue.h"
 #include "compiler/generators.h"
 #include "compiler/inline_commands.h"
@@ -15,6 +14,7 @@
 #include "compiler/message_table.h"
 #include "midi/chunks.h"
 #include "midi/ctl_kind.h"
+#include "provenance/event_origins.h"
 #include "reader/char_stream.h"
 #include "reader/track_lines.h"
 

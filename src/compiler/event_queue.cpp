@@ -114,7 +114,7 @@ void write_step_raw(TrackCompiler& ctx, int kind, int16_t diff, int32_t offset) 
 }  // namespace
 
 void queue_add(TrackCompiler& ctx, int kind, int16_t value, int32_t time) {
-  push_entry(ctx, kind, value, 0, ctx.writer.channel, time, ctx.org.now);
+  push_entry(ctx, kind, value, 0, ctx.writer.channel, time, ctx.prov.org.now);
 }
 
 void queue_clear(TrackCompiler& ctx) {
@@ -197,11 +197,12 @@ void apply_due(TrackCompiler& ctx) {
 }
 
 void hold_add(TrackCompiler& ctx, int16_t key, int16_t vel, int16_t time) {
-  append(ctx, ctx.queues.hold_table, HoldEntry{key, vel, ctx.writer.channel, time, ctx.org.now});
+  append(ctx, ctx.queues.hold_table,
+         HoldEntry{key, vel, ctx.writer.channel, time, ctx.prov.org.now});
 }
 
 void tied_add(TrackCompiler& ctx, int16_t key, int16_t vel) {
-  append(ctx, ctx.queues.tied_offs, TiedEntry{key, vel, ctx.writer.channel, ctx.org.now});
+  append(ctx, ctx.queues.tied_offs, TiedEntry{key, vel, ctx.writer.channel, ctx.prov.org.now});
 }
 
 void hold_to_queue(TrackCompiler& ctx) {

@@ -10,7 +10,7 @@ void keep_positions(TrackCompiler& ctx, const std::string& main_name) {
 }
 
 SourceRef command_position(const TrackCompiler& ctx) {
-  return resolve(ctx.run, ctx.cmd_ref);
+  return resolve(ctx.run, ctx.prov.cmd_ref);
 }
 
 }  // namespace kantel

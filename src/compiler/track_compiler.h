@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/streams.h"
-#include "compiler/event_origins.h"
 #include "compiler/event_queue_state.h"
 #include "compiler/lint_state.h"
 #include "compiler/sweep_state.h"
@@ -22,6 +21,7 @@
 #include "midi/conductor.h"
 #include "midi/event_writer.h"
 #include "midi/failure.h"
+#include "provenance/provenance.h"
 #include "reader/track_reader.h"
 
 namespace kantel {
@@ -103,8 +103,7 @@ struct TrackCompiler final : ReaderHooks, MidiFailureSink {
   ShortcutCounts shortcut_counts;      // how often the shortcuts were taken
   std::vector<TrackLine> track_lines;  // one per track line printed, in order
 
-  TextRef cmd_ref;   // first character of the command being dispatched (positions kept only)
-  EventOrigins org;  // which command wrote each event (positions kept only)
+  Provenance prov;  // where each event came from, and the map of it (positions kept only)
 };
 
 /// Error `code` of the compiler: words it with its line and ends the run.
@@ -117,17 +116,10 @@ inline void diag_warn(TrackCompiler& ctx, WarningCode code, std::string_view pie
   ctx.report_warning(code, piece);
 }
 
-/// Switches the origin of what is written now; returns the one it replaces,
-/// for the caller to put back. Nothing is kept when the run keeps no positions.
-/// What is written (and queued) from here on comes from `origin`. Out of
-/// line: a run that keeps no positions must not carry its code in the loops.
+/// What is written (and queued) from here on comes from `origin`; only for
+/// a run that keeps positions. Out of line: a run that keeps no positions
+/// must not carry its code in the loops.
 void set_origin(TrackCompiler& ctx, uint32_t origin);
-
-inline uint32_t enter_origin(TrackCompiler& ctx, uint32_t origin) {
-  const uint32_t before = ctx.org.now;
-  if (ctx.reader.state.track_positions) set_origin(ctx, origin);
-  return before;
-}
 
 /// While it lives, what is written (and queued) comes from `origin`; the
 /// origin before it comes back at its end. Not when an error unwinds the
@@ -139,7 +131,7 @@ class OriginScope {
   OriginScope(TrackCompiler& ctx, uint32_t origin)
       : ctx_(ctx), keeping_(ctx.reader.state.track_positions) {
     if (!keeping_) return;
-    before_ = ctx.org.now;
+    before_ = ctx.prov.org.now;
     unwinding_ = std::uncaught_exceptions();
     set_origin(ctx, origin);
   }
@@ -156,6 +148,10 @@ class OriginScope {
   int unwinding_ = 0;    // exceptions in flight when it began
 };
 
+/// The command about to be dispatched, one of a macro text (or beyond the
+/// offsets an origin holds), becomes what is written now.
+void begin_command_origin(TrackCompiler& ctx);
+
 /// The character just got begins a command: what it writes comes from it.
 inline void command_begins(TrackCompiler& ctx) {
   if (!ctx.reader.state.track_positions) return;
@@ -167,10 +163,11 @@ inline void command_begins(TrackCompiler& ctx) {
   if (ctx.reader.state.got_ref.call == kNoOffset) {
     const uint32_t at = ctx.reader.state.got_ref.at;
     if (at < kOriginTable - kOriginText) {
-      ctx.cmd_ref = {at, kNoOffset};
-      ctx.org.now = kOriginText + at;
-      ctx.conductor.origin = ctx.org.now;
-      ctx.org.track_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.writer.fp)), ctx.org.now);
+      ctx.prov.cmd_ref = {at, kNoOffset};
+      ctx.prov.org.now = kOriginText + at;
+      ctx.conductor.origin = ctx.prov.org.now;
+      ctx.prov.org.track_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.writer.fp)),
+                                    ctx.prov.org.now);
       return;
     }
   }

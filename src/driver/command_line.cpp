@@ -233,4 +233,13 @@ ParsedSwitches parse_switches(const std::vector<std::string>& args, std::string_
   return r;
 }
 
+std::string map_name_for(const std::string& out_name, const std::string& source_path,
+                         bool output_in_place) {
+  const std::string& beside = output_in_place ? source_path : out_name;
+  const size_t base = base_name_offset(beside);
+  const size_t dot = beside.rfind('.');
+  if (dot == std::string::npos || dot <= base) return beside + ".map.json";
+  return beside.substr(0, dot) + ".map.json";
+}
+
 }  // namespace kantel

@@ -51,5 +51,10 @@ void parse_switch_group(ParsedArguments& p, const std::string& group,
 size_t base_name_offset(const std::string& path);
 /// The output name derived from the source path as typed.
 std::string derive_output_name(const std::string& path);
+/// "song.map.json" for the output "song.mid" (its extension replaced), or
+/// beside the source for an output written in place (standard output, a
+/// device, a pipe), where no file of the map's name belongs.
+std::string map_name_for(const std::string& out_name, const std::string& source_path,
+                         bool output_in_place);
 
 }  // namespace kantel

@@ -3,15 +3,15 @@
 #include "base/run_messages.h"
 #include "compiler/compile_loop.h"
 #include "compiler/conductor_events.h"
-#include "compiler/event_places.h"
 #include "compiler/lint.h"
 #include "compiler/positions.h"
-#include "driver/map_file.h"
-#include "driver/map_worker.h"
+#include "driver/map_worker_scope.h"
 #include "midi/chunks.h"
 #include "midi/conductor.h"
 #include "midi/format0.h"
 #include "preproc/preprocess.h"
+#include "provenance/event_places.h"
+#include "provenance/map_file.h"
 #include "reader/macros.h"
 
 namespace kantel {
@@ -22,22 +22,23 @@ static void init_run(Compilation& ctx) {
   ctx.settings.dir.timebase = 48;
   ctx.compiler.ntracks = 0;
   ctx.compiler.reader.state.prescan_done = false;
-  ctx.compiler.mute_restore = 0;
+  ctx.compiler.mute_restore = false;
   cond_init(ctx.compiler.conductor);
   ctx.compiler.reader.state.master_table.assign(1024, MasterEntry{-1, 0});
   ctx.compiler.queues.tied_offs.reserve(256);
   ctx.compiler.queues.hold_table.reserve(256);
   if (ctx.compiler.reader.state.track_positions) {
-    begin_origins(ctx.compiler.org);
-    ctx.compiler.conductor.written = &ctx.compiler.org.conductor_marks;
+    begin_origins(ctx.compiler.prov.org);
+    ctx.compiler.conductor.written = &ctx.compiler.prov.org.conductor_marks;
   }
 }
 
 // Only now are all the include files known; nothing has been written yet.
 static void refuse_include_as_output(Compilation& ctx) {
-  if (ctx.run.map_fp && ctx.run.files->was_read(ctx.run.map_fp->name)) {
+  if (ctx.compiler.prov.map_fp && ctx.run.files->was_read(ctx.compiler.prov.map_fp->name)) {
     ctx.streams.source.reset();
-    ctx.run.msg_buf += "ERROR! Map file " + ctx.run.map_fp->name + " is an include file\n";
+    ctx.run.msg_buf +=
+        "ERROR! Map file " + ctx.compiler.prov.map_fp->name + " is an include file\n";
     fatal(ctx.run);
   }
   if (!ctx.run.files->was_read(ctx.streams.output_name)) return;
@@ -73,7 +74,7 @@ static void preprocess_source(Compilation& ctx) {
   // A mark for about every command that writes: room that is never written
   // costs no memory, and the marks are not copied as they grow.
   if (ctx.compiler.reader.state.track_positions)
-    ctx.compiler.org.track_marks.reserve(mf_size(ctx.text.bytes) + 1024);
+    ctx.compiler.prov.org.track_marks.reserve(mf_size(ctx.text.bytes) + 1024);
 }
 
 // The track's name as the console shows it: "A", or "1A" for a sub-part.
@@ -84,32 +85,28 @@ static std::string track_name(const Compilation& ctx) {
   return name + static_cast<char>('A' + ctx.compiler.reader.cur_letter);
 }
 
-static void end_compiled_track(Compilation& ctx, MapWorker* map) {
-  enter_origin(ctx.compiler, kOriginNone);
-  if (ctx.compiler.reader.state.track_positions)
-    ctx.compiler.org.track_names.push_back(track_name(ctx));
+static void end_compiled_track(Compilation& ctx, MapWorkerScope& map) {
+  if (ctx.compiler.reader.state.track_positions) {
+    set_origin(ctx.compiler, kOriginNone);
+    ctx.compiler.prov.org.track_names.push_back(track_name(ctx));
+  }
   end_track(*ctx.streams.tracks, ctx.compiler.trk_len_pos);
   ctx.compiler.track_start[ctx.compiler.ntracks] = ctx.compiler.trk_len_pos + 4;
-  if (!map) return;
-  ctx.compiler.org.track_marks.flush();
-  map->add({{ctx.streams.tracks->buf.data(), mf_size(*ctx.streams.tracks)},
-            static_cast<size_t>(ctx.compiler.trk_len_pos) + 4,
-            static_cast<size_t>(mf_pos(*ctx.streams.tracks)),
-            ctx.compiler.org.track_names.back(),
-            ctx.compiler.org.track_marks.words(),
-            ctx.compiler.org.track_marks.word_count(),
-            ctx.compiler.org.refs});
+  if (ctx.compiler.reader.state.track_positions)
+    map.hand_on(static_cast<size_t>(ctx.compiler.trk_len_pos) + 4,
+                static_cast<size_t>(mf_pos(*ctx.streams.tracks)),
+                ctx.compiler.prov.org.track_names.back());
 }
 
 static void begin_pass(Compilation& ctx, int digit) {
   ctx.compiler.reader.cur_digit = static_cast<int16_t>(digit);
   mf_seek(ctx.text.bytes, 0, 0);
-  ctx.compiler.track_started = 0;
+  ctx.compiler.track_started = false;
 }
 
 // One pass for the Master Part of each letter in use, then one for
 // each of its sub-parts that the Master Part's pass found.
-static void compile_letters(Compilation& ctx, MapWorker* map) {
+static void compile_letters(Compilation& ctx, MapWorkerScope& map) {
   for (int letter = 0; letter < 26; ++letter) {
     ctx.compiler.reader.cur_letter = static_cast<int16_t>(letter);
     if (letter > 0 && !ctx.compiler.reader.track_used[0][letter]) continue;
@@ -134,8 +131,8 @@ static void compile_letters(Compilation& ctx, MapWorker* map) {
 static void finish_conductor(Compilation& ctx) {
   write_conductor_events(ctx.compiler);
   if (ctx.compiler.reader.state.track_positions)
-    ctx.compiler.org.conductor_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.streams.output)),
-                                          kOriginNone);
+    ctx.compiler.prov.org.conductor_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.streams.output)),
+                                               kOriginNone);
   end_track(*ctx.streams.output, ctx.compiler.cond_len_pos);
   mf_setpos(*ctx.streams.output, ctx.compiler.ntracks_pos);
   ctx.compiler.ntracks++;
@@ -154,8 +151,8 @@ static std::span<const uint8_t> content(const MFile& f) {
 // The places of the events of the file about to be written: the map's text,
 // and the list the library hands on when it was asked for.
 static void place_written_events(Compilation& ctx, MapWorker* map) {
-  ctx.compiler.org.conductor_marks.flush();
-  ctx.compiler.org.track_marks.flush();
+  ctx.compiler.prov.org.conductor_marks.flush();
+  ctx.compiler.prov.org.track_marks.flush();
   FileParts file;
   if (ctx.streams.merged) {
     file = {content(*ctx.streams.merged), {}, true};
@@ -163,24 +160,25 @@ static void place_written_events(Compilation& ctx, MapWorker* map) {
     file = {content(*ctx.streams.output), content(*ctx.streams.tracks), false};
   }
   if (map) {
-    write_map_head(ctx.compiler, file, *ctx.run.map_fp);
-    ctx.run.map_tail = map->finish();
-    write_str(*ctx.run.map_tail, kMapEnd);
-  } else if (ctx.run.map_fp) {
-    write_map_json(ctx.compiler, file, *ctx.run.map_fp);
+    write_map_head({*ctx.run.source_map, ctx.compiler.prov.org}, file, *ctx.compiler.prov.map_fp);
+    ctx.compiler.prov.map_tail = map->finish();
+    write_str(*ctx.compiler.prov.map_tail, kMapEnd);
+  } else if (ctx.compiler.prov.map_fp) {
+    write_map_json({*ctx.run.source_map, ctx.compiler.prov.org}, file, *ctx.compiler.prov.map_fp);
   }
-  if (ctx.run.list_events) ctx.compiler.org.placed = place_events(ctx.compiler, file);
+  if (ctx.compiler.prov.list_events)
+    ctx.compiler.prov.org.placed = place_events(ctx.compiler.prov.org, file);
 }
 
 // The file is written only now, in one piece.
 static void write_output(Compilation& ctx, MapWorker* map) {
   bool ok;
   if (ctx.settings.opt.opt_format1 == 0) {
-    ctx.streams.merged =
-        to_format0({ctx.streams.output.get(), ctx.streams.tracks.get(), &ctx.compiler.track_start,
-                    ctx.compiler.ntracks, ctx.settings.dir.timebase,
-                    ctx.compiler.reader.state.track_positions ? &ctx.compiler.org.moved : nullptr},
-                   ctx.compiler.writer);
+    ctx.streams.merged = to_format0(
+        {ctx.streams.output.get(), ctx.streams.tracks.get(), &ctx.compiler.track_start,
+         ctx.compiler.ntracks, ctx.settings.dir.timebase,
+         ctx.compiler.reader.state.track_positions ? &ctx.compiler.prov.org.moved : nullptr},
+        ctx.compiler.writer);
     if (ctx.compiler.reader.state.track_positions) place_written_events(ctx, nullptr);
     ok = mf_replace_close(ctx.streams.output, *ctx.streams.merged);
     mf_free(ctx.streams.merged);
@@ -207,14 +205,16 @@ void compile_all(Compilation& ctx) {
   alloc_macros(ctx.compiler.reader);
   collect_macros(ctx.compiler.reader);
   begin_track(ctx.compiler.writer, *ctx.streams.output, ctx.compiler.cond_len_pos);
-  begin_conductor(
-      *ctx.streams.output, ctx.settings.dir.title_text, ctx.settings.dir.copyright_text,
-      ctx.compiler.reader.state.track_positions ? &ctx.compiler.org.conductor_marks : nullptr);
+  const TextEventTags text_origins{
+      ctx.compiler.reader.state.track_positions ? &ctx.compiler.prov.org.conductor_marks : nullptr,
+      kOriginTitle, kOriginCopyright};
+  begin_conductor(*ctx.streams.output, ctx.settings.dir.title_text, ctx.settings.dir.copyright_text,
+                  text_origins);
   ctx.compiler.track_start[0] = ctx.compiler.cond_len_pos + 4;
   for (auto& row : ctx.compiler.reader.track_used)
     row.fill(0);
   MapWorkerScope map(ctx.compiler);
-  compile_letters(ctx, map.get());
+  compile_letters(ctx, map);
   if (ctx.compiler.lint) lint_run_end(ctx.compiler);
   finish_conductor(ctx);
   write_output(ctx, map.get());

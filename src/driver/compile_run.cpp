@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "base/run_messages.h"
-#include "compiler/event_places.h"
 #include "compiler/positions.h"
 #include "driver/compile_all.h"
-#include "driver/map_file.h"
 #include "driver/overlay_store.h"
 #include "driver/source_file.h"
+#include "provenance/event_places.h"
+#include "provenance/map_file.h"
 
 namespace kantel {
 
@@ -61,8 +61,8 @@ void open_map(Compilation& ctx, const std::string& name) {
     ctx.run.msg_buf += "ERROR! Map file " + name + " is the output file\n";
     fatal(ctx.run);
   }
-  ctx.run.map_fp = mf_open(*ctx.run.files, name, "wb");
-  if (!ctx.run.map_fp) {
+  ctx.compiler.prov.map_fp = mf_open(*ctx.run.files, name, "wb");
+  if (!ctx.compiler.prov.map_fp) {
     ctx.run.msg_buf += "ERROR! Unable to open " + name + "\n";
     fatal(ctx.run);
   }
@@ -71,9 +71,10 @@ void open_map(Compilation& ctx, const std::string& name) {
 // After the output: the map, made from the file before it was written, is
 // committed only once the file is.
 void write_map(Compilation& ctx, const std::string& name) {
-  const bool ok = ctx.run.map_tail ? mf_append_close(ctx.run.map_fp, *ctx.run.map_tail)
-                                   : mf_close(ctx.run.map_fp);
-  mf_free(ctx.run.map_tail);
+  const bool ok = ctx.compiler.prov.map_tail
+                      ? mf_append_close(ctx.compiler.prov.map_fp, *ctx.compiler.prov.map_tail)
+                      : mf_close(ctx.compiler.prov.map_fp);
+  mf_free(ctx.compiler.prov.map_tail);
   if (!ok) {
     ctx.run.msg_buf += "ERROR! Unable to write " + name + "\n";
     fatal(ctx.run);
@@ -88,7 +89,7 @@ void run(Compilation& ctx, const std::string& main_name, const CompileOptions& o
   ctx.run.files_read.push_back(ctx.run.source_name);
   if (options.positions) {
     keep_positions(ctx.compiler, ctx.run.source_name);
-    ctx.run.list_events = true;
+    ctx.compiler.prov.list_events = true;
   }
   open_output(ctx, outputs.output_name);
   if (outputs.map_sink) open_map(ctx, outputs.map_name);
@@ -137,10 +138,10 @@ void read_kind(const std::vector<uint8_t>& midi, EventSource& e, uint8_t& runnin
 // Every event of the file written, with its place; nothing after a failure.
 void collect_events(const Compilation& ctx, CompileResult& r) {
   if (!ctx.run.source_map || r.status != Status::ok) return;
-  PlaceCache place(ctx.compiler);
-  r.events.reserve(ctx.compiler.org.placed.size());
+  PlaceCache place(*ctx.run.source_map, ctx.compiler.prov.org);
+  r.events.reserve(ctx.compiler.prov.org.placed.size());
   uint8_t running = 0;
-  for (const EventPlace& e : ctx.compiler.org.placed) {
+  for (const EventPlace& e : ctx.compiler.prov.org.placed) {
     const SourceRef& ref = place(e.origin);
     if (!r.events.empty() && r.events.back().track != e.track) running = 0;
     EventSource& out = r.events.emplace_back();
@@ -167,7 +168,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
   ctx.run.errors = outputs.errors_sink ? ConsoleOut(outputs.errors_sink) : ConsoleOut(&r.errors);
   ctx.run.limits = tuning.limits;
   ctx.compiler.shortcuts = tuning.shortcuts;
-  ctx.run.map_worker_from = tuning.map_worker_from;
+  ctx.compiler.prov.map_worker_from = tuning.map_worker_from;
   try {
     run(ctx, main_name, options, outputs);
     r.status = Status::ok;

@@ -52,11 +52,11 @@ static void write_text_event(MFile& out, int type, const std::optional<std::stri
 }
 
 void begin_conductor(MFile& out, const std::optional<std::string>& title,
-                     const std::optional<std::string>& copyright, OriginMarks* marks) {
-  if (marks) marks->mark(static_cast<uint32_t>(mf_pos(out)), kOriginTitle);
+                     const std::optional<std::string>& copyright, const TextEventTags& tags) {
+  if (tags.sink) tags.sink->tag(static_cast<uint32_t>(mf_pos(out)), tags.title);
   write_text_event(out, 0x03, title);
   mf_putc(0, out);
-  if (marks) marks->mark(static_cast<uint32_t>(mf_pos(out)), kOriginCopyright);
+  if (tags.sink) tags.sink->tag(static_cast<uint32_t>(mf_pos(out)), tags.copyright);
   write_text_event(out, 0x02, copyright);
 }
 

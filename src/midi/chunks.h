@@ -9,7 +9,7 @@
 
 #include "base/mfile.h"
 #include "midi/event_writer.h"
-#include "midi/origin_mark.h"
+#include "midi/event_tags.h"
 
 namespace kantel {
 
@@ -20,8 +20,15 @@ int32_t begin_smf(MFile& f, int format, int16_t timebase);
 void begin_track(EventWriter& w, MFile& f, int32_t& len_pos);
 /// FF 2F 00 at the current position, then the length field is patched.
 void end_track(MFile& f, const int32_t& len_pos);
-/// `marks`, when given, gets the origins of the title and the copyright.
+/// The tags of the title's and the copyright's events, and where they go.
+struct TextEventTags {
+  EventTagSink* sink = nullptr;  // null: none are told
+  uint32_t title = 0;
+  uint32_t copyright = 0;
+};
+
+/// The title and copyright events; `tags.sink`, when given, gets their tags.
 void begin_conductor(MFile& out, const std::optional<std::string>& title,
-                     const std::optional<std::string>& copyright, OriginMarks* marks = nullptr);
+                     const std::optional<std::string>& copyright, const TextEventTags& tags = {});
 
 }  // namespace kantel

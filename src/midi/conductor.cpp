@@ -79,7 +79,7 @@ bool cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo)
   for (const ConductorEvent& e : list.cond_list) {
     put_delta(w, out, e.step - prev_step);
     prev_step = e.step;
-    if (list.written) list.written->mark(static_cast<uint32_t>(mf_pos(out)), e.origin);
+    if (list.written) list.written->tag(static_cast<uint32_t>(mf_pos(out)), e.origin);
     if (e.kind == cond_time_signature) {
       write_time_signature(out, e.value);
       continue;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/mfile.h"
-#include "midi/origin_mark.h"
+#include "midi/event_tags.h"
 
 namespace kantel {
 
@@ -31,13 +31,13 @@ struct ConductorEvent {
   int16_t kind;   // a CondKind
   int16_t value;  // tempo, tempo difference or packed time signature
   int32_t step;   // position from the start of the piece
-  uint32_t origin = kOriginNone;  // who appended it
+  uint32_t origin = 0;  // the tag it was appended with
 };
 
 struct ConductorList {
   std::vector<ConductorEvent> cond_list;  // in the order of appending; its size is cond_count
-  uint32_t origin = kOriginNone;          // stamped on the events appended now
-  OriginMarks* written = nullptr;         // gets the origin of each event written; null none
+  uint32_t origin = 0;                    // the tag of the events appended now
+  EventTagSink* written = nullptr;        // gets the tag of each event written; null none
 };
 
 void cond_init(ConductorList& list);

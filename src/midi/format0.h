@@ -4,12 +4,19 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "base/mfile.h"
 #include "midi/event_writer.h"
-#include "midi/origin_mark.h"
 
 namespace kantel {
+
+/// Where the merge put an event: the byte it begins with, before and after.
+struct MovedEvent {
+  uint32_t to;    // offset in the merged file
+  int16_t track;  // the track it came from: 0 the conductor track (out_fp), else one in fp2
+  uint32_t from;  // its offset in that stream
+};
 
 struct MergeInput {
   MFile* out_fp;                             // header and conductor track (track 0)

@@ -19,6 +19,7 @@
 
 #include "session.h"
 #include "synth.h"
+#include "support/temp_dir.h"
 #include "watcher.h"
 
 namespace fs = std::filesystem;
@@ -153,8 +154,8 @@ class StudioServer : public ::testing::Test {
   void SetUp() override { start("/nonexistent/none.sf2"); }
 
   void start(const std::string& soundfont, studio::ServerLimits limits = {}) {
-    char tmpl[] = "/tmp/kantel-studio-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    temp_ = std::make_unique<kantel_test::TempDir>("kantel-studio-test");
+    dir_ = temp_->path();
     std::ofstream(dir_ / "song.mml") << "#include \"part.mml\"\nA cde\n";
     std::ofstream(dir_ / "part.mml") << "B o3 c2\n";
     synth_ = std::make_unique<studio::Synth>(soundfont);
@@ -178,7 +179,7 @@ class StudioServer : public ::testing::Test {
     server_.reset();
     session_.reset();
     synth_.reset();
-    fs::remove_all(dir_);
+    temp_.reset();
   }
 
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -196,6 +197,7 @@ class StudioServer : public ::testing::Test {
   Packed packed() { return Packed(get("/api/score.bin").body); }
   size_t note_count() { return packed().count("NSTA"); }
 
+  std::unique_ptr<kantel_test::TempDir> temp_;  // made anew by each start()
   fs::path dir_;
   std::unique_ptr<studio::Synth> synth_;
   std::unique_ptr<studio::Session> session_;
@@ -543,14 +545,12 @@ TEST(StudioSound, RendersTheScorePieceByPiece) {
   if (studio::find_soundfont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
   studio::Synth synth("");
   if (!synth.status().available) GTEST_SKIP() << "built without a synthesizer";
-  char tmpl[] = "/tmp/kantel-studio-test-XXXXXX";
-  fs::path dir = mkdtemp(tmpl);
+  const kantel_test::TempDir dir("kantel-studio-test");
   // Two seconds at 120 BPM; track B only in the second half.
-  std::ofstream(dir / "song.mml") << "A t120 l4 cdef\nB l2 r o3 c\n";
+  dir.write("song.mml", "A t120 l4 cdef\nB l2 r o3 c\n");
   studio::Session session(dir / "song.mml", synth);
   session.recompile();
   auto good = session.good();
-  fs::remove_all(dir);
   ASSERT_TRUE(good);
   studio::Rendering r;
   r.id = "whole";

@@ -11,6 +11,7 @@
 #include "cli/usage.h"
 #include "kantel/compile.h"
 #include "support/compile.h"
+#include "support/temp_dir.h"
 
 namespace kantel_test {
 namespace {
@@ -170,10 +171,9 @@ TEST(CompileApi, IncludeDirectoriesAndSeedAreOptions) {
 // Files on disk are read only when asked for, and nothing is printed.
 TEST(CompileApi, ReadsTheDiskOnlyWhenAsked) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("kantel-api-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const kantel_test::TempDir dir("kantel-api");
+  dir.write("disk.mml", "A c d\n");
   const std::string path = (dir / "disk.mml").string();
-  std::ofstream(path) << "A c d\n";
   testing::internal::CaptureStdout();
   CompileResult memory_only = kantel::compile(path, {}, {});
   CompileOptions from_disk;
@@ -186,8 +186,7 @@ TEST(CompileApi, ReadsTheDiskOnlyWhenAsked) {
   EXPECT_EQ(disk.status, kantel::Status::ok) << disk.console;
   EXPECT_FALSE(disk.midi.empty());
   // The library writes no file: only the score is in the directory.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-  fs::remove_all(dir);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 // Compilations on several threads at once, each of another score, give what

@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "base/mfile.h"
+#include "support/temp_dir.h"
 
 namespace kantel {
 namespace {
 
 class DiskStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("kantel-disk-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
   std::string write_file(const std::string& name, const std::string& content) {
     std::string path = (dir / name).string();
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -31,7 +24,7 @@ class DiskStoreTest : public ::testing::Test {
     return path;
   }
 
-  std::filesystem::path dir;
+  const kantel_test::TempDir dir{"kantel-disk"};
   DiskStore disk;
 };
 
@@ -106,10 +99,10 @@ TEST_F(DiskStoreTest, AFreedWriteStreamLeavesTheOldFileAndNoTemporary) {
   MFilePtr f = mf_open(disk, path, "wb");
   ASSERT_TRUE(f);
   mf_putc('x', *f);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);  // and a temporary
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // and a temporary
   mf_free(f);
   EXPECT_EQ(read_file(path), "old bytes");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 // The bound holds for all the files of a run together, and a file read
@@ -144,13 +137,13 @@ TEST_F(DiskStoreTest, AFileReadIsNeverCommittedOver) {
   mf_putc('x', *out);
   EXPECT_FALSE(mf_close(out));
   EXPECT_EQ(read_file(path), "the score");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_F(DiskStoreTest, MissingFilesAndDirectoriesOpenNothing) {
   EXPECT_EQ(mf_open(disk, (dir / "no-such-dir" / "out.mid").string(), "wb"), nullptr);
   EXPECT_EQ(mf_open(disk, (dir / "missing").string(), "rb"), nullptr);
-  EXPECT_EQ(mf_open(disk, dir.string(), "rb"), nullptr);
+  EXPECT_EQ(mf_open(disk, dir.path().string(), "rb"), nullptr);
 }
 
 }  // namespace

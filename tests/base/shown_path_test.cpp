@@ -1,12 +1,12 @@
 // How the program names a file it found: relative to the working directory
 // when the file lies below it, else as found.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "base/shown_path.h"
+#include "support/temp_dir.h"
 
 namespace kantel {
 namespace {
@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 class ShownPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kantel-shown-XXXXXX";
-    root_ = fs::canonical(mkdtemp(tmpl));
+    root_ = fs::canonical(dir_.path());
     fs::create_directories(root_ / "work" / "sub");
     fs::create_directories(root_ / "other");
     std::ofstream(root_ / "work" / "sub" / "f.mml") << "A c\n";
@@ -27,10 +26,8 @@ class ShownPathTest : public ::testing::Test {
     old_ = fs::current_path();
     fs::current_path(root_ / "work");
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::current_path(old_); }
+  const kantel_test::TempDir dir_{"kantel-shown"};
   fs::path root_, old_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "dump/dump.h"
 #include "support/midi_decoder.h"
+#include "support/temp_dir.h"
 
 namespace dump_test {
 
@@ -107,8 +108,7 @@ std::vector<std::string> event_texts(const std::string& listing) {
 }
 
 DumpResult run_dump_args(const std::vector<std::string>& args) {
-  char tmpl[] = "/tmp/kantel-dump-out-XXXXXX";
-  fs::path dir = mkdtemp(tmpl);
+  const kantel_test::TempDir dir("kantel-dump-out");
   std::string cmd = shell_quote(KANTEL_DUMP_BIN);
   for (const std::string& a : args)
     cmd += " " + shell_quote(a);
@@ -118,21 +118,17 @@ DumpResult run_dump_args(const std::vector<std::string>& args) {
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   r.out = slurp(dir / "out");
   r.err = slurp(dir / "err");
-  fs::remove_all(dir);
   return r;
 }
 
 DumpResult run_dump(const std::vector<uint8_t>& file, const std::vector<std::string>& options) {
-  char tmpl[] = "/tmp/kantel-dump-in-XXXXXX";
-  fs::path dir = mkdtemp(tmpl);
-  fs::path name = dir / "song.mid";
+  const kantel_test::TempDir dir("kantel-dump-in");
+  const fs::path name = dir / "song.mid";
   std::ofstream(name, std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   std::vector<std::string> args = options;
   args.push_back(name.string());
-  DumpResult r = run_dump_args(args);
-  fs::remove_all(dir);
-  return r;
+  return run_dump_args(args);
 }
 
 }  // namespace dump_test

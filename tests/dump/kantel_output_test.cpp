@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 
 #include "dump_support.h"
 #include "support/compile.h"
+#include "support/examples.h"
 
 namespace dump_test {
 namespace {
@@ -105,16 +104,9 @@ TEST(DumpKantelOutput, DrawsTheNotesOfACompiledScore) {
 }
 
 TEST(DumpKantelOutput, EveryExampleCompilesToASoundFile) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::path(KANTEL_SOURCE_DIR) / "examples";
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    std::ifstream in(e.path(), std::ios::binary);
-    files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  const std::map<std::string, std::string> files = kantel_test::bundled_examples();
   ASSERT_FALSE(files.empty());
   for (const auto& [name, text] : files) {
-    if (name.size() < 4 || name.substr(name.size() - 4) != ".mml") continue;
     for (bool format0 : {false, true}) {
       SCOPED_TRACE(name + (format0 ? " -f" : ""));
       kantel_test::RunResult compiled = kantel_test::compile_source(

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dump_support.h"
+#include "support/temp_dir.h"
 
 namespace dump_test {
 namespace {
@@ -25,16 +26,10 @@ struct ShellResult {
 
 class LimitsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kantel-dump-limits-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs `command` in the directory with $D naming kantel-dump; standard
   // error is collected, standard output is for the command to direct.
   ShellResult shell(const std::string& command) {
-    std::string cmd = "cd '" + dir_.string() + "' && D='" KANTEL_DUMP_BIN "' && { " + command +
+    std::string cmd = "cd '" + dir_.path().string() + "' && D='" KANTEL_DUMP_BIN "' && { " + command +
                       " ; } 3>&1 1>/dev/null 2>&3";
     ShellResult r;
     FILE* p = popen(cmd.c_str(), "r");
@@ -58,7 +53,7 @@ class LimitsTest : public ::testing::Test {
                static_cast<std::streamsize>(file.size()));
   }
 
-  fs::path dir_;
+  const kantel_test::TempDir dir_{"kantel-dump-limits"};
 };
 
 TEST_F(LimitsTest, InputsThatAreNotRegularFilesOrTooLarge) {

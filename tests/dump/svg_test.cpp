@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "dump_support.h"
+#include "support/temp_dir.h"
 
 namespace dump_test {
 namespace {
@@ -188,16 +189,13 @@ TEST(DumpPianoRoll, RendersAtTheAnnouncedSize) {
                       true);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(svg_size(r.out), "242x84");
-  namespace fs = std::filesystem;
-  char tmpl[] = "/tmp/kantel-roll-XXXXXX";
-  fs::path dir = mkdtemp(tmpl);
-  std::ofstream(dir / "roll.svg") << r.out;
+  const kantel_test::TempDir dir("kantel-roll");
+  dir.write("roll.svg", r.out);
   std::string cmd = "rsvg-convert -o '" + (dir / "roll.png").string() + "' '" +
                     (dir / "roll.svg").string() + "' 2>&1";
   int status = std::system(cmd.c_str());
   std::ifstream png(dir / "roll.png", std::ios::binary);
   std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(png), {});
-  fs::remove_all(dir);
   ASSERT_EQ(status, 0);
   ASSERT_GT(bytes.size(), 24u);
   EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");

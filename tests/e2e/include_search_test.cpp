@@ -10,6 +10,7 @@
 #include "dump/map_reader.h"
 #include "support/compile.h"
 #include "support/examples.h"
+#include "support/temp_dir.h"
 
 namespace kantel_test {
 namespace {
@@ -170,9 +171,9 @@ struct FoundCase {
 };
 
 TEST(IncludeSearch, MessagesNameAnIncludeWhereItWasFound) {
-  char tmpl[] = "/tmp/kantel-elsewhere-XXXXXX";
-  const fs::path elsewhere = mkdtemp(tmpl);
-  std::ofstream(elsewhere / "e.mml") << "A c\nA c4-2\n";
+  const TempDir elsewhere_dir("kantel-elsewhere");
+  const fs::path& elsewhere = elsewhere_dir.path();
+  elsewhere_dir.write("e.mml", "A c\nA c4-2\n");
   const std::string bad = "A c\nA c4-2\n";
   const std::string negative = "ERROR!  length parameter is negative in line 2. <";
   const std::vector<FoundCase> cases = {
@@ -225,7 +226,6 @@ TEST(IncludeSearch, MessagesNameAnIncludeWhereItWasFound) {
     RunResult gnu = run_binary_split(args, c.files);
     EXPECT_EQ(gnu.errors, c.gnu + "\n");
   }
-  fs::remove_all(elsewhere);
 }
 
 // One file is one entry of the map's files whatever spelling reached it,

@@ -4,17 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "support/compile.h"
 #include "support/examples.h"
+#include "support/temp_dir.h"
 
 namespace kantel_test {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string run(const std::string& cmd, int& status) {
   std::string out;
@@ -56,15 +53,13 @@ TEST(IndependentReader, FormatOneAndZeroHoldTheSameNotes) {
   RunResult f0 = run_binary({"-f", "overture.mml", "f0.mid"}, files);
   ASSERT_EQ(f1.status, 0) << f1.console;
   ASSERT_EQ(f0.status, 0) << f0.console;
-  char tmpl[] = "/tmp/kantel-csv-XXXXXX";
-  fs::path dir = mkdtemp(tmpl);
-  std::ofstream(dir / "f1.mid", std::ios::binary) << f1.files.at("f1.mid");
-  std::ofstream(dir / "f0.mid", std::ios::binary) << f0.files.at("f0.mid");
+  const TempDir dir("kantel-csv");
+  dir.write("f1.mid", f1.files.at("f1.mid"));
+  dir.write("f0.mid", f0.files.at("f0.mid"));
   std::string csv1 = run("midicsv " + (dir / "f1.mid").string() + " 2>&1", status);
   ASSERT_EQ(status, 0) << csv1;
   std::string csv0 = run("midicsv " + (dir / "f0.mid").string() + " 2>&1", status);
   ASSERT_EQ(status, 0) << csv0;
-  fs::remove_all(dir);
   EXPECT_NE(csv1.find("Header, 1,"), std::string::npos);
   EXPECT_NE(csv0.find("Header, 0, 1,"), std::string::npos);
   std::vector<std::string> n1 = notes_of(csv1), n0 = notes_of(csv0);

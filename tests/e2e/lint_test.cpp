@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "support/compile.h"
+#include "support/examples.h"
 
 namespace kantel_test {
 namespace {
@@ -206,17 +207,11 @@ TEST(Lint, TheReadmeTableIsTrue) {
 }
 
 TEST(Lint, TheBundledExamplesGiveNone) {
-  for (const auto& e : fs::directory_iterator(fs::path(KANTEL_SOURCE_DIR) / "examples")) {
-    if (e.path().extension() != ".mml") continue;
-    SCOPED_TRACE(e.path().filename().string());
-    std::ifstream in(e.path(), std::ios::binary);
-    std::string score(std::istreambuf_iterator<char>(in), {});
-    std::map<std::string, std::string> beside;
-    for (const auto& f : fs::directory_iterator(e.path().parent_path())) {
-      std::ifstream other(f.path(), std::ios::binary);
-      beside[f.path().filename().string()] = std::string(std::istreambuf_iterator<char>(other), {});
-    }
-    RunResult r = compile_source(score, {"--lint"}, beside);
+  const std::map<std::string, std::string> examples = bundled_examples();
+  ASSERT_FALSE(examples.empty());
+  for (const auto& [name, score] : examples) {
+    SCOPED_TRACE(name);
+    RunResult r = compile_source(score, {"--lint"}, examples);
     EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_TRUE(warnings(r.console).empty()) << r.console;
   }

@@ -20,11 +20,14 @@ enum SlotState : int { free_slot, filling, armed };
 
 struct Slot {
   std::atomic<int> state{free_slot};
-  char path[PATH_MAX];
+  char path[PATH_MAX]{};
 };
 
+// Zero-initialized at compile time: the slots are in memory that no page of
+// the process touches until a temporary file is registered, instead of being
+// filled by a constructor at every start.
 constexpr int kSlots = 8;
-Slot slots[kSlots];
+constinit Slot slots[kSlots];
 std::atomic<bool> handlers_installed{false};
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};

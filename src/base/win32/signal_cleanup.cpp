@@ -20,11 +20,13 @@ std::atomic<bool> handlers_installed{false};
 
 struct Slot {
   bool armed = false;
-  wchar_t path[32768];  // the longest name the wide calls take
+  wchar_t path[32768]{};  // the longest name the wide calls take
 };
 
+// Zero-initialized at compile time, so that no start of the process fills
+// half a megabyte of slots that are seldom used.
 constexpr int kSlots = 8;
-Slot slots[kSlots];
+constinit Slot slots[kSlots];
 
 // Ctrl-C, Ctrl-Break, the console window closed, the user logging off: the
 // temporary files go, then the process ends with the status Ctrl-C gives,

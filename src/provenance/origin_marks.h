@@ -1,13 +1,14 @@
 // Which command wrote the events of a stream: the compiler numbers the
 // origins of what it writes, and a stream's marks say from which byte on
-// events come from which origin. The MIDI layer only carries the numbers.
+// events come from which origin. The MIDI layer only carries the numbers, and
+// tells them here as tags.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "base/grow_guard.h"
+#include "midi/event_tags.h"
 
 namespace kantel {
 
@@ -19,7 +20,7 @@ constexpr uint32_t kOriginCopyright = 2;  // the "#copyright" directive
 // score has millions, so a mark is usually one word: how far after the one
 // before it begins, and how far its origin lies from that one's. A mark that
 // does not fit takes three words (a tag, its offset and its origin).
-class OriginMarks {
+class OriginMarks final : public EventTagSink {
   // Where a mark's word begins and what came before it: for a cursor that
   // starts midway, and for taking an escaped mark back.
   struct Place {
@@ -59,11 +60,11 @@ class OriginMarks {
     push(pending_offset_, pending_origin_);
     has_pending_ = false;
   }
+  /// What a MIDI writer tells: the same as a mark.
+  void tag(uint32_t offset, uint32_t origin) override { mark(offset, origin); }
   void reserve(size_t marks) { words_.reserve(marks); }
   size_t size() const { return count_ + (has_pending_ ? 1 : 0); }
-  /// Told before the marks move to grow; null when nobody else reads them.
-  void set_guard(GrowGuard* guard) { guard_ = guard; }
-  /// The words so far, for a reader on another thread (they stay while they are read).
+  /// The words so far (flushed), for a copy.
   const uint32_t* words() const { return words_.data(); }
   size_t word_count() const { return words_.size(); }
 
@@ -174,19 +175,11 @@ class OriginMarks {
   std::vector<Place> escapes_;      // every escaped mark
   std::vector<Place> checkpoints_;  // every kCheckpointEvery-th mark
   size_t count_ = 0;
-  GrowGuard* guard_ = nullptr;
   uint32_t last_offset_ = 0;  // of the last mark packed; 0 and none before the first
   uint32_t last_origin_ = kOriginNone;
   bool has_pending_ = false;  // the last mark, not packed yet
   uint32_t pending_offset_ = 0;
   uint32_t pending_origin_ = kOriginNone;
-};
-
-/// Where the format 0 merge put an event: the byte it begins with, before and after.
-struct MovedEvent {
-  uint32_t to;    // offset in the merged file
-  int16_t track;  // the track it came from: 0 the conductor track (out_fp), else one in fp2
-  uint32_t from;  // its offset in that stream
 };
 
 }  // namespace kantel

@@ -1,10 +1,9 @@
-#include "driver/map_file.h"
+#include "provenance/map_file.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/command_line.h"
 #include "preproc/utf8.h"
 
 namespace kantel {
@@ -210,60 +209,51 @@ char* put_track(const TrackMapSource& source, TrackEventReader& events, const st
 
 // The track's name as the console prints it: a format 0 file has one track,
 // a format 1 file the conductor track, then each compiled one.
-std::string track_name(const TrackCompiler& ctx, size_t t) {
-  if (ctx.opt.opt_format1 == 0 || t == 0 || t - 1 >= ctx.org.track_names.size()) return "";
-  return ctx.org.track_names[t - 1];
+std::string track_name(const RunMapSource& run, const FileParts& file, size_t t) {
+  if (file.merged || t == 0 || t - 1 >= run.org.track_names.size()) return "";
+  return run.org.track_names[t - 1];
 }
 
 // The beginning of the map, and its first track: the conductor track of a
 // format 1 file, the one track of a format 0 file.
-char* put_head(const TrackCompiler& ctx, const FileParts& file, const TrackChunk& first,
+char* put_head(const RunMapSource& run, const FileParts& file, const TrackChunk& first,
                const TrackMapSource& source, OriginMarks::Cursor& conductor, TextRoom& room) {
   char* p = put_text(
       room, nullptr,
       "{\"format\":\"kantel-source-map\",\"version\":" + std::to_string(kMapVersion) + ",\n");
-  p = put_text(room, p, files_member(*ctx.run.source_map));
+  p = put_text(room, p, files_member(run.map));
   p = put_text(room, p, "\"tracks\":[\n");
   TrackEventReader events =
-      file.merged ? TrackEventReader(first, ctx.org) : TrackEventReader(first, conductor);
-  return put_track(source, events, track_name(ctx, 0), room, p);
+      file.merged ? TrackEventReader(first, run.org) : TrackEventReader(first, conductor);
+  return put_track(source, events, track_name(run, file, 0), room, p);
 }
 
 }  // namespace
 
-std::string map_name_for(const std::string& out_name, const std::string& source_path,
-                         bool output_in_place) {
-  const std::string& beside = output_in_place ? source_path : out_name;
-  const size_t base = base_name_offset(beside);
-  const size_t dot = beside.rfind('.');
-  if (dot == std::string::npos || dot <= base) return beside + ".map.json";
-  return beside.substr(0, dot) + ".map.json";
-}
-
-void write_map_json(const TrackCompiler& ctx, const FileParts& file, MFile& out) {
+void write_map_json(const RunMapSource& run, const FileParts& file, MFile& out) {
   const std::vector<TrackChunk> chunks = track_chunks(file);
   if (chunks.empty()) return;  // a file the run wrote has its conductor track at least
-  PlaceNumbers places(*ctx.run.source_map);
-  const TrackMapSource source{*ctx.run.source_map, ctx.org.refs, places};
-  OriginMarks::Cursor conductor(ctx.org.conductor_marks), tracks(ctx.org.track_marks);
+  PlaceNumbers places(run.map);
+  const TrackMapSource source{run.map, run.org.refs, places};
+  OriginMarks::Cursor conductor(run.org.conductor_marks), tracks(run.org.track_marks);
   TextRoom room(out);
-  char* p = put_head(ctx, file, chunks[0], source, conductor, room);
+  char* p = put_head(run, file, chunks[0], source, conductor, room);
   for (size_t t = 1; t < chunks.size(); ++t) {
     p = put_text(room, p, ",\n");
     TrackEventReader events(chunks[t], tracks);
-    p = put_track(source, events, track_name(ctx, t), room, p);
+    p = put_track(source, events, track_name(run, file, t), room, p);
   }
   room.done(put_text(room, p, kMapEnd));
 }
 
-void write_map_head(const TrackCompiler& ctx, const FileParts& file, MFile& out) {
+void write_map_head(const RunMapSource& run, const FileParts& file, MFile& out) {
   const std::vector<TrackChunk> chunks = track_chunks({file.head, {}, file.merged});
   if (chunks.empty()) return;
-  PlaceNumbers places(*ctx.run.source_map);
-  const TrackMapSource source{*ctx.run.source_map, ctx.org.refs, places};
-  OriginMarks::Cursor conductor(ctx.org.conductor_marks);
+  PlaceNumbers places(run.map);
+  const TrackMapSource source{run.map, run.org.refs, places};
+  OriginMarks::Cursor conductor(run.org.conductor_marks);
   TextRoom room(out);
-  room.done(put_head(ctx, file, chunks[0], source, conductor, room));
+  room.done(put_head(run, file, chunks[0], source, conductor, room));
 }
 
 void write_map_track(const TrackMapSource& source, TrackEventReader& events,

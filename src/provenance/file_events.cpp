@@ -1,4 +1,4 @@
-#include "compiler/file_events.h"
+#include "provenance/file_events.h"
 
 namespace kantel {
 
@@ -12,7 +12,7 @@ void add_chunks(std::vector<TrackChunk>& out, std::span<const uint8_t> piece, ui
                 size_t p, bool compiled) {
   while (p + 8 <= piece.size()) {
     const size_t end = std::min(piece.size(), p + 8 + be32(piece, p + 4));
-    out.push_back({piece, base, p + 8, end, compiled});
+    out.push_back({piece, base, p + 8, end, compiled, 0});
     p = end;
   }
 }

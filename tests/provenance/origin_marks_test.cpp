@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "midi/origin_mark.h"
+#include "provenance/origin_marks.h"
 
 namespace kantel {
 namespace {

@@ -6,21 +6,17 @@
 #include <span>
 #include <string>
 
-#include "compiler/file_events.h"
-#include "compiler/track_compiler.h"
-#include "driver/map_places.h"
+#include "base/mfile.h"
+#include "base/source_map.h"
+#include "provenance/event_origins.h"
+#include "provenance/file_events.h"
+#include "provenance/map_places.h"
 
 namespace kantel {
 
 /// The map's version: raised whenever a reader of the previous one would
 /// misread it.
 constexpr int kMapVersion = 2;
-
-/// "song.map.json" for the output "song.mid" (its extension replaced), or
-/// beside the source for an output written in place (standard output, a
-/// device, a pipe), where no file of the map's name belongs.
-std::string map_name_for(const std::string& out_name, const std::string& source_path,
-                         bool output_in_place);
 
 /// What a track's part of the map is made from: the score's places, and the
 /// commands of macro texts as far as the track has used them.
@@ -33,12 +29,19 @@ struct TrackMapSource {
 /// The text that ends a map, after its last track.
 constexpr const char* kMapEnd = "]}\n";
 
+/// What the whole map is made from: the score's places and the origins of
+/// the run's events.
+struct RunMapSource {
+  const SourceMap& map;
+  const EventOrigins& org;
+};
+
 /// Writes the whole map of a run that kept positions into `out`, from the
 /// file it is about to write.
-void write_map_json(const TrackCompiler& ctx, const FileParts& file, MFile& out);
+void write_map_json(const RunMapSource& run, const FileParts& file, MFile& out);
 /// The beginning of the map and its first track (the conductor track) alone:
 /// the compiled tracks follow, each from write_map_track, then kMapEnd.
-void write_map_head(const TrackCompiler& ctx, const FileParts& file, MFile& out);
+void write_map_head(const RunMapSource& run, const FileParts& file, MFile& out);
 /// One compiled track's part of the map, appended to `out`.
 void write_map_track(const TrackMapSource& source, TrackEventReader& events,
                      const std::string& name, MFile& out);

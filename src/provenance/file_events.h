@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "compiler/event_origins.h"
+#include "provenance/event_origins.h"
 
 namespace kantel {
 
@@ -32,6 +32,7 @@ struct TrackChunk {
   uint32_t base = 0;               // offset of the piece in the whole file
   size_t begin = 0, end = 0;       // its events, in the piece
   bool compiled = false;           // format 1: one of the compiled tracks (after the conductor)
+  uint32_t marked_at = 0;          // offset of the piece in the stream its marks are over
 };
 
 /// The track chunks of the file, in order.
@@ -46,7 +47,12 @@ class TrackEventReader {
   /// A chunk of a format 1 file; `marks` gives the origins (the conductor's
   /// or the compiled tracks', read in file order).
   TrackEventReader(const TrackChunk& chunk, OriginMarks::Cursor& marks)
-      : m_(chunk.piece), base_(chunk.base), p_(chunk.begin), end_(chunk.end), marks_(&marks) {}
+      : m_(chunk.piece),
+        base_(chunk.base),
+        marked_at_(chunk.marked_at),
+        p_(chunk.begin),
+        end_(chunk.end),
+        marks_(&marks) {}
   /// The chunk of a format 0 file: the origins come from where the merge moved each event.
   TrackEventReader(const TrackChunk& chunk, const EventOrigins& org)
       : m_(chunk.piece), base_(chunk.base), p_(chunk.begin), end_(chunk.end), merged_(&org) {}
@@ -81,7 +87,8 @@ class TrackEventReader {
     step_ += static_cast<int32_t>(delta);
     e.step = step_;
     e.offset = base_ + static_cast<uint32_t>(at);
-    e.origin = merged_ ? merged_origin(e.offset) : marks_->at(static_cast<uint32_t>(at));
+    e.origin =
+        merged_ ? merged_origin(e.offset) : marks_->at(marked_at_ + static_cast<uint32_t>(at));
     return true;
   }
 
@@ -104,6 +111,7 @@ class TrackEventReader {
 
   std::span<const uint8_t> m_;
   uint32_t base_;
+  uint32_t marked_at_ = 0;
   size_t p_, end_;
   int32_t step_ = 0;
   uint8_t status_ = 0;

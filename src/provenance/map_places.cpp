@@ -1,4 +1,4 @@
-#include "driver/map_places.h"
+#include "provenance/map_places.h"
 
 #include <algorithm>
 

@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "midi/origin_mark.h"
-#include "reader/source_position.h"
+#include "midi/format0.h"
+#include "provenance/origin_marks.h"
 #include "reader/text_ref.h"
 
 namespace kantel {
-
-struct TrackCompiler;
 
 struct EventPlace {
   int32_t track = 0;    // track chunk in the file, 0 the first
@@ -39,14 +37,10 @@ struct EventOrigins {
   std::vector<MovedEvent> moved;         // where the format 0 merge put each event
   std::vector<EventPlace> placed;        // the result: every event of the file written
   std::vector<std::string> track_names;  // of each compiled track chunk, in order ("A", "1A")
-  GrowGuard* guard = nullptr;            // told before `refs` moves; null when nobody else reads it
 };
 
 /// Sets up the table for a run that keeps positions.
 void begin_origins(EventOrigins& org);
-/// The command about to be dispatched, one of a macro text (or beyond the
-/// offsets an origin holds), becomes what is written now.
-void begin_command_origin(TrackCompiler& ctx);
 /// The text of a command's origin; none for the fixed ones.
 inline TextRef origin_text(std::span<const TextRef> refs, uint32_t origin) {
   if (origin >= kOriginTable) {

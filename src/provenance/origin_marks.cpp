@@ -1,4 +1,4 @@
-#include "midi/origin_mark.h"
+#include "provenance/origin_marks.h"
 
 #include <algorithm>
 
@@ -11,8 +11,6 @@ OriginMarks::Place OriginMarks::last_place(uint32_t offset) const {
 }
 
 void OriginMarks::add_rare(uint32_t offset, uint32_t origin, uint32_t step, int64_t turn) {
-  // A reader on another thread must be done before the words move.
-  if (guard_ && words_.capacity() - words_.size() < 3) guard_->before_move();
   if (step <= kStepMask && turn >= -kTurnLimit && turn < kTurnLimit) {
     words_.push_back(step | zigzag(turn) << kStepBits);
   } else {

@@ -1,0 +1,72 @@
+// The source map of a big score is written on a second thread: each
+// compiled track's part while the next track is compiled, so that the map
+// costs little more than the tracking of positions. The worker is handed a
+// finished track as its own copy (its bytes, the marks and the commands of
+// macro texts added since the track before), so nothing the compilation
+// still grows is read by two threads.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/mfile.h"
+#include "base/source_map.h"
+#include "provenance/map_places.h"
+#include "provenance/origin_marks.h"
+#include "reader/text_ref.h"
+
+namespace kantel {
+
+// A compiled track, finished: everything the worker reads of it, its own.
+struct TrackJob {
+  std::vector<uint8_t> events;      // the track's events, from its first delta to its end
+  uint32_t at = 0;                  // where they began in the compiled tracks' stream
+  std::string name;                 // "A", "1A"
+  std::vector<uint32_t> new_marks;  // the stream's mark words added since the track before
+  std::vector<TextRef> new_refs;    // the commands of macro texts added since then
+};
+
+class MapWorker final {
+ public:
+  explicit MapWorker(const SourceMap& map);
+  MapWorker(const MapWorker&) = delete;
+  MapWorker& operator=(const MapWorker&) = delete;
+  /// Stops after the track at work; what was written is dropped.
+  ~MapWorker();
+
+  /// The track's part is written after those handed on before.
+  void add(TrackJob job);
+  /// Every track's part, in order, once all are written; rethrows what
+  /// stopped the thread (no memory).
+  MFilePtr finish();
+
+ private:
+  void run();
+  void write(TrackJob& job);
+
+  // Only the thread reads and writes these once it has started.
+  const SourceMap& map_;
+  PlaceNumbers places_;
+  std::vector<uint32_t> mark_words_;  // every job's marks, one after the other
+  std::vector<TextRef> refs_;         // every job's commands of macro texts
+  OriginMarks::Cursor marks_;         // read on from track to track
+  MFilePtr out_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a job, or the end
+  std::condition_variable idle_;  // every job done
+  std::deque<TrackJob> jobs_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::exception_ptr failed_;
+  std::thread thread_;  // last: it starts once the rest is ready
+};
+
+}  // namespace kantel

@@ -1,0 +1,28 @@
+// Everything a compilation keeps of where its events came from, and the map
+// it writes of them: none of it is filled unless the run asks for positions.
+#pragma once
+
+#include <cstddef>
+
+#include "base/mfile.h"
+#include "provenance/event_origins.h"
+#include "reader/text_ref.h"
+
+namespace kantel {
+
+// The size of intermediate text from which a second thread that writes the
+// source map pays for itself.
+constexpr size_t kMapWorkerFrom = size_t{1} << 16;
+
+struct Provenance {
+  EventOrigins org;  // which command wrote each event
+  TextRef cmd_ref;   // first character of the command being dispatched
+  MFilePtr map_fp;   // the source map file ("--map"), written after the output
+  MFilePtr map_tail;  // the map's compiled tracks, when a second thread wrote them
+  // The intermediate text from which the map's tracks are written on a
+  // second thread while the next track is compiled.
+  size_t map_worker_from = kMapWorkerFrom;
+  bool list_events = false;  // the caller takes every event with its place
+};
+
+}  // namespace kantel
