@@ -149,6 +149,9 @@
   X(warnings_not_shown, 30)            \
   X(include_files_too_many, 31)        \
   X(expanded_text_too_large, 32)       \
-  X(file_in_utf16, 33)
+  X(file_in_utf16, 33)                 \
+  X(obsolete_output_switch, 34)        \
+  X(output_not_midi, 35)               \
+  X(switch_only_on_command_line, 36)
 
 #endif

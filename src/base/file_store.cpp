@@ -1,5 +1,7 @@
 #include "base/file_store.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 #include "base/real_path.h"
@@ -123,6 +125,12 @@ bool DiskStore::same_output(const std::string& a, const std::string& b) {
   return !ta.empty() && ta == tb;
 }
 
+std::optional<Bytes> DiskStore::output_start(const std::string& name, size_t count) {
+  Bytes start;
+  if (written_in_place(name) || !read_regular_start(name, count, start)) return std::nullopt;
+  return start;
+}
+
 std::optional<Bytes> MemoryStore::read(const std::string& name) {
   auto it = files.find(name);
   if (it == files.end()) return std::nullopt;
@@ -151,6 +159,13 @@ bool MemoryStore::commit_output(const std::string& name, const uint8_t* head, si
 
 void MemoryStore::discard_output(const std::string& name) {
   pending_.erase(name);
+}
+
+std::optional<Bytes> MemoryStore::output_start(const std::string& name, size_t count) {
+  auto it = files.find(name);
+  if (it == files.end()) return std::nullopt;
+  const Bytes& all = it->second;
+  return Bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(count, all.size())));
 }
 
 }  // namespace kantel

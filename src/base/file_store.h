@@ -68,6 +68,14 @@ class FileStore {
   virtual bool written_in_place(const std::string& name) { return name == "-"; }
   /// True when the outputs `a` and `b` would land in one file.
   virtual bool same_output(const std::string& a, const std::string& b) { return a == b; }
+  /// The first bytes, at most `count`, that the output `name` holds before
+  /// it is written, when it is a file the output would replace; nothing
+  /// when there is none (or it is a device, a pipe). Not a read of the run.
+  virtual std::optional<Bytes> output_start(const std::string& name, size_t count) {
+    (void)name;
+    (void)count;
+    return std::nullopt;
+  }
 };
 
 /// Files on disk. Outputs are written whole or not at all (AtomicOutput);
@@ -93,6 +101,7 @@ class DiskStore : public FileStore {
   bool written_in_place(const std::string& name) override;
   /// The same final target (through symlinks), or the same existing file.
   bool same_output(const std::string& a, const std::string& b) override;
+  std::optional<Bytes> output_start(const std::string& name, size_t count) override;
 
  private:
   /// The output begun as `name`, taken out of the outputs begun; null when
@@ -114,6 +123,7 @@ class MemoryStore : public FileStore {
   bool commit_output(const std::string& name, const uint8_t* head, size_t head_size,
                      const uint8_t* tail, size_t tail_size) override;
   void discard_output(const std::string& name) override;
+  std::optional<Bytes> output_start(const std::string& name, size_t count) override;
 
  private:
   std::set<std::string> read_;     // names read

@@ -15,7 +15,8 @@ namespace kantel {
 
 enum class ReadStatus {
   ok,
-  cannot_open,  // missing, unreadable, or a directory
+  cannot_open,  // missing or unreadable
+  directory,    // a directory: told apart so that a message can say so
   not_regular,  // a FIFO, a device, a socket
   too_large,    // beyond the bytes left to the run
 };
@@ -46,6 +47,10 @@ bool is_standard_output(const std::string& name);
 /// `limit` bytes; `id` receives its identity.
 ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t limit,
                              FileIdentity& id);
+
+/// The first bytes, at most `count`, of the regular file `name` into
+/// `start`; false when `name` is no regular file or cannot be read.
+bool read_regular_start(const std::string& name, size_t count, std::vector<uint8_t>& start);
 
 /// The files one run has read, and the bytes they held.
 class InputGuard {

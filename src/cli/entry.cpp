@@ -60,6 +60,35 @@ int refuse(ConsoleOut& console, ConsoleOut& errors, const ParsedSwitches& parsed
   return 1;
 }
 
+// What a file the output would replace begins with, when it is a MIDI file
+// (or one wrapped as RIFF RMID), or holds nothing to lose.
+bool holds_midi_or_nothing(const Bytes& start) {
+  const std::string head(start.begin(), start.end());
+  return head.empty() || head == "MThd" || head == "RIFF";
+}
+
+// "-o out.mid song.mml", the habit of other converters, reads out.mid and
+// would write song.mml: a file there that is not a MIDI file is kept and the
+// run ends before anything is read. Only with -o given, so that a user's
+// own choice of an output name stays as it always was.
+bool keeps_score_from_output_switch(ConsoleOut& console, ConsoleOut& errors, FileStore& outputs,
+                                    const ParsedSwitches& parsed, const std::string& given) {
+  bool output_switch = false;
+  for (const Diagnostic& d : parsed.diagnostics)
+    output_switch = output_switch || d.code == Code::obsolete_output_switch;
+  if (!output_switch || given.empty()) return false;
+  const std::optional<Bytes> start = outputs.output_start(given, 4);
+  if (!start || holds_midi_or_nothing(*start)) return false;
+  const std::string words =
+      "Output file " + given + " is not a MIDI file; with -o given it is not written over";
+  if (parsed.options.message_format == MessageFormat::console)
+    console << "ERROR! " + words + "\n";
+  else
+    errors << gnu_message(true, words, nullptr);
+  errors.flush();
+  return true;
+}
+
 // The staged outputs in place, in order; a failure is reported as the
 // compilation reports one, and leaves the names that follow as they were.
 int publish_pair(ConsoleOut& console, ConsoleOut& errors, FileStore& outputs,
@@ -91,6 +120,7 @@ int run(ConsoleOut& console, ConsoleOut& errors, std::vector<std::string>& args,
   // A note (an obsolete switch) is shown before the compilation starts.
   show_messages(console, errors, parsed);
   console.flush();
+  if (keeps_score_from_output_switch(console, errors, outputs, parsed, given)) return 1;
 
   Outputs to;
   to.output_name = given.empty() ? derive_output_name(source) : given;

@@ -37,29 +37,10 @@ struct DueLater {
 };
 constexpr DueLater due_later;
 
-bool due_before(const QueueEntry& a, const QueueEntry& b) {
-  return due_later(b, a);
-}
-
-// Puts a step into the queue of steps; running out of memory is an error of
-// the score, as for the other tables.
-void push_step(TrackCompiler& ctx, const QueueEntry& e) {
+void push_note_end(TrackCompiler& ctx, int16_t key, int16_t off_vel, int16_t channel, int32_t time,
+                   uint32_t origin) {
   EventQueue& q = ctx.queues.event_queue;
-  try {
-    q.steps.push(e);
-  } catch (const std::bad_alloc&) {
-    diag(ctx, err_memory_insufficient);
-  }
-  ++q.waiting;
-  ++q.kind_count[e.kind];
-}
-
-void push_entry(TrackCompiler& ctx, int kind, int16_t value, int16_t off_vel, int16_t channel,
-                int32_t time, uint32_t origin) {
-  EventQueue& q = ctx.queues.event_queue;
-  const QueueEntry e{q.clock + time,        q.added++, static_cast<int16_t>(kind), value, off_vel,
-                     channel,               origin};
-  if (kind != kNoteEnd) return push_step(ctx, e);
+  const QueueEntry e{q.clock + time, q.added++, kNoteEnd, key, off_vel, channel, origin};
   append(ctx, q.note_ends, e);
   std::push_heap(q.note_ends.begin(), q.note_ends.end(), due_later);
   ++q.waiting;
@@ -73,7 +54,7 @@ QueueEntry pop_note_end(EventQueue& q) {
   return e;
 }
 
-QueueEntry pop_step(EventQueue& q) {
+[[gnu::always_inline]] inline QueueEntry pop_step(EventQueue& q) {
   QueueEntry e = q.steps.pop();
   --q.waiting;
   --q.kind_count[e.kind];
@@ -82,7 +63,7 @@ QueueEntry pop_step(EventQueue& q) {
 
 // The running value of a kind after a step: bend within 0..16383, the tempo
 // offset unbounded, every controller within 0..127.
-int16_t stepped_value(TrackCompiler& ctx, int kind, int16_t diff) {
+inline int16_t stepped_value(TrackCompiler& ctx, int kind, int16_t diff) {
   int v = ctx.sweeps.sweep_value[kind] + diff;
   if (kind == kind_bend)
     v = std::clamp(v, 0, 16383);
@@ -111,41 +92,19 @@ void write_step_raw(TrackCompiler& ctx, int kind, int16_t diff, int32_t offset) 
   put_kind_raw(ctx.writer, kind, v, offset);
 }
 
-}  // namespace
-
-void queue_add(TrackCompiler& ctx, int kind, int16_t value, int32_t time) {
-  push_entry(ctx, kind, value, 0, ctx.writer.channel, time, ctx.prov.org.now);
+// Whether the entry due first is a note end rather than a step.
+bool note_end_first(const EventQueue& q) {
+  if (q.note_ends.empty()) return false;
+  if (q.steps.empty()) return true;
+  const QueueEntry& end = q.note_ends.front();
+  const int64_t due = q.steps.front_due();
+  return end.due != due ? end.due < due : end.order < q.steps.front_order();
 }
 
-void queue_clear(TrackCompiler& ctx) {
+// Writes an entry just taken from the queue at its time. `carried` may be null.
+[[gnu::always_inline]] inline void write_taken(TrackCompiler& ctx, const QueueEntry& e,
+                                               int32_t* carried, int32_t& remaining) {
   EventQueue& q = ctx.queues.event_queue;
-  q.steps.clear();
-  q.note_ends.clear();
-  q.clock = 0;
-  q.added = 0;
-  q.waiting = 0;
-  q.kind_count.fill(0);
-}
-
-const QueueEntry& earliest(const TrackCompiler& ctx) {
-  const EventQueue& q = ctx.queues.event_queue;
-  if (q.note_ends.empty()) return q.steps.front();
-  if (q.steps.empty()) return q.note_ends.front();
-  return due_before(q.note_ends.front(), q.steps.front()) ? q.note_ends.front() : q.steps.front();
-}
-
-int64_t queue_time(const TrackCompiler& ctx, const QueueEntry& e) {
-  return e.due - ctx.queues.event_queue.clock;
-}
-
-void queue_pass(TrackCompiler& ctx, int32_t span) {
-  ctx.queues.event_queue.clock += span;
-}
-
-void process_entry(TrackCompiler& ctx, const QueueEntry& first, int32_t* carried,
-                   int32_t& remaining) {
-  EventQueue& q = ctx.queues.event_queue;
-  const QueueEntry e = first.kind == kNoteEnd ? pop_note_end(q) : pop_step(q);
   // An entry already overdue is written now rather than with a negative delta.
   const int32_t t = static_cast<int32_t>(std::max(e.due - q.clock, int64_t{0}));
   const int32_t written = t + (carried ? *carried : 0);
@@ -166,6 +125,56 @@ void process_entry(TrackCompiler& ctx, const QueueEntry& first, int32_t* carried
   if (takes_time) q.clock += t;
 }
 
+}  // namespace
+
+void queue_memory_error(TrackCompiler& ctx) {
+  diag(ctx, err_memory_insufficient);
+}
+
+void queue_clear(TrackCompiler& ctx) {
+  EventQueue& q = ctx.queues.event_queue;
+  q.steps.clear();
+  q.note_ends.clear();
+  q.clock = 0;
+  q.added = 0;
+  q.waiting = 0;
+  q.kind_count.fill(0);
+}
+
+QueueEntry earliest(const TrackCompiler& ctx) {
+  const EventQueue& q = ctx.queues.event_queue;
+  return note_end_first(q) ? q.note_ends.front() : q.steps.front();
+}
+
+int64_t queue_time(const TrackCompiler& ctx, const QueueEntry& e) {
+  return e.due - ctx.queues.event_queue.clock;
+}
+
+void queue_pass(TrackCompiler& ctx, int32_t span) {
+  ctx.queues.event_queue.clock += span;
+}
+
+void process_entry(TrackCompiler& ctx, const QueueEntry& first, int32_t* carried,
+                   int32_t& remaining) {
+  EventQueue& q = ctx.queues.event_queue;
+  write_taken(ctx, first.kind == kNoteEnd ? pop_note_end(q) : pop_step(q), carried, remaining);
+}
+
+// The loop of earliest, queue_time, queue_pass and process_entry, in one
+// place so that taking each entry and writing it cost no calls.
+int32_t pass_queued_time(TrackCompiler& ctx, int32_t lag, int32_t span) {
+  EventQueue& q = ctx.queues.event_queue;
+  while (q.waiting != 0) {
+    const bool end = note_end_first(q);
+    if ((end ? q.note_ends.front().due : q.steps.front_due()) - q.clock > span) {
+      q.clock += span;
+      break;
+    }
+    write_taken(ctx, end ? pop_note_end(q) : pop_step(q), &lag, span);
+  }
+  return lag + span;
+}
+
 std::vector<QueuedEvent> queue_entries(const TrackCompiler& ctx) {
   const EventQueue& q = ctx.queues.event_queue;
   std::vector<QueueEntry> all(q.note_ends);
@@ -184,10 +193,10 @@ void apply_due(TrackCompiler& ctx) {
   // Steps already overdue are not due now: they wait for the note's gate,
   // which writes them first. They are lifted off the heap meanwhile.
   std::vector<QueueEntry> overdue;
-  while (!q.steps.empty() && q.steps.front().due < q.clock)
+  while (!q.steps.empty() && q.steps.front_due() < q.clock)
     overdue.push_back(pop_step(q));
   // Taken in queue order, the steps due now come in the order they were added.
-  while (!q.steps.empty() && q.steps.front().due == q.clock) {
+  while (!q.steps.empty() && q.steps.front_due() == q.clock) {
     const QueueEntry e = pop_step(q);
     const OriginScope from(ctx, e.origin);
     put_kind(ctx.writer, e.kind, stepped_value(ctx, e.kind, e.value));
@@ -207,7 +216,7 @@ void tied_add(TrackCompiler& ctx, int16_t key, int16_t vel) {
 
 void hold_to_queue(TrackCompiler& ctx) {
   for (const HoldEntry& h : ctx.queues.hold_table)
-    push_entry(ctx, kNoteEnd, h.key, h.off_vel, h.channel, h.time, h.origin);
+    push_note_end(ctx, h.key, h.off_vel, h.channel, h.time, h.origin);
   ctx.queues.hold_table.clear();
 }
 

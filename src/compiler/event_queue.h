@@ -3,15 +3,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "compiler/track_compiler.h"
 
 namespace kantel {
 
+/// The error of a queue that cannot grow.
+[[noreturn]] void queue_memory_error(TrackCompiler& ctx);
+
+/// Puts a step into the queue of steps (inline: the generators queue one
+/// per point); running out of memory is an error of the score, as for the
+/// other tables.
+inline void push_step(TrackCompiler& ctx, const QueueEntry& e) {
+  EventQueue& q = ctx.queues.event_queue;
+  try {
+    q.steps.push(e);
+  } catch (const std::bad_alloc&) {
+    queue_memory_error(ctx);
+  }
+  ++q.waiting;
+  ++q.kind_count[e.kind];
+}
+
 /// Queues a step of `kind` `time` steps from now; a path's points may lie
 /// beyond a 16-bit time.
-void queue_add(TrackCompiler& ctx, int kind, int16_t value, int32_t time);
+inline void queue_add(TrackCompiler& ctx, int kind, int16_t value, int32_t time) {
+  EventQueue& q = ctx.queues.event_queue;
+  push_step(ctx, {q.clock + time, q.added++, static_cast<int16_t>(kind), value, 0,
+                  ctx.writer.channel, ctx.prov.org.now});
+}
 inline bool queue_empty(const TrackCompiler& ctx) {
   return ctx.queues.event_queue.waiting == 0;
 }
@@ -22,7 +44,7 @@ inline size_t queue_size(const TrackCompiler& ctx) {
 void queue_clear(TrackCompiler& ctx);
 /// The entry due first; among equal times the one added first.
 /// The queue must not be empty.
-const QueueEntry& earliest(const TrackCompiler& ctx);
+QueueEntry earliest(const TrackCompiler& ctx);
 /// Steps from the track's current musical position until the entry is due.
 int64_t queue_time(const TrackCompiler& ctx, const QueueEntry& e);
 /// Every entry moves `span` steps closer.

@@ -6,32 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "compiler/run_queue.h"
+#include "compiler/queue_entry.h"
+#include "compiler/step_queue.h"
 #include "midi/ctl_kind.h"
 
 namespace kantel {
-
-// An entry as it waits in the queue. Its time from the track's current
-// musical position is `due` minus the queue's `clock`: letting time pass
-// moves the clock alone, never the entries.
-struct QueueEntry {
-  int64_t due;      // clock reading at which the event falls due
-  uint64_t order;   // insertion number: among equal due times the first added goes first
-  int16_t kind;     // -1 note end; 0..8 a step of that controller kind
-  int16_t value;    // note end: the key; step: difference added to sweep_value
-  int16_t off_vel;  // note end: its velocity
-  int16_t channel;  // note end: the channel its note sounds on
-  uint32_t origin;  // the command it comes from (positions kept only)
-};
-
-// Queue order: the entry due first, and among equal due times the one
-// added first.
-struct DueBefore {
-  bool operator()(const QueueEntry& a, const QueueEntry& b) const {
-    if (a.due != b.due) return a.due < b.due;
-    return a.order < b.order;
-  }
-};
 
 // An entry as callers see it: its time counted from now.
 struct QueuedEvent {
@@ -47,8 +26,8 @@ struct QueuedEvent {
 // and wait in a queue of runs; the note ends in a binary min-heap ordered by
 // (due, order). Either finds the entry due first at once.
 struct EventQueue {
-  RunQueue<QueueEntry, DueBefore> steps;  // controller steps
-  std::vector<QueueEntry> note_ends;      // heap of note ends
+  StepQueue steps;                    // controller steps
+  std::vector<QueueEntry> note_ends;  // heap of note ends
   int64_t clock = 0;                  // steps passed since the track start, as the queue counts
   uint64_t added = 0;                 // entries added since the track start
   size_t waiting = 0;                 // entries in both heaps

@@ -1,13 +1,10 @@
 #include "compiler/sweep_path.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "base/limits.h"
 #include "compiler/diagnostics.h"
-#include "compiler/event_queue.h"
 #include "compiler/message_table.h"
-#include "midi/ctl_kind.h"
 
 namespace kantel {
 
@@ -29,23 +26,8 @@ PathPoint path_offset(const PathTable& path, int32_t t) {
   return {t > stage_start ? PathHit::beyond : PathHit::none, 0};
 }
 
-int16_t clamp_level(int kind, int32_t level) {
-  if (kind == kind_tempo) return static_cast<int16_t>(level);
-  return static_cast<int16_t>(std::clamp<int32_t>(level, 0, 16383));
-}
-
-void queue_step(TrackCompiler& ctx, int kind, int32_t diff, int32_t time) {
-  if (time <= std::numeric_limits<int16_t>::max()) {
-    queue_add(ctx, kind, static_cast<int16_t>(diff), static_cast<int16_t>(time));
-    return;
-  }
-  // A sweep may run past the reach of a 16-bit time; its later points keep
-  // their full time instead of wrapping into the past.
-  queue_add(ctx, kind, static_cast<int16_t>(diff), time);
-}
-
-void count_point(TrackCompiler& ctx) {
-  if (++ctx.sweeps.points > ctx.run.limits.path_points) diag(ctx, err_path_points);
+void path_points_error(TrackCompiler& ctx) {
+  diag(ctx, err_path_points);
 }
 
 }  // namespace kantel

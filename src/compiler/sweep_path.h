@@ -2,10 +2,13 @@
 // that bring a path's values into a kind's range and into the event queue.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "compiler/event_queue.h"
 #include "compiler/sweep_state.h"
 #include "compiler/track_compiler.h"
+#include "midi/ctl_kind.h"
 
 namespace kantel {
 
@@ -26,11 +29,22 @@ PathPoint path_offset(const PathTable& path, int32_t t);
 
 /// A scaled level brought into the kind's range: 0..16383, except the tempo
 /// offset, which is only taken to 16 bits.
-int16_t clamp_level(int kind, int32_t level);
+inline int16_t clamp_level(int kind, int32_t level) {
+  if (kind == kind_tempo) return static_cast<int16_t>(level);
+  return static_cast<int16_t>(std::clamp<int32_t>(level, 0, 16383));
+}
 
-/// Queues a step of `kind` by `diff` units, due `time` steps from now.
-void queue_step(TrackCompiler& ctx, int kind, int32_t diff, int32_t time);
+/// Queues a step of `kind` by `diff` units, due `time` steps from now. A
+/// sweep may run past the reach of a 16-bit time; its later points keep their
+/// full time instead of wrapping into the past.
+inline void queue_step(TrackCompiler& ctx, int kind, int32_t diff, int32_t time) {
+  queue_add(ctx, kind, static_cast<int16_t>(diff), time);
+}
+
+[[noreturn]] void path_points_error(TrackCompiler& ctx);
 /// Counts one computed point; a runaway score ends here with a message.
-void count_point(TrackCompiler& ctx);
+inline void count_point(TrackCompiler& ctx) {
+  if (++ctx.sweeps.points > ctx.run.limits.path_points) path_points_error(ctx);
+}
 
 }  // namespace kantel

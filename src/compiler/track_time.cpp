@@ -1,7 +1,6 @@
 #include "compiler/track_time.h"
 
 #include "compiler/diagnostics.h"
-#include "compiler/event_queue.h"
 #include "compiler/message_table.h"
 
 namespace kantel {
@@ -12,17 +11,4 @@ void time_out_of_range(TrackCompiler& ctx, int64_t d) {
   if (d < 0 || d > kMaxDeltaTime) diag(ctx, err_delta_too_long);
   diag(ctx, err_track_too_long);
 }
-
-int32_t pass_queued_time(TrackCompiler& ctx, int32_t lag, int32_t span) {
-  while (!queue_empty(ctx)) {
-    const QueueEntry& e = earliest(ctx);
-    if (queue_time(ctx, e) > span) {
-      queue_pass(ctx, span);
-      break;
-    }
-    process_entry(ctx, e, &lag, span);
-  }
-  return lag + span;
-}
-
 }  // namespace kantel

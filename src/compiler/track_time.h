@@ -21,7 +21,8 @@ inline void put_time(TrackCompiler& ctx, int64_t d) {
   put_delta(ctx.writer, *ctx.writer.fp, static_cast<int32_t>(d));
 }
 
-/// pass_time with entries waiting in the queue.
+/// pass_time with entries waiting in the queue (defined beside the queue, whose
+/// entries it takes inline).
 int32_t pass_queued_time(TrackCompiler& ctx, int32_t lag, int32_t span);
 
 /// Lets `span` steps pass after `lag` steps that have passed but are not yet

@@ -38,6 +38,10 @@ void refuse_arguments(ParsedArguments& p, Code code, std::string console_text) {
 
 namespace {
 
+constexpr const char* kOutputSwitchNotice =
+    "option switch 'o' is obsolete. Ignored. The output file is the name after the source: "
+    "kantel song.mml out.mid";
+
 // The argument of a switch letter: the rest of the group, or when that is
 // empty the whole next argument.
 std::string switch_argument(ParsedArguments& p, char letter, const std::string& rest,
@@ -78,10 +82,15 @@ void parse_switch_group(ParsedArguments& p, const std::string& group,
         o.swap_octave = !o.swap_octave;
         break;
       case 'n':
+        p.messages.push_back({true, Code::obsolete_switch, "option switch 'n' is obsolete",
+                              "option switch 'n' is obsolete. Ignored.\n"});
+        break;
       case 'o':
-        p.messages.push_back({true, Code::obsolete_switch,
-                              std::string("option switch '") + c + "' is obsolete",
-                              std::string("option switch '") + c + "' is obsolete. Ignored.\n"});
+        // Other converters take "-o out.mid song.mml": here that reads
+        // out.mid and writes song.mml, so the notice says how it is written.
+        p.messages.push_back({true, Code::obsolete_output_switch,
+                              std::string(kOutputSwitchNotice),
+                              std::string(kOutputSwitchNotice) + "\n"});
         break;
       case 'c':
         o.classic = !o.classic;
@@ -126,11 +135,33 @@ const LongOption long_option_table[] = {
     {"--lint", false, set_lint},
 };
 
-// One long option ("--seed n" or "--seed=n"); `next` as for parse_switches.
+// The program reads these itself, and only from its command line; the
+// library knows nothing of them.
+const char* const command_line_only_table[] = {"--map", "--help", "--version"};
+
+// A switch of the program's own met here: given a value, or given in
+// KANTEL_OPTIONS, it gets a message that says so; otherwise it is unknown.
+void refuse_command_line_only(ParsedArguments& p, const std::string& name, bool with_value,
+                              bool from_env) {
+  for (const char* own : command_line_only_table) {
+    if (name != own) continue;
+    if (with_value)
+      refuse_arguments(p, Code::switch_takes_no_argument,
+                       "ERROR! switch '" + name + "' takes no argument\n");
+    if (from_env)
+      refuse_arguments(
+          p, Code::switch_only_on_command_line,
+          "ERROR! switch '" + name + "' is only on the command line, not in KANTEL_OPTIONS\n");
+  }
+}
+
+// One long option ("--seed n" or "--seed=n"); `next` as for parse_switches,
+// the option itself at next - 1.
 void parse_long_option(ParsedArguments& p, const std::string& arg,
                        const std::vector<std::string>& args, size_t& next) {
   size_t eq = arg.find('=');
   std::string name = arg.substr(0, eq);
+  refuse_command_line_only(p, name, eq != std::string::npos, next - 1 < p.from_env);
   for (const LongOption& o : long_option_table) {
     if (name != o.name) continue;
     if (!o.takes_value) {
@@ -175,8 +206,9 @@ void parse_all(ParsedArguments& p, const std::vector<std::string>& args) {
 
 }  // namespace
 
-ParsedArguments parse_arguments(const std::vector<std::string>& args) {
+ParsedArguments parse_arguments(const std::vector<std::string>& args, size_t from_env) {
   ParsedArguments p;
+  p.from_env = from_env;
   // The form of the messages is known before anything is parsed, so that
   // the arguments' own errors come in that form too.
   p.opt.message_format = chosen_message_format(args);
@@ -220,7 +252,7 @@ const char* version() {
 ParsedSwitches parse_switches(const std::vector<std::string>& args, std::string_view env_options) {
   std::vector<std::string> all = args;
   merge_env_options(env_options, all);
-  ParsedArguments p = parse_arguments(all);
+  ParsedArguments p = parse_arguments(all, all.size() - args.size());
   ParsedSwitches r;
   r.status = p.refused ? Status::failed : Status::ok;
   r.options = std::move(p.opt);

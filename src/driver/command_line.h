@@ -31,6 +31,7 @@ struct ParsedArguments {
   std::vector<std::string> names;         // the file names
   std::vector<ArgumentMessage> messages;  // in order; the refusal's last
   bool refused = false;                   // the arguments end the run with the usage text
+  size_t from_env = 0;                    // the first arguments, those of KANTEL_OPTIONS
 };
 
 /// Ends the parse: the arguments are refused with the error `console_text`
@@ -38,8 +39,8 @@ struct ParsedArguments {
 [[noreturn]] void refuse_arguments(ParsedArguments& p, Code code, std::string console_text);
 
 /// Parses the arguments: up to two file names, and after "--" every
-/// argument is one.
-ParsedArguments parse_arguments(const std::vector<std::string>& args);
+/// argument is one. The first `from_env` came from KANTEL_OPTIONS.
+ParsedArguments parse_arguments(const std::vector<std::string>& args, size_t from_env = 0);
 
 /// Handles one switch group (the text after its "-"); `next` is the index of
 /// the following argument, moved on when -t or -I takes it.

@@ -10,8 +10,8 @@
 #include "dump/map_match.h"
 #include "dump/map_reader.h"
 #include "dump/piano_roll.h"
-#include "kantel/version.h"
 #include "dump/smf.h"
+#include "kantel/version.h"
 
 namespace kantel::dump {
 
@@ -32,8 +32,13 @@ struct Arguments {
   std::string map;  // the source map to read; "" none
   bool version = false;
   std::vector<std::string> files;
-  bool bad = false;  // an unknown option
+  std::string refusal;  // what is wrong with the arguments, the first found; "" nothing
 };
+
+// Keeps the first thing found wrong: it is what the user reads first.
+void refuse(Arguments& a, std::string why) {
+  if (a.refusal.empty()) a.refusal = std::move(why);
+}
 
 Arguments parse_arguments(const std::vector<std::string>& args) {
   Arguments a;
@@ -41,14 +46,20 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
     const std::string& s = args[i];
     if (s == "--svg")
       a.svg = true;
-    else if (s == "--map" && i + 1 < args.size() && a.map.empty())
+    else if (s == "--map" && i + 1 == args.size())
+      refuse(a, "'--map' needs the name of a map file");
+    else if (s == "--map" && !a.map.empty())
+      refuse(a, "'--map' is given twice");
+    else if (s == "--map")
       a.map = args[++i];
     else if (s == "--help" || s == "-h")
       a.help = true;
     else if (s == "--version")
       a.version = true;
     else if (s.size() > 1 && s[0] == '-')
-      a.bad = true;
+      refuse(a, "unknown option '" + s + "'");
+    else if (!a.files.empty())
+      refuse(a, "too many files: '" + s + "' (one file at a time)");
     else
       a.files.push_back(s);
   }
@@ -142,7 +153,8 @@ int dump_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     out << (a.help ? usage : version);
     return 0;
   }
-  if (a.bad || a.files.size() != 1) {
+  if (!a.refusal.empty() || a.files.empty()) {
+    if (!a.refusal.empty()) err << "kantel-dump: " << a.refusal << "\n";
     err << usage;
     return 1;
   }

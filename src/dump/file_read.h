@@ -17,6 +17,10 @@ constexpr uint64_t max_file_bytes = uint64_t{256} << 20;
 /// or "".
 std::string read_file(const std::string& name, std::vector<uint8_t>& bytes);
 
+inline std::string not_regular_text(const std::string& name) {
+  return "'" + name + "' is not a regular file";
+}
+
 inline std::string too_large_text(const std::string& name) {
   return "'" + name + "' is too large (limit 256 MB)";
 }

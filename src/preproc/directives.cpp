@@ -2,6 +2,7 @@
 // or include a file, and line markers, which renumber the lines after them.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "preproc/include_path.h"
@@ -71,12 +72,13 @@ struct IncludeRefusal {
 };
 constexpr IncludeRefusal kIncludeRefusals[] = {
     {ReadStatus::not_regular, "ERROR! include file '", "' is not a regular file"},
+    {ReadStatus::directory, "ERROR! include file '", "' is not a regular file"},
     {ReadStatus::too_large, "ERROR! include file '", "' is too large (input limit 256 MB)"},
     {ReadStatus::cannot_open, "ERROR! cannot find include file '", "'"},
 };
 
 std::string include_refusal(ReadStatus why, const std::string& name) {
-  const IncludeRefusal* r = &kIncludeRefusals[2];
+  const IncludeRefusal* r = &kIncludeRefusals[std::size(kIncludeRefusals) - 1];
   for (const IncludeRefusal& each : kIncludeRefusals)
     if (each.why == why) r = &each;
   return r->before + name + r->after;
@@ -84,17 +86,26 @@ std::string include_refusal(ReadStatus why, const std::string& name) {
 
 // The first of the include file's places that holds it. A place that holds
 // something that may not be read (not a regular file, too large) ends the
-// search with its own message; the message of a missing file lists the
-// places tried when there is more than the name itself.
+// search with its own message. A folder of the name is passed over, since
+// a later place may hold the file; when none does, the first folder is
+// named, which says more than that nothing was found. The message of a
+// missing file lists the places tried when there is more than the name
+// itself.
 MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& name) {
   std::vector<std::string> places =
       include_candidates(rd.stream->name, name, run.settings.opt.include_dirs);
+  const std::string* folder = nullptr;
   for (const std::string& place : places) {
     ReadStatus why;
     if (MFilePtr in = mf_open(*run.ctx.files, place, "rb", why)) return in;
-    if (why != ReadStatus::cannot_open)
+    if (why == ReadStatus::directory) {
+      if (!folder) folder = &place;
+    } else if (why != ReadStatus::cannot_open) {
       line_error(run.ctx, kIncludeRefused, include_refusal(why, place), rd);
+    }
   }
+  if (folder)
+    line_error(run.ctx, kIncludeRefused, include_refusal(ReadStatus::directory, *folder), rd);
   std::string tried;
   if (places.size() > 1) {
     for (const std::string& place : places)

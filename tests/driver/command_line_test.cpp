@@ -93,13 +93,21 @@ TEST(ParseSwitches, EachSwitchAndEachMalformedForm) {
       {{"-x", "--", "-v", "out"}, with([](CompileOptions& o) { o.swap_octave = true; }),
        {"-v", "out"}, Code::none, ""},
       {{"-on", "s"}, {}, {"s"}, Code::obsolete_switch,
-       "option switch 'o' is obsolete. Ignored.\noption switch 'n' is obsolete. Ignored.\n"},
+       "option switch 'o' is obsolete. Ignored. The output file is the name after the source: "
+       "kantel song.mml out.mid\noption switch 'n' is obsolete. Ignored.\n"},
+      {{"-o", "a", "b"}, {}, {"a", "b"}, Code::obsolete_output_switch,
+       "option switch 'o' is obsolete. Ignored. The output file is the name after the source: "
+       "kantel song.mml out.mid\n"},
       // Malformed: the parse stops there, keeping what came before.
       {{"-F"}, {}, {}, Code::unknown_switch, "ERROR! unknown switch 'F'\n"},
       {{"-fq", "a"}, with([](CompileOptions& o) { o.format0 = true; }), {},
        Code::unknown_switch, "ERROR! unknown switch 'q'\n"},
       {{"--frob", "song"}, {}, {}, Code::unknown_switch, "ERROR! unknown switch '--frob'\n"},
       {{"--map"}, {}, {}, Code::unknown_switch, "ERROR! unknown switch '--map'\n"},
+      {{"--map=x"}, {}, {}, Code::switch_takes_no_argument,
+       "ERROR! switch '--map' takes no argument\n"},
+      {{"--version=2"}, {}, {}, Code::switch_takes_no_argument,
+       "ERROR! switch '--version' takes no argument\n"},
       {{"song", "-t"}, {}, {"song"}, Code::switch_needs_argument,
        "ERROR!  switch 't' needs an argument\n"},
       {{"-I"}, {}, {}, Code::switch_needs_argument, "ERROR!  switch 'I' needs an argument\n"},
@@ -155,6 +163,20 @@ TEST(ParseSwitches, EnvironmentComesFirst) {
   ParsedSwitches gnu = parse_switches({"-q"}, "--message-format=gnu");
   EXPECT_EQ(gnu.status, Status::failed);
   EXPECT_EQ(gnu.options.message_format, MessageFormat::gnu);
+}
+
+// The program's own long switches are read from its command line alone: in
+// KANTEL_OPTIONS they are named as such, not as unknown.
+TEST(ParseSwitches, TheProgramsOwnSwitchesInTheEnvironment) {
+  for (const char* own : {"--map", "--help", "--version"}) {
+    SCOPED_TRACE(own);
+    ParsedSwitches p = parse_switches({"song"}, std::string("-f ") + own);
+    EXPECT_EQ(p.status, Status::failed);
+    ASSERT_EQ(p.diagnostics.size(), 1u);
+    EXPECT_EQ(p.diagnostics[0].code, Code::switch_only_on_command_line);
+    EXPECT_EQ(p.console, std::string("ERROR! switch '") + own +
+                             "' is only on the command line, not in KANTEL_OPTIONS\n");
+  }
 }
 
 // The messages of a parse as the GNU form writes them to standard error.

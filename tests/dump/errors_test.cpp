@@ -168,7 +168,7 @@ struct CommandLineCase {
   std::vector<std::string> args;
   int status;
   const char* out;
-  const char* err;
+  std::string err;
 };
 
 TEST(DumpErrors, CommandLine) {
@@ -184,15 +184,32 @@ TEST(DumpErrors, CommandLine) {
       {{"--help"}, 0, usage, ""},
       {{"--version"}, 0, "kantel-dump 5.29\n", ""},
       {{"a.mid", "--version"}, 0, "kantel-dump 5.29\n", ""},
-      {{"--frobnicate", "a.mid"}, 1, "", usage},
-      {{"a.mid", "b.mid"}, 1, "", usage},
-      {{"a.mid", "--map"}, 1, "", usage},
+      {{"--frobnicate", "a.mid"},
+       1,
+       "",
+       std::string("kantel-dump: unknown option '--frobnicate'\n") + usage},
+      {{"a.mid", "b.mid", "c.mid"},
+       1,
+       "",
+       std::string("kantel-dump: too many files: 'b.mid' (one file at a time)\n") + usage},
+      {{"a.mid", "--map"},
+       1,
+       "",
+       std::string("kantel-dump: '--map' needs the name of a map file\n") + usage},
+      {{"--map", "a.map.json", "--map", "b.map.json", "a.mid"},
+       1,
+       "",
+       std::string("kantel-dump: '--map' is given twice\n") + usage},
+      {{"-x", "--svg", "--bogus"},
+       1,
+       "",
+       std::string("kantel-dump: unknown option '-x'\n") + usage},
       {{"--map", "/nonexistent/none.map.json", "a.mid"},
        1,
        "",
        "kantel-dump: cannot read '/nonexistent/none.map.json'\n"},
       {{"/nonexistent/none.mid"}, 1, "", "kantel-dump: cannot read '/nonexistent/none.mid'\n"},
-      {{"/tmp"}, 1, "", "kantel-dump: cannot read '/tmp'\n"},
+      {{"/tmp"}, 1, "", "kantel-dump: '/tmp' is not a regular file\n"},
   };
   for (const CommandLineCase& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0]);

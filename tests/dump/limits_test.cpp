@@ -71,7 +71,7 @@ TEST_F(LimitsTest, InputsThatAreNotRegularFilesOrTooLarge) {
       {"beyond 256 MB (sparse)",
        "truncate -s 257M big.mid && $D big.mid; s=$?; rm big.mid; exit $s",
        "kantel-dump: 'big.mid' is too large (limit 256 MB)\n"},
-      {"a directory", "mkdir d && $D d", "kantel-dump: cannot read 'd'\n"},
+      {"a directory", "mkdir d && $D d", "kantel-dump: 'd' is not a regular file\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -24,6 +24,9 @@ const std::string kUsage =
     "             --  : The names that follow are file names\n"
     "             --help, --version\n";
 const std::string kEmptyScore = "; no tracks\n";
+const std::string kOutputNotice =
+    "option switch 'o' is obsolete. Ignored. The output file is the name after the source: "
+    "kantel song.mml out.mid\n";
 // Header (format 1, one track, division 48) and the conductor track of an empty score.
 const std::string kEmptyMidi =
     "4D 54 68 64 00 00 00 06 00 01 00 01 00 30 4D 54 72 6B 00 00 00 0C "
@@ -158,8 +161,46 @@ TEST(CommandLine, MessagesStatusAndFilesLeft) {
        {},
        "--help",
        1,
-       "ERROR! unknown switch '--help'\n" + kUsage,
+       "ERROR! switch '--help' is only on the command line, not in KANTEL_OPTIONS\n" + kUsage,
        {}},
+      {"help with a value",
+       {"--help=x"},
+       {},
+       nullptr,
+       1,
+       "ERROR! switch '--help' takes no argument\n" + kUsage,
+       {}},
+      {"--map only from the command line",
+       {"song"},
+       {{"song.mml", kEmptyScore}},
+       "--map",
+       1,
+       "ERROR! switch '--map' is only on the command line, not in KANTEL_OPTIONS\n" + kUsage,
+       {"song.mml"}},
+      {"-o before the names: the score named second is not written over",
+       {"-o", "out.mid", "song.mml"},
+       {{"song.mml", kEmptyScore}, {"out.mid", kEmptyScore}},
+       nullptr,
+       1,
+       kOutputNotice + "ERROR! Output file song.mml is not a MIDI file; with -o given it is not "
+                       "written over\n",
+       {"out.mid", "song.mml"}},
+      {"-o before the names, from KANTEL_OPTIONS",
+       {"out.mid", "song.mml"},
+       {{"song.mml", kEmptyScore}},
+       "-o",
+       1,
+       kOutputNotice + "ERROR! Output file song.mml is not a MIDI file; with -o given it is not "
+                       "written over\n",
+       {"song.mml"}},
+      {"-o between the names is the output name's own place",
+       {"song.mml", "-o", "out.mid"},
+       {{"song.mml", kEmptyScore}},
+       nullptr,
+       0,
+       kOutputNotice,
+       {"out.mid", "song.mml"}},
+
       {"-- makes a name of what looks like a switch",
        {"--", "-f.mml"},
        {{"-f.mml", kEmptyScore}},
@@ -271,6 +312,19 @@ TEST(CommandLine, ExistingOutputIsReplaced) {
   RunResult r = run_binary({"song"}, {{"song.mml", kEmptyScore}, {"song.mid", "old content"}});
   ASSERT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(hex(r.output), kEmptyMidi);
+}
+
+// Only a file that is not a MIDI file is kept from -o's order: an output
+// written before, one wrapped as RMID, or an empty file is replaced as ever.
+TEST(CommandLine, OutputSwitchReplacesAnOldMidiFile) {
+  for (const char* old : {"MThd old", "RIFF old", ""}) {
+    SCOPED_TRACE(old);
+    RunResult r =
+        run_binary({"-o", "in.mml", "song.mid"}, {{"in.mml", kEmptyScore}, {"song.mid", old}});
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.console, kBanner + kOutputNotice);
+    EXPECT_EQ(hex(r.output), kEmptyMidi);
+  }
 }
 
 TEST(CommandLine, TwoCompilationsInOneProcessLeaveNothingBehind) {

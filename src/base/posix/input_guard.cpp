@@ -41,11 +41,16 @@ ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t l
                              FileIdentity& id) {
   // Without O_NONBLOCK the open of a FIFO would wait for a writer.
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return ReadStatus::cannot_open;
   struct stat st {};
+  // A directory that may not be listed does not open either.
+  if (fd < 0)
+    return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ReadStatus::directory
+                                                               : ReadStatus::cannot_open;
   ReadStatus status = ReadStatus::ok;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+  if (fstat(fd, &st) != 0)
     status = ReadStatus::cannot_open;
+  else if (S_ISDIR(st.st_mode))
+    status = ReadStatus::directory;
   else if (!S_ISREG(st.st_mode))
     status = ReadStatus::not_regular;
   else if (static_cast<uint64_t>(st.st_size) > limit)
@@ -56,6 +61,26 @@ ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t l
   id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   close(fd);
   return status;
+}
+
+bool read_regular_start(const std::string& name, size_t count, std::vector<uint8_t>& start) {
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  start.assign(count, 0);
+  size_t got = 0;
+  while (ok && got < count) {
+    const int64_t n = read_piece(fd, start.data() + got, count - got);
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    got += static_cast<size_t>(n);
+  }
+  start.resize(got);
+  close(fd);
+  return ok;
 }
 
 }  // namespace kantel

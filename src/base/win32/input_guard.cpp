@@ -56,7 +56,12 @@ ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t l
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS.
-  if (h == INVALID_HANDLE_VALUE) return ReadStatus::cannot_open;
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD attributes = GetFileAttributesW(widen(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+               ? ReadStatus::directory
+               : ReadStatus::cannot_open;
+  }
   ReadStatus status = ReadStatus::ok;
   LARGE_INTEGER size{};
   if (GetFileType(h) != FILE_TYPE_DISK)
@@ -70,6 +75,27 @@ ReadStatus read_regular_file(const std::string& name, DataBlock& block, size_t l
                          [h](uint8_t* at, size_t room) { return read_piece(h, at, room); });
   CloseHandle(h);
   return status;
+}
+
+bool read_regular_start(const std::string& name, size_t count, std::vector<uint8_t>& start) {
+  HANDLE h = CreateFileW(widen(name).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileType(h) == FILE_TYPE_DISK;
+  start.assign(count, 0);
+  size_t got = 0;
+  while (ok && got < count) {
+    const int64_t n = read_piece(h, start.data() + got, count - got);
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    got += static_cast<size_t>(n);
+  }
+  start.resize(got);
+  CloseHandle(h);
+  return ok;
 }
 
 }  // namespace kantel

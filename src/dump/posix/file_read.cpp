@@ -24,13 +24,16 @@ int64_t read_piece(int fd, uint8_t* at, size_t room) {
 std::string read_file(const std::string& name, std::vector<uint8_t>& bytes) {
   // Without O_NONBLOCK the open of a FIFO would wait for a writer.
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return "cannot read '" + name + "'";
   struct stat st {};
+  // A directory that may not be listed does not open either.
+  if (fd < 0)
+    return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? not_regular_text(name)
+                                                               : "cannot read '" + name + "'";
   std::string why;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+  if (fstat(fd, &st) != 0)
     why = "cannot read '" + name + "'";
   else if (!S_ISREG(st.st_mode))
-    why = "'" + name + "' is not a regular file";
+    why = not_regular_text(name);
   else if (static_cast<uint64_t>(st.st_size) > max_file_bytes)
     why = too_large_text(name);
   else

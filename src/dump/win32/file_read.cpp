@@ -23,11 +23,16 @@ std::string read_file(const std::string& name, std::vector<uint8_t>& bytes) {
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS.
-  if (h == INVALID_HANDLE_VALUE) return "cannot read '" + name + "'";
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD attributes = GetFileAttributesW(widen(name).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return not_regular_text(name);
+    return "cannot read '" + name + "'";
+  }
   LARGE_INTEGER size{};
   std::string why;
   if (GetFileType(h) != FILE_TYPE_DISK)
-    why = "'" + name + "' is not a regular file";
+    why = not_regular_text(name);
   else if (!GetFileSizeEx(h, &size))
     why = "cannot read '" + name + "'";
   else if (static_cast<uint64_t>(size.QuadPart) > max_file_bytes)

@@ -1,0 +1,205 @@
+// The controller steps waiting in a track's queue, ordered by due time and,
+// among equal times, by the order they were added. Steps arrive in bursts
+// that are already in order (the points of a sweep, of one note's envelope
+// or LFO), each burst of one kind, channel and origin: a burst is kept as a
+// run that holds those once and only a time and a difference per point, and
+// a small heap holds one place per run, keyed by the run's next point. So
+// adding a step is an append, and taking the step due first a step along its
+// run and a sift among the few runs at work.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "compiler/queue_entry.h"
+
+namespace kantel {
+
+class StepQueue {
+ public:
+  bool empty() const { return heap_.empty(); }
+  size_t size() const { return size_; }
+
+  /// The step taken first. The queue must not be empty.
+  QueueEntry front() const { return entry(heap_.front(), 0); }
+  /// Its due time and order alone.
+  int64_t front_due() const { return heap_.front().due; }
+  uint64_t front_order() const { return heap_.front().order; }
+
+  /// Orders are unique; a step continues the run of the last push only when
+  /// its order is the next one.
+  [[gnu::always_inline]] void push(const QueueEntry& e) {
+    if (e.order == next_order_ && tail_ != kNone) {
+      Run& run = runs_[tail_];
+      const int64_t time = e.due - run.start;
+      if (shares_fields(run, e) && time >= run.last_time &&
+          time <= std::numeric_limits<int32_t>::max()) {
+        run.points.push_back({static_cast<int32_t>(time), e.value});
+        run.last_time = static_cast<int32_t>(time);
+        next_order_ = e.order + 1;
+        ++size_;
+        return;
+      }
+    }
+    start_run(e);
+    next_order_ = e.order + 1;
+    ++size_;
+  }
+
+  [[gnu::always_inline]] QueueEntry pop() {
+    Place& top = heap_.front();
+    const QueueEntry e = entry(top, 0);
+    Run& run = runs_[top.run];
+    --size_;
+    if (++run.head == run.points.size()) {
+      retire(top.run);
+      return e;
+    }
+    if (run.head >= kCompactAfter && 2 * run.head >= run.points.size()) compact(run);
+    top.due = run.start + run.points[run.head].time;
+    ++top.order;
+    if (heap_.size() > 1) sift_down();
+    return e;
+  }
+
+  void clear() {
+    for (Run& run : runs_) {
+      run.points.clear();
+      run.head = 0;
+    }
+    heap_.clear();
+    free_.clear();
+    for (uint32_t r = 0; r < runs_.size(); ++r)
+      free_.push_back(r);
+    tail_ = kNone;
+    size_ = 0;
+  }
+
+  /// Calls `f` on every step waiting, in no particular order.
+  template <typename F>
+  void for_each(F f) const {
+    for (const Place& p : heap_)
+      for (size_t i = 0; i < runs_[p.run].points.size() - runs_[p.run].head; ++i)
+        f(entry(p, i));
+  }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr size_t kCompactAfter = 4096;  // points taken before a run drops them
+
+  struct Point {
+    int32_t time;  // steps after the run's start
+    int16_t diff;  // the step's difference
+  };
+
+  struct Run {
+    std::vector<Point> points;  // in order of due time from `head` on
+    size_t head = 0;            // the first point not yet taken
+    int64_t start = 0;          // the clock reading the points' times count from
+    int32_t last_time = 0;      // the time of the last point
+    int16_t kind = 0;           // what every point of the run shares
+    int16_t channel = 0;
+    uint32_t origin = 0;
+  };
+
+  // A run in the heap, keyed by its next point.
+  struct Place {
+    int64_t due;     // when the run's next point is due
+    uint64_t order;  // that point's insertion number; those after it follow on
+    uint32_t run;
+  };
+
+  // The step `i` points after the next one of a run, whole again.
+  QueueEntry entry(const Place& p, size_t i) const {
+    const Run& run = runs_[p.run];
+    const Point& point = run.points[run.head + i];
+    return {run.start + point.time, p.order + i, run.kind, point.diff, 0, run.channel, run.origin};
+  }
+
+  static bool before(const Place& a, const Place& b) {
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  }
+
+  static bool shares_fields(const Run& run, const QueueEntry& e) {
+    return e.kind == run.kind && e.channel == run.channel && e.origin == run.origin;
+  }
+
+  [[gnu::noinline]] void start_run(const QueueEntry& e) {
+    uint32_t r;
+    if (!free_.empty()) {
+      r = free_.back();
+      free_.pop_back();
+    } else {
+      runs_.emplace_back();
+      r = static_cast<uint32_t>(runs_.size() - 1);
+    }
+    Run& run = runs_[r];
+    run.start = e.due;
+    run.last_time = 0;
+    run.kind = e.kind;
+    run.channel = e.channel;
+    run.origin = e.origin;
+    run.points.push_back({0, e.value});
+    tail_ = r;
+    heap_.push_back({e.due, e.order, r});
+    sift_up(heap_.size() - 1);
+  }
+
+  // The run at the top holds nothing more: the last place takes its place.
+  [[gnu::noinline]] void retire(uint32_t r) {
+    Run& run = runs_[r];
+    run.points.clear();
+    run.head = 0;
+    free_.push_back(r);
+    if (tail_ == r) tail_ = kNone;
+    heap_.front() = heap_.back();
+    heap_.pop_back();
+    if (heap_.size() > 1) sift_down();
+  }
+
+  // A run that is pushed to while it is taken from would otherwise keep
+  // every point it ever held.
+  [[gnu::noinline]] static void compact(Run& run) {
+    run.points.erase(run.points.begin(), run.points.begin() + static_cast<ptrdiff_t>(run.head));
+    run.head = 0;
+  }
+
+  void sift_up(size_t at) {
+    Place* h = heap_.data();
+    const Place moving = h[at];
+    while (at > 0) {
+      const size_t parent = (at - 1) / 2;
+      if (!before(moving, h[parent])) break;
+      h[at] = h[parent];
+      at = parent;
+    }
+    h[at] = moving;
+  }
+
+  // The place at the top has a new key: it sinks to where it belongs, most
+  // often one or two levels among the few runs at work.
+  void sift_down() {
+    Place* h = heap_.data();
+    const size_t n = heap_.size();
+    const Place moving = h[0];
+    size_t at = 0;
+    for (size_t child = 1; child < n; child = 2 * at + 1) {
+      if (child + 1 < n && before(h[child + 1], h[child])) ++child;
+      if (!before(h[child], moving)) break;
+      h[at] = h[child];
+      at = child;
+    }
+    h[at] = moving;
+  }
+
+  std::vector<Run> runs_;       // every run, in use or free
+  std::vector<Place> heap_;     // the runs that hold points, as a heap
+  std::vector<uint32_t> free_;  // the runs that hold none
+  uint32_t tail_ = kNone;       // the run the last push went to, while it holds points
+  uint64_t next_order_ = 0;     // the order a push must have to continue that run
+  size_t size_ = 0;             // steps waiting
+};
+
+}  // namespace kantel
