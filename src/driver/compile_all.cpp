@@ -3,15 +3,15 @@
 #include "base/run_messages.h"
 #include "compiler/compile_loop.h"
 #include "compiler/conductor_events.h"
+#include "provenance/event_places.h"
 #include "compiler/lint.h"
 #include "compiler/positions.h"
+#include "provenance/map_file.h"
 #include "driver/map_worker_scope.h"
 #include "midi/chunks.h"
 #include "midi/conductor.h"
 #include "midi/format0.h"
 #include "preproc/preprocess.h"
-#include "provenance/event_places.h"
-#include "provenance/map_file.h"
 #include "reader/macros.h"
 
 namespace kantel {
@@ -77,25 +77,22 @@ static void preprocess_source(Compilation& ctx) {
     ctx.compiler.prov.org.track_marks.reserve(mf_size(ctx.text.bytes) + 1024);
 }
 
-// The track's name as the console shows it: "A", or "1A" for a sub-part.
-static std::string track_name(const Compilation& ctx) {
+std::string track_name(const TrackReader& reader) {
   std::string name;
-  if (ctx.compiler.reader.cur_digit != 0)
-    name += static_cast<char>('0' + ctx.compiler.reader.cur_digit);
-  return name + static_cast<char>('A' + ctx.compiler.reader.cur_letter);
+  if (reader.cur_digit != 0) name += static_cast<char>('0' + reader.cur_digit);
+  return name + static_cast<char>('A' + reader.cur_letter);
 }
 
 static void end_compiled_track(Compilation& ctx, MapWorkerScope& map) {
   if (ctx.compiler.reader.state.track_positions) {
     set_origin(ctx.compiler, kOriginNone);
-    ctx.compiler.prov.org.track_names.push_back(track_name(ctx));
+    ctx.compiler.prov.org.track_names.push_back(track_name(ctx.compiler.reader));
   }
   end_track(*ctx.streams.tracks, ctx.compiler.trk_len_pos);
   ctx.compiler.track_start[ctx.compiler.ntracks] = ctx.compiler.trk_len_pos + 4;
   if (ctx.compiler.reader.state.track_positions)
-    map.hand_on(static_cast<size_t>(ctx.compiler.trk_len_pos) + 4,
-                static_cast<size_t>(mf_pos(*ctx.streams.tracks)),
-                ctx.compiler.prov.org.track_names.back());
+    map.track_ends(static_cast<size_t>(mf_pos(*ctx.streams.tracks)),
+                   ctx.compiler.prov.org.track_names.back());
 }
 
 static void begin_pass(Compilation& ctx, int digit) {
