@@ -168,6 +168,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
   ctx.run.errors = outputs.errors_sink ? ConsoleOut(outputs.errors_sink) : ConsoleOut(&r.errors);
   ctx.run.limits = tuning.limits;
   ctx.compiler.shortcuts = tuning.shortcuts;
+  ctx.compiler.reader.state.use_line_index = tuning.line_index;
   ctx.compiler.prov.map_worker_from = tuning.map_worker_from;
   try {
     run(ctx, main_name, options, outputs);
