@@ -7,6 +7,7 @@
 
 #include "base/limits.h"
 #include "compiler/diagnostics.h"
+#include "provenance/event_origins.h"
 #include "compiler/event_queue.h"
 #include "compiler/generators.h"
 #include "compiler/inline_commands.h"
@@ -14,7 +15,6 @@
 #include "compiler/message_table.h"
 #include "midi/chunks.h"
 #include "midi/ctl_kind.h"
-#include "provenance/event_origins.h"
 #include "reader/char_stream.h"
 #include "reader/track_lines.h"
 
@@ -113,7 +113,7 @@ int compile_track(TrackCompiler& ctx) {
   next_char(ctx.reader, nc_reset);
   if (ctx.lint) lint_track_end(ctx);
   end_of_track_line(ctx);
-  if (ctx.reader.state.loop_depth != 0) diag(ctx, err_loop_end_missing);
+  if (ctx.reader.state.loop_depth != 0) loop_end_missing(ctx);
   // What the track's end releases keeps the origin of the note it ends.
   release_held(ctx);
   release_queued(ctx);
