@@ -5,7 +5,7 @@
 
 namespace kantel {
 
-/// Writes the tempo and meter events of every track into out_fp; saved
+/// Writes the tempo and meter events of every track into the output; saved
 /// tempos left open print a warning.
 void write_conductor_events(TrackCompiler& ctx);
 

@@ -111,7 +111,7 @@ void write_element(TrackCompiler& ctx, const NoteRecord& n, int16_t peeked) {
   const bool rest = is_rest_like(n);
   if (rest && n.length == 0) return;
   if (n.prefix == prefix_note_on || n.prefix == prefix_key_press) return write_prefixed(ctx, n);
-  const bool continuing = ts.tied != 0;
+  const bool continuing = ts.tied;
   ts.tied = n.prefix == prefix_continuation || takes_tie(ctx, peeked);
   if (ctx.writer.mute) return;  // a muted element takes no time
   const int16_t p = gate_parameter(ctx, n);
@@ -126,7 +126,7 @@ void write_element(TrackCompiler& ctx, const NoteRecord& n, int16_t peeked) {
   }
   if (!rest && n.length == 0) {
     // A note of no length sounds until the next element that ends normally.
-    ts.tied = 1;
+    ts.tied = true;
     put_time(ctx, 0);
     tied_add(ctx, n.key, n.off_vel);
     return;

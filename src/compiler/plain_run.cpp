@@ -33,9 +33,9 @@ constexpr std::array<uint8_t, 256> kRunByte = [] {
 
 // A track line's bytes as a run reads them, in place.
 struct Scan {
-  const uint8_t* bytes;  // fp1's bytes
+  const uint8_t* bytes;  // the text's bytes
   size_t at;             // the next byte to look at
-  size_t end;            // fp1's end
+  size_t end;            // the text's end
 };
 
 // The first byte from `s.at` on that the stream would hand on, with `s.at`

@@ -17,7 +17,7 @@ namespace kantel {
 constexpr int16_t kMaxIncludeDepth = 16;
 
 struct PreprocRun {
-  Run& ctx;                             // the run's I/O
+  Run& io;                              // the run's I/O
   Settings& settings;                   // the directives set what they name
   MFile& out;                           // the preprocessed text
   std::vector<bool>& utf8_lines;        // which of its lines came from a UTF-8 file

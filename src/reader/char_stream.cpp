@@ -12,8 +12,8 @@ namespace kantel {
 
 namespace {
 
-constexpr int kEndOfLine = -2;     // fp1_char: the line is done
-constexpr int kMacroStarted = -3;  // fp1_char: a macro call switched to its text
+constexpr int kEndOfLine = -2;     // text_char: the line is done
+constexpr int kMacroStarted = -3;  // text_char: a macro call switched to its text
 // Loop repeats without a character in between: far beyond any score, and
 // reached in moments by nested loops with nothing in them.
 constexpr int32_t kMaxIdleRepeats = 1 << 20;
@@ -160,10 +160,10 @@ void start_macro(TrackReader& ctx) {
   }
 }
 
-// One character of the current line of fp1, after the separators, loops and
-// macro calls before it; -1 at the end of fp1. With `raw` only the line end
-// and the end of fp1 keep their meaning.
-int fp1_char(TrackReader& ctx, int16_t raw) {
+// One character of the current line of the text, after the separators, loops and
+// macro calls before it; -1 at the end of the text. With `raw` only the line end
+// and the end of the text keep their meaning.
+int text_char(TrackReader& ctx, int16_t raw) {
   MFile& f = ctx.text.bytes;
   for (;;) {
     int c = mf_getc(f);
@@ -272,7 +272,7 @@ int16_t next_char_stream(TrackReader& ctx, int16_t mode, int16_t raw) {
         after_skip(ctx);
         return 0;
       }
-      c = fp1_char(ctx, raw);
+      c = text_char(ctx, raw);
       if (c == kMacroStarted) {
         rd.reader_state = in_macro;
         continue;

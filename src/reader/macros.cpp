@@ -56,7 +56,7 @@ void put_origin(Origins* origin, uint32_t at) {
 }
 
 // The bytes of the definition line after the name; the line feed is left
-// for the scan of the lines. `origin` gets each byte's offset in fp1.
+// for the scan of the lines. `origin` gets each byte's offset in the text.
 std::string read_raw_body(TrackReader& ctx, Origins* origin) {
   MFile& f = ctx.text.bytes;
   std::string body;

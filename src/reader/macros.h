@@ -1,4 +1,4 @@
-// The macro table: every "$" definition line of fp1, stored with its loops
+// The macro table: every "$" definition line of the preprocessed text, stored with its loops
 // unrolled and earlier macros inserted, so that a call is a plain copy.
 #pragma once
 
@@ -9,10 +9,10 @@
 namespace kantel {
 
 void alloc_macros(TrackReader& ctx);
-/// Reads fp1 from its current position (the driver rewinds it) to its end
+/// Reads the text from its current position (the driver rewinds it) to its end
 /// and stores every definition.
 void collect_macros(TrackReader& ctx);
-/// Reads one definition; fp1 stands right after the "$" that starts its line.
+/// Reads one definition; the text stands right after the "$" that starts its line.
 void define_macro(TrackReader& ctx);
 /// The body of a definition with its loops written out.
 std::string unroll_loops(TrackReader& ctx, const std::string& src);

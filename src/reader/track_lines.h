@@ -1,4 +1,4 @@
-// Selection of the lines of fp1 that belong to the track being compiled, the
+// Selection of the lines of the preprocessed text that belong to the track being compiled, the
 // line markers that name the source line of every message, and the time
 // positions that keep the sub-parts of a letter in step with its Master Part.
 #pragma once
@@ -12,10 +12,10 @@ namespace kantel {
 /// Per-pass reading state: line_no 1, no line marker, no open loop, no
 /// time position pending.
 void begin_reader_pass(TrackReader& ctx);
-/// Leaves fp1 at the text of the next line of the current track; -1 when
-/// there is none (end of fp1, or a sub-part past the end of its Master Part).
+/// Leaves the text's stream at the next line of the current track; -1 when
+/// there is none (end of the text, or a sub-part past the end of its Master Part).
 int16_t start_next_line(TrackReader& ctx);
-/// Counts `bytes` of fp1 passed over without being delivered (and one for
+/// Counts `bytes` of the text passed over without being delivered (and one for
 /// the passing itself) towards the run's bound on reading: about the time of
 /// one character the compiler gets for every four bytes a search passes.
 void count_passed(TrackReader& ctx, size_t bytes);
