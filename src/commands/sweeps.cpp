@@ -169,7 +169,8 @@ void start_sweep(Context& ctx, int32_t total, int kind) {
   const KindUnits units(kind);
   ctx.sw.sweep_value[kind] = level;
   int16_t cur = clamp_level(kind, base + path[path_start]);
-  queue_step(ctx, kind, units(cur) - units(base), 0);
+  StepBurst burst(ctx, kind);
+  burst.add(units(cur) - units(base), 0);
   int32_t last = units(cur);
   const int32_t interval = path[path_interval];
   if (interval <= 0) return;
@@ -181,7 +182,7 @@ void start_sweep(Context& ctx, int32_t total, int kind) {
     if (p.hit == PathHit::beyond) return;
     if (p.hit == PathHit::inside) cur = clamp_level(kind, start + p.offset);
     if (units(cur) != last) {
-      queue_step(ctx, kind, units(cur) - last, t);
+      burst.add(units(cur) - last, t);
       last = units(cur);
     }
   }

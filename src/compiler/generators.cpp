@@ -87,10 +87,11 @@ void envelope_step(Context& ctx, int16_t gate, bool continuing, int k) {
   const KindUnits units(k);
   const int32_t interval = e[path_interval];
   const int32_t base = begin_run(ctx, k, continuing, g.env_end, g.env_base);
+  StepBurst burst(ctx, k);
   if (!continuing) {
     g.env_level = clamp_level(k, base + e[path_start]);
     g.env_clock = 0;
-    queue_step(ctx, k, units(g.env_level) - units(base), 0);
+    burst.add(units(g.env_level) - units(base), 0);
     g.env_sent = units(g.env_level);
   }
   if (interval <= 0) return;  // switched off: nothing to compute
@@ -113,7 +114,7 @@ void envelope_step(Context& ctx, int16_t gate, bool continuing, int k) {
     if (p.hit == PathHit::beyond) break;  // finished: later continuing elements compute nothing
     if (p.hit == PathHit::inside) level = clamp_level(k, start + p.offset);
     if (units(level) != units(prev)) {
-      queue_step(ctx, k, units(level) - sent, clock - origin);
+      burst.add(units(level) - sent, clock - origin);
       sent = units(level);
     }
   }
@@ -133,10 +134,11 @@ void lfo_step(Context& ctx, int16_t gate, bool continuing, int k) {
   const KindUnits units(k);
   const int32_t interval = l[lfo_interval];
   const int32_t base = begin_run(ctx, k, continuing, g.lfo_end, g.lfo_base);
+  StepBurst burst(ctx, k);
   if (!continuing) {
     g.lfo_value = base;
     g.lfo_clock = 0;
-    queue_step(ctx, k, 0, 0);  // the running value is written again at the note-on
+    burst.add(0, 0);  // the running value is written again at the note-on
     g.lfo_sent = units(g.lfo_value);
   }
   if (interval <= 0 || l[lfo_period] <= 0) return;  // no valid wave stored
@@ -155,7 +157,7 @@ void lfo_step(Context& ctx, int16_t gate, bool continuing, int k) {
       break;
     }
     if (units(value) != units(prev)) {
-      queue_step(ctx, k, units(value) - sent, clock - origin);
+      burst.add(units(value) - sent, clock - origin);
       sent = units(value);
     }
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
 
 #include "compiler/context.h"
 #include "compiler/event_queue.h"
@@ -96,12 +97,39 @@ inline int16_t clamp_level(int kind, int32_t level) {
   return static_cast<int16_t>(std::clamp<int32_t>(level, 0, 16383));
 }
 
-/// Queues a step of `kind` by `diff` units, due `time` steps from now. A
-/// sweep may run past the reach of a 16-bit time; its later points keep their
-/// full time instead of wrapping into the past.
-inline void queue_step(Context& ctx, int kind, int32_t diff, int32_t time) {
-  queue_add(ctx, kind, static_cast<int16_t>(diff), time);
-}
+/// The steps one generator queues in one go: of one kind, from the command
+/// now running, each due no earlier than the one before, with nothing else
+/// queued or taken between them. The first is queued as any step; each after
+/// it only extends what the first began.
+class StepBurst {
+ public:
+  StepBurst(Context& ctx, int kind) : ctx_(ctx), kind_(static_cast<int16_t>(kind)) {}
+
+  /// Queues a step by `diff` units, due `time` steps from now. A sweep may
+  /// run past the reach of a 16-bit time; its later points keep their full
+  /// time instead of wrapping into the past.
+  void add(int32_t diff, int32_t time) {
+    if (!started_) {
+      queue_add(ctx_, kind_, static_cast<int16_t>(diff), time);
+      started_ = true;
+      return;
+    }
+    EventQueue& q = ctx_.q.event_queue;
+    try {
+      q.steps.push_next(q.clock + time, static_cast<int16_t>(diff));
+    } catch (const std::bad_alloc&) {
+      queue_memory_error(ctx_);
+    }
+    ++q.added;
+    ++q.waiting;
+    ++q.kind_count[kind_];
+  }
+
+ private:
+  Context& ctx_;
+  int16_t kind_;
+  bool started_ = false;  // the first step is queued
+};
 
 [[noreturn]] void path_points_error(Context& ctx);
 /// Counts one computed point; a runaway score ends here with a message.
