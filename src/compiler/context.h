@@ -128,6 +128,7 @@ void begin_command_origin(Context& ctx);
 /// The character just got begins a command: what it writes comes from it.
 inline void command_begins(Context& ctx) {
   if (!ctx.rd.track_positions) return;
+  if (static_cast<size_t>(mf_pos(*ctx.wr.fp)) >= ctx.prov.piece_at) ctx.prov.pieces->piece_due();
   // Taken for every command of a run that keeps positions, so the common
   // case is inline: a command of the track's own text is its offset, and
   // needs no entry in the table. The fields are read apart: the character's

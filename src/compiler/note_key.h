@@ -12,6 +12,11 @@
 
 namespace kantel {
 
+/// No look past a note's letter yet: the note's reader looks itself. A look
+/// that found the end of the text (-1) is a look all the same, and asking
+/// again would count towards the bound on reading once more.
+inline constexpr int16_t kNotPeeked = -2;
+
 namespace note_key_parts {
 
 // Semitones of the letters "a" to "h" ("h" is B); a table, since the letters
@@ -36,10 +41,11 @@ inline int16_t signature_alteration(Context& ctx, int letter) {
   return static_cast<int16_t>((ctx.track_state.key_signature - position + 706) / 7 - 100);
 }
 
-// `peeked` receives what the last peek found when nothing was taken after
-// it, else -1.
+// `peeked` holds what a look just after the letter found (kNotPeeked when
+// there was none), and receives what the last peek found when nothing was
+// taken after it, else -1.
 inline int16_t read_accidental(Context& ctx, int letter, int16_t& peeked) {
-  int16_t c = next_char(ctx, nc_peek);
+  int16_t c = peeked == kNotPeeked ? next_char(ctx, nc_peek) : peeked;
   peeked = c;
   bool bc525 = ctx.dir.bc525 != 0;
   if (c == '+' || c == '-') {
@@ -101,8 +107,8 @@ inline int16_t key_of(Context& ctx, int letter, int alteration) {
 }
 
 /// The key of a note letter after its accidental, from the track state.
-/// `peeked` receives what the last peek found after it, or -1 (see
-/// peek_again).
+/// `peeked` holds what a look just after the letter found, or kNotPeeked,
+/// and receives what the last peek found after it, or -1 (see peek_again).
 inline int16_t note_key(Context& ctx, int letter, int16_t& peeked) {
   using namespace note_key_parts;
   int alteration = read_accidental(ctx, letter, peeked);

@@ -73,8 +73,7 @@ static void preprocess_source(Context& ctx) {
   if (ctx.rd.track_positions) ctx.prov.org.track_marks.reserve(mf_size(*ctx.fp1) + 1024);
 }
 
-// The track's name as the console shows it: "A", or "1A" for a sub-part.
-static std::string track_name(const Context& ctx) {
+std::string track_name(const Context& ctx) {
   std::string name;
   if (ctx.cur_digit != 0) name += static_cast<char>('0' + ctx.cur_digit);
   return name + static_cast<char>('A' + ctx.cur_letter);
@@ -88,8 +87,7 @@ static void end_compiled_track(Context& ctx, MapWorkerScope& map) {
   end_track(*ctx.fp2, ctx.trk_len_pos);
   ctx.track_start[ctx.ntracks] = ctx.trk_len_pos + 4;
   if (ctx.rd.track_positions)
-    map.hand_on(static_cast<size_t>(ctx.trk_len_pos) + 4, static_cast<size_t>(mf_pos(*ctx.fp2)),
-                ctx.prov.org.track_names.back());
+    map.track_ends(static_cast<size_t>(mf_pos(*ctx.fp2)), ctx.prov.org.track_names.back());
 }
 
 static void begin_pass(Context& ctx, int digit) {

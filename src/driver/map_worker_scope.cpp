@@ -2,7 +2,16 @@
 
 #include <system_error>
 
+#include "driver/compile_all.h"
+
 namespace kantel {
+
+namespace {
+
+// A piece is worth a job when it holds some thousands of events.
+constexpr size_t kPieceBytes = size_t{1} << 16;
+
+}  // namespace
 
 // Only a big score's format 1 map gains from a second thread: format 0 is
 // written after the merge, and a thread costs more than a small map.
@@ -14,21 +23,50 @@ MapWorkerScope::MapWorkerScope(Context& ctx) : ctx_(ctx) {
   } catch (const std::system_error&) {
     return;  // no thread to be had: the map is written after the last track
   }
+  ctx.prov.pieces = this;
+  ctx.prov.piece_at = mf_size(*ctx.fp2) + kPieceBytes;
 }
 
-void MapWorkerScope::hand_on(size_t begin, size_t end, const std::string& name) {
+MapWorkerScope::~MapWorkerScope() {
+  ctx_.prov.pieces = nullptr;
+  ctx_.prov.piece_at = SIZE_MAX;
+}
+
+void MapWorkerScope::piece_due() {
+  send(static_cast<size_t>(ctx_.wr.last_delta_pos), false, track_name(ctx_));
+  ctx_.prov.piece_at = static_cast<size_t>(mf_pos(*ctx_.fp2)) + kPieceBytes;
+}
+
+void MapWorkerScope::track_ends(size_t end, const std::string& name) {
   if (!worker_) return;
+  send(end, true, name);
+  ctx_.prov.piece_at = end + kPieceBytes;
+}
+
+void MapWorkerScope::send(size_t cut, bool last, const std::string& name) {
+  const bool first = track_ != ctx_.ntracks;
+  if (first) {
+    track_ = ctx_.ntracks;
+    sent_ = static_cast<size_t>(ctx_.trk_len_pos) + 4;
+  }
+  if (cut <= sent_ && !last) return;
   EventOrigins& org = ctx_.prov.org;
   org.track_marks.flush();
-  const uint32_t* words = org.track_marks.words();
-  const size_t word_count = org.track_marks.word_count();
+  // A mark at or after the cut may still be taken back; at the end of the
+  // track every mark is final.
+  const size_t words = last ? org.track_marks.word_count()
+                            : org.track_marks.words_before(static_cast<uint32_t>(cut));
+  const uint32_t* word = org.track_marks.words();
   const uint8_t* bytes = ctx_.fp2->buf.data();
-  TrackJob job{{bytes + begin, bytes + end},
-               static_cast<uint32_t>(begin),
-               name,
-               {words + marks_sent_, words + word_count},
+  TrackJob job{{bytes + sent_, bytes + cut},
+               static_cast<uint32_t>(sent_),
+               first ? name : std::string(),
+               first,
+               last,
+               {word + marks_sent_, word + words},
                {org.refs.begin() + static_cast<ptrdiff_t>(refs_sent_), org.refs.end()}};
-  marks_sent_ = word_count;
+  sent_ = cut;
+  marks_sent_ = words;
   refs_sent_ = org.refs.size();
   worker_->add(std::move(job));
 }

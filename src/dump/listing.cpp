@@ -229,7 +229,7 @@ EventSource event_source(const MatchedMap& map, const SmfChunk& c, const SmfEven
 
 // "offset step  bar:beat:step ch [source] event", each field padded as the
 // heading is.
-void write_event(TrackContext& t, const MeterMap& meter, const SmfEvent& e, TextOut& out,
+void write_event(TrackContext& t, MeterMap& meter, const SmfEvent& e, TextOut& out,
                  const EventSource* source) {
   size_t at = out.mark();
   out.put("0x");
@@ -273,7 +273,7 @@ std::string division_text(uint16_t division) {
 // The second reading of the file: every part is written as it is read.
 class ListingWriter : public SmfVisitor {
  public:
-  ListingWriter(const std::vector<Signature>& signatures, TextOut& out, const MatchedMap* map)
+  ListingWriter(SignatureCollector& signatures, TextOut& out, const MatchedMap* map)
       : signatures_(signatures), out_(out), map_(map) {}
 
   void header(const SmfFile& f) override {
@@ -281,7 +281,8 @@ class ListingWriter : public SmfVisitor {
                   f.ntracks == 1 ? "" : "s"));
     out_.put(division_text(f.division));
     out_.end_line();
-    if (f.format != 2) meter_.emplace(f, signatures_, 0);
+    // One map for the whole file, which takes the signatures' memory over.
+    if (f.format != 2) meter_.emplace(f, std::move(signatures_.signatures));
   }
 
   void chunk_begin(const SmfFile& f, const SmfChunk& c) override {
@@ -296,7 +297,10 @@ class ListingWriter : public SmfVisitor {
     out_.put("event");
     out_.end_line();
     track_.emplace(f);
-    if (f.format == 2) meter_.emplace(f, signatures_, c.track);
+    if (f.format == 2) {
+      const std::span<const Signature> own = signatures_.in_track(f, c.track);
+      meter_.emplace(f, std::vector<Signature>(own.begin(), own.end()));
+    }
   }
 
   void event(const SmfFile&, const SmfChunk& c, const SmfEvent& e) override {
@@ -309,7 +313,7 @@ class ListingWriter : public SmfVisitor {
   bool stopped() const override { return !out_.good(); }
 
  private:
-  const std::vector<Signature>& signatures_;
+  SignatureCollector& signatures_;
   TextOut& out_;
   std::optional<MeterMap> meter_;
   std::optional<TrackContext> track_;
@@ -322,7 +326,7 @@ SmfFile write_listing(std::span<const uint8_t> bytes, std::ostream& out, const M
   SignatureCollector collector;
   read_smf(bytes, collector);
   TextOut text(out);
-  ListingWriter writer(collector.signatures, text, map);
+  ListingWriter writer(collector, text, map);
   SmfFile f = read_smf(bytes, writer);
   if (f.error.empty() && f.trailing)
     text.put(strf("%zu bytes after the last track: not read\n", f.trailing));

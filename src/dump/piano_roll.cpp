@@ -21,6 +21,10 @@ constexpr int right_margin = 10;
 constexpr int top_margin = 20;
 constexpr int legend_gap = 10;
 constexpr int legend_line = 14;
+// The legend names this many tracks with notes at most, then counts the
+// others on one line: a file of 65,535 tracks has a legend of a page, not of
+// a kilometre.
+constexpr int legend_tracks = 128;
 constexpr int key_height = 8;
 constexpr double pixels_per_quarter = 24;
 constexpr int min_roll_width = 96;
@@ -100,6 +104,7 @@ Layout layout(const SmfFile& f, const SummaryCollector& s) {
   int legend = 0;
   for (const TrackSummary& t : s.tracks)
     legend += t.has_notes;
+  if (legend > legend_tracks) legend = legend_tracks + 1;  // the line that counts the rest
   double quarters = static_cast<double>(l.length) / time_unit(f);
   double wanted = std::ceil(quarters * pixels_per_quarter);
   l.roll_width = static_cast<int>(std::clamp<double>(wanted, min_roll_width, max_roll_width));
@@ -138,12 +143,19 @@ void draw_keys(const Layout& l, std::ostream& out) {
   }
 }
 
-void draw_bars(const SmfFile& f, const std::vector<Signature>& signatures, const Layout& l,
+// The bars of the first track's meters: in a format 2 file each track has
+// its own, and the others are not drawn.
+void draw_bars(const SmfFile& f, SignatureCollector& signatures, const Layout& l,
                std::ostream& out) {
-  MeterMap meter(f, signatures, 1);
+  const std::span<const Signature> first = signatures.in_track(f, 1);
+  MeterMap meter(f, f.format == 2 ? std::vector<Signature>(first.begin(), first.end())
+                                  : std::move(signatures.signatures));
   double last_label = -min_label_spacing;
   int bottom = top_margin + l.roll_height;
-  for (const BarLine& b : meter.bars(l.length + 1, min_bar_spacing / l.scale)) {
+  // As many lines as the roll has columns before the lines of meters that
+  // crowd each other are thinned out as the lines of one meter are.
+  const size_t crowded = static_cast<size_t>(l.roll_width);
+  for (const BarLine& b : meter.bars(l.length + 1, min_bar_spacing / l.scale, crowded)) {
     double x = step_x(l, b.step);
     out << strf("<line x1=\"%.2f\" y1=\"%d\" x2=\"%.2f\" y2=\"%d\" stroke=\"#999999\"/>\n", x,
                 top_margin, x, bottom);
@@ -350,15 +362,24 @@ class NoteDrawer : public SmfVisitor {
 
 void draw_legend(const Layout& l, const std::vector<TrackSummary>& tracks, std::ostream& out) {
   int y = top_margin + l.roll_height + legend_gap;
+  int named = 0, rest = 0;
   for (size_t i = 0; i < tracks.size(); ++i) {
     const TrackSummary& t = tracks[i];
     if (!t.has_notes) continue;
+    if (named == legend_tracks) {
+      ++rest;
+      continue;
+    }
+    ++named;
     out << strf("<rect x=\"%d\" y=\"%d\" width=\"10\" height=\"8\" fill=\"%s\"/>\n", left_margin,
                 y + 2, palette[i % std::size(palette)])
         << strf("<text x=\"%d\" y=\"%d\">track %d", left_margin + 14, y + 10, t.track)
         << (t.name.empty() ? "" : " ") << xml_text(t.name) << "</text>\n";
     y += legend_line;
   }
+  if (rest > 0)
+    out << strf("<text x=\"%d\" y=\"%d\">and %d more track%s with notes</text>\n", left_margin + 14,
+                y + 10, rest, rest == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -377,7 +398,7 @@ SmfFile write_piano_roll(std::span<const uint8_t> bytes, std::ostream& out, Roll
              l.size.width, l.size.height, l.size.width, l.size.height)
       << strf("<rect width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", l.size.width, l.size.height);
   draw_keys(l, out);
-  draw_bars(f, summary.signatures, l, out);
+  draw_bars(f, summary, l, out);
   {
     NoteDrawer notes(l, out, map);
     read_smf(bytes, notes);

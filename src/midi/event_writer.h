@@ -4,7 +4,11 @@
 // pending delta that the next element may take back and enlarge.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/mfile.h"
 #include "midi/conductor.h"
@@ -123,32 +127,164 @@ inline void note_message_on(EventWriter& w, int channel, int state, int key, int
   p[2] = static_cast<uint8_t>(vel);
   w.running_status = 0;
 }
-/// A whole note in one store: its note-on, `gate` steps, its end (a note-off
-/// of velocity off_vel, 0..127, or a note-on of velocity 0 when that is 0)
-/// and `tail` steps as the pending delta. The bytes and the writer's state
-/// are those of note_on, put_delta, the end and put_delta one after another;
-/// the caller has checked that both deltas and the track's end fit.
+/// Whole notes written one after another, each in one store: its note-on,
+/// `gate` steps, its end (a note-off of velocity off_vel, 0..127, or a
+/// note-on of velocity 0 when that is 0) and `tail` steps as the pending
+/// delta. The bytes and the writer's state are those of note_on, put_delta,
+/// the end and put_delta one after another. The state is held here until
+/// finish() hands it back: kept in the writer, every byte stored would make
+/// the next note read it all again. Nothing else may write to the stream in
+/// between; the caller checks that both deltas and the track's end fit.
+class NotePairs {
+ public:
+  explicit NotePairs(EventWriter& w)
+      : w_(&w),
+        status_(w.running_status),
+        on_status_(static_cast<uint8_t>(0x90 + w.channel)),
+        cur_step_(w.cur_step),
+        last_delta_(w.last_delta),
+        last_delta_pos_(w.last_delta_pos) {
+    take_room();
+  }
+
+  [[gnu::always_inline]] void put(int key, int vel, int32_t gate, int off_vel, int32_t tail) {
+    if (room_end_ - p_ < kRoom) grow();
+    uint8_t* p = p_;
+    if (status_ != 9) *p++ = on_status_;
+    p[0] = static_cast<uint8_t>(key);
+    p[1] = static_cast<uint8_t>(vel);
+    p = store_vlq(p + 2, static_cast<uint32_t>(gate));
+    if (off_vel != 0) {
+      *p++ = static_cast<uint8_t>(on_status_ - 0x10);
+      status_ = 8;
+    } else {
+      status_ = 9;
+    }
+    p[0] = static_cast<uint8_t>(key);
+    p[1] = static_cast<uint8_t>(off_vel);
+    p += 2;
+    last_delta_pos_ = static_cast<int32_t>(p - base_);
+    last_delta_ = tail;
+    cur_step_ += gate + tail;
+    p_ = store_vlq(p, static_cast<uint32_t>(tail));
+  }
+
+  /// Sets the values of put_shaped. A note of them takes the same bytes but
+  /// for its key whenever the running status is the one such a note leaves
+  /// (after the first of them, that is), so they are put together once here.
+  void shape(int vel, int32_t gate, int off_vel, int32_t tail) {
+    shape_ = {vel, gate, off_vel, tail};
+    shape_status_ = off_vel != 0 ? 8 : 9;
+    uint8_t* p = shape_bytes_.data();
+    if (shape_status_ != 9) *p++ = on_status_;
+    shape_key_at_[0] = static_cast<uint8_t>(p - shape_bytes_.data());
+    p[1] = static_cast<uint8_t>(vel);
+    p = store_vlq(p + 2, static_cast<uint32_t>(gate));
+    if (off_vel != 0) *p++ = static_cast<uint8_t>(on_status_ - 0x10);
+    shape_key_at_[1] = static_cast<uint8_t>(p - shape_bytes_.data());
+    p[1] = static_cast<uint8_t>(off_vel);
+    p += 2;
+    shape_tail_at_ = static_cast<uint8_t>(p - shape_bytes_.data());
+    shape_size_ =
+        static_cast<uint8_t>(store_vlq(p, static_cast<uint32_t>(tail)) - shape_bytes_.data());
+  }
+
+  /// As put(key, ...) with the values given to shape().
+  [[gnu::always_inline]] void put_shaped(int key) {
+    if (status_ != shape_status_)
+      return put(key, shape_.vel, shape_.gate, shape_.off_vel, shape_.tail);
+    if (room_end_ - p_ < kRoom) grow();
+    std::memcpy(p_, shape_bytes_.data(), kRoom);
+    p_[shape_key_at_[0]] = static_cast<uint8_t>(key);
+    p_[shape_key_at_[1]] = static_cast<uint8_t>(key);
+    last_delta_pos_ = static_cast<int32_t>(p_ - base_) + shape_tail_at_;
+    last_delta_ = shape_.tail;
+    cur_step_ += shape_.gate + shape_.tail;
+    p_ += shape_size_;
+  }
+
+  /// The step at the end of the notes written so far.
+  int32_t cur_step() const { return cur_step_; }
+  /// The stream's size as the notes written so far leave it.
+  size_t size() const { return std::max(end_, static_cast<size_t>(p_ - base_)); }
+
+  /// The stream and the writer as the notes left them; the object may be
+  /// used again after it, starting from the writer's state as it is then.
+  void finish() {
+    EventWriter& w = *w_;
+    w.running_status = status_;
+    w.cur_step = cur_step_;
+    w.last_delta = last_delta_;
+    w.last_delta_pos = last_delta_pos_;
+    mf_commit(*w.fp, p_);
+  }
+  void restart() {
+    EventWriter& w = *w_;
+    status_ = w.running_status;
+    cur_step_ = w.cur_step;
+    last_delta_ = w.last_delta;
+    last_delta_pos_ = w.last_delta_pos;
+    take_room();
+  }
+
+ private:
+  // The room a note needs, with the shape's bytes copied whole: two events
+  // of three bytes and two deltas of four, rounded up.
+  static constexpr ptrdiff_t kRoom = 16;
+
+  struct Values {
+    int vel;
+    int32_t gate;
+    int off_vel;
+    int32_t tail;
+  };
+
+  void take_room() {
+    MFile& f = *w_->fp;
+    p_ = mf_reserve(f, kRoom);
+    base_ = f.buf.data();
+    room_end_ = base_ + f.buf.size();
+    end_ = f.end;
+  }
+  // Out of line, and without the object: were its address to leave the
+  // notes' loop, its fields could no longer stay in registers there.
+  [[gnu::noinline]] static void commit_and_grow(MFile& f, uint8_t* p) {
+    mf_commit(f, p);
+    mf_reserve(f, kRoom);
+  }
+  void grow() {
+    MFile& f = *w_->fp;
+    commit_and_grow(f, p_);
+    base_ = f.buf.data();
+    p_ = base_ + f.cur;
+    room_end_ = base_ + f.buf.size();
+    end_ = f.end;
+  }
+
+  EventWriter* w_;
+  uint8_t* p_ = nullptr;         // where the next note goes
+  uint8_t* base_ = nullptr;      // the stream's first byte
+  uint8_t* room_end_ = nullptr;  // the end of the room the stream has
+  size_t end_ = 0;               // the stream's end of content when the room was taken
+  int16_t status_;               // running status, as in the writer
+  uint8_t on_status_;            // note-on status byte of the writer's channel
+  int32_t cur_step_;
+  int32_t last_delta_;
+  int32_t last_delta_pos_;
+  Values shape_{};                            // put_shaped's values
+  int16_t shape_status_ = -1;                 // the running status its bytes need (-1 none)
+  std::array<uint8_t, kRoom> shape_bytes_{};  // its bytes, keys 0, status byte where needed
+  std::array<uint8_t, 2> shape_key_at_{};     // where the key stands in them, twice
+  uint8_t shape_tail_at_ = 0;                 // where its pending delta begins
+  uint8_t shape_size_ = 0;                    // how many of them a note takes
+};
+
+/// One whole note in one store (see NotePairs).
 [[gnu::always_inline]] inline void write_note_pair(EventWriter& w, int key, int vel, int32_t gate,
                                                    int off_vel, int32_t tail) {
-  MFile& f = *w.fp;
-  uint8_t* p = mf_reserve(f, 14);  // two events of three bytes, two deltas of four
-  if (w.running_status != 9) *p++ = static_cast<uint8_t>(0x90 + w.channel);
-  p[0] = static_cast<uint8_t>(key);
-  p[1] = static_cast<uint8_t>(vel);
-  p = store_vlq(p + 2, static_cast<uint32_t>(gate));
-  if (off_vel != 0) {
-    *p++ = static_cast<uint8_t>(0x80 + w.channel);
-    w.running_status = 8;
-  } else {
-    w.running_status = 9;
-  }
-  p[0] = static_cast<uint8_t>(key);
-  p[1] = static_cast<uint8_t>(off_vel);
-  p += 2;
-  w.last_delta_pos = static_cast<int32_t>(p - f.buf.data());
-  w.last_delta = tail;
-  w.cur_step += gate + tail;
-  mf_commit(f, store_vlq(p, static_cast<uint32_t>(tail)));
+  NotePairs notes(w);
+  notes.put(key, vel, gate, off_vel, tail);
+  notes.finish();
 }
 
 // The writers below are inline: the controller steps of sweeps, envelopes

@@ -1,5 +1,7 @@
 #include "preproc/utf8.h"
 
+#include <cstring>
+
 namespace kantel {
 
 size_t utf8_sequence_length(const uint8_t* data, size_t size, size_t i) {
@@ -18,13 +20,28 @@ size_t utf8_sequence_length(const uint8_t* data, size_t size, size_t i) {
   return n;
 }
 
+namespace {
+
+// Eight bytes at a time while none is above 0x7F: scores are mostly ASCII,
+// and the whole input is looked at before the first line is read.
+size_t skip_ascii(const uint8_t* data, size_t size, size_t i) {
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  for (uint64_t word; i + sizeof word <= size; i += sizeof word) {
+    std::memcpy(&word, data + i, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (i < size && data[i] < 0x80)
+    ++i;
+  return i;
+}
+
+}  // namespace
+
 bool is_utf8_text(const uint8_t* data, size_t size) {
   bool high = false;
   for (size_t i = 0; i < size;) {
-    if (data[i] < 0x80) {
-      ++i;
-      continue;
-    }
+    i = skip_ascii(data, size, i);
+    if (i == size) break;
     size_t n = utf8_sequence_length(data, size, i);
     if (n == 0) return false;
     high = true;

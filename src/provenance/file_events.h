@@ -57,6 +57,15 @@ class TrackEventReader {
   TrackEventReader(const TrackChunk& chunk, const EventOrigins& org)
       : m_(chunk.piece), base_(chunk.base), p_(chunk.begin), end_(chunk.end), merged_(&org) {}
 
+  /// The next piece of the same track: its steps and running status go on.
+  void resume(const TrackChunk& chunk) {
+    m_ = chunk.piece;
+    base_ = chunk.base;
+    marked_at_ = chunk.marked_at;
+    p_ = chunk.begin;
+    end_ = chunk.end;
+  }
+
   bool next(FileEvent& e) {
     // Millions of events pass here: the position lives in a local, and a
     // channel event's length comes from a table.

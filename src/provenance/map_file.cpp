@@ -161,18 +161,23 @@ OriginPlace place_of(const SourceMap& map, std::span<const TextRef> refs, PlaceN
   return {places.of_text(ref.at), places.of_text(ref.call)};
 }
 
-// A track's object: its name, the place delta of each event, the events no
-// command wrote, the macro calls and its last step.
-char* put_track(const TrackMapSource& source, TrackEventReader& events, const std::string& name,
-                TextRoom& room, char* p) {
+char* open_track(TextRoom& room, char* p, const std::string& name) {
   std::string open = "{\"name\":";
   put_string(open, name);
-  p = put_text(room, p, open + ",\"events\":[");
-  std::vector<int64_t> unplaced, calls;
-  int64_t number = 0, last_place = 0, last_call_event = 0, last_call = 0;
-  int32_t last_step = 0;
-  uint32_t memo_origin = kOriginNone;  // the events of one command follow each other
-  OriginPlace memo;
+  return put_text(room, p, open + ",\"events\":[");
+}
+
+// The place delta of each event the reader gives, after those of the
+// track's pieces before. The state lives in locals while the text is
+// stored: a store through a char pointer may alias any member.
+char* put_events(const TrackMapSource& source, TrackEventReader& events, TrackMapState& t,
+                 TextRoom& room, char* p) {
+  int64_t number = t.number, last_place = t.last_place;
+  int64_t last_call_event = t.last_call_event, last_call = t.last_call;
+  int32_t last_step = t.last_step;
+  uint32_t memo_origin = t.memo_origin;  // the events of one command follow each other
+  OriginPlace memo{t.memo_at, t.memo_call};
+  p = room.make(p, kMostPerNumber + 1);
   const char* limit = room.limit();
   FileEvent e;
   while (events.next(e)) {
@@ -187,24 +192,48 @@ char* put_track(const TrackMapSource& source, TrackEventReader& events, const st
     last_step = e.step;
     if (memo.at == kNoPlace) {
       p = put_number(p, 0);
-      unplaced.push_back(number);
+      t.unplaced.push_back(number);
     } else {
       p = put_number(p, int64_t{memo.at} - last_place);
       last_place = memo.at;
       if (memo.call != kNoPlace) {
-        calls.push_back(number - last_call_event);
-        calls.push_back(int64_t{memo.call} - last_call);
+        t.calls.push_back(number - last_call_event);
+        t.calls.push_back(int64_t{memo.call} - last_call);
         last_call_event = number;
         last_call = memo.call;
       }
     }
     ++number;
   }
-  if (number > 0) --p;  // the comma after the last number
+  t.number = number;
+  t.last_place = last_place;
+  t.last_call_event = last_call_event;
+  t.last_call = last_call;
+  t.last_step = last_step;
+  t.memo_origin = memo_origin;
+  t.memo_at = memo.at;
+  t.memo_call = memo.call;
+  return p;
+}
+
+// After the events: the events no command wrote, the macro calls and the
+// track's last step.
+char* close_track(const TrackMapState& t, TextRoom& room, char* p) {
+  if (t.number > 0) --p;  // the comma after the last number
   p = put_text(room, p, "],");
-  p = put_list(room, p, "unplaced", unplaced);
-  p = put_list(room, p, "calls", calls);
-  return put_text(room, p, "\"steps\":" + std::to_string(last_step) + "}");
+  p = put_list(room, p, "unplaced", t.unplaced);
+  p = put_list(room, p, "calls", t.calls);
+  return put_text(room, p, "\"steps\":" + std::to_string(t.last_step) + "}");
+}
+
+// A track's object: its name, the place delta of each event, the events no
+// command wrote, the macro calls and its last step.
+char* put_track(const TrackMapSource& source, TrackEventReader& events, const std::string& name,
+                TextRoom& room, char* p) {
+  TrackMapState t;
+  p = open_track(room, p, name);
+  p = put_events(source, events, t, room, p);
+  return close_track(t, room, p);
 }
 
 // The track's name as the console prints it: a format 0 file has one track,
@@ -256,11 +285,22 @@ void write_map_head(const RunMapSource& run, const FileParts& file, MFile& out) 
   room.done(put_head(run, file, chunks[0], source, conductor, room));
 }
 
-void write_map_track(const TrackMapSource& source, TrackEventReader& events,
-                     const std::string& name, MFile& out) {
+void TrackMapText::begin(const std::string& name, MFile& out) {
+  state_ = TrackMapState{};
   TextRoom room(out);
-  char* p = put_text(room, nullptr, ",\n");
-  room.done(put_track(source, events, name, room, p));
+  room.done(open_track(room, put_text(room, nullptr, ",\n"), name));
+}
+
+void TrackMapText::add(const TrackMapSource& source, TrackEventReader& events, MFile& out) {
+  TextRoom room(out);
+  room.done(put_events(source, events, state_, room, nullptr));
+}
+
+void TrackMapText::end(MFile& out) {
+  // The comma after the last number is taken back by the end, as in one piece.
+  TextRoom room(out);
+  char* p = room.make(nullptr, 1);
+  room.done(close_track(state_, room, p));
 }
 
 }  // namespace kantel

@@ -3,8 +3,10 @@
 // command that wrote it, as JSON (doc/source-map.md describes it).
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/mfile.h"
 #include "base/source_map.h"
@@ -42,8 +44,30 @@ void write_map_json(const RunMapSource& run, const FileParts& file, MFile& out);
 /// The beginning of the map and its first track (the conductor track) alone:
 /// the compiled tracks follow, each from write_map_track, then kMapEnd.
 void write_map_head(const RunMapSource& run, const FileParts& file, MFile& out);
-/// One compiled track's part of the map, appended to `out`.
-void write_map_track(const TrackMapSource& source, TrackEventReader& events,
-                     const std::string& name, MFile& out);
+/// What a track's object has gathered from the events it has written.
+struct TrackMapState {
+  std::vector<int64_t> unplaced;  // the events no command wrote
+  std::vector<int64_t> calls;     // pairs: events since the last call's, the call's place delta
+  int64_t number = 0;             // events written
+  int64_t last_place = 0;         // the place of the last event that has one
+  int64_t last_call_event = 0, last_call = 0;
+  int32_t last_step = 0;                 // of the last event
+  uint32_t memo_origin = kOriginNone;    // the last event's origin, and its places
+  uint32_t memo_at = kNoPlace, memo_call = kNoPlace;
+};
+
+/// One compiled track's part of the map, appended to `out` while its events
+/// come in finished pieces, one after the other.
+class TrackMapText {
+ public:
+  void begin(const std::string& name, MFile& out);
+  /// The events `events` reads, after those added before.
+  void add(const TrackMapSource& source, TrackEventReader& events, MFile& out);
+  /// The lists after the events: the track's part is complete.
+  void end(MFile& out);
+
+ private:
+  TrackMapState state_;
+};
 
 }  // namespace kantel

@@ -72,8 +72,14 @@ void MapWorker::write(TrackJob& job) {
   refs_.insert(refs_.end(), job.new_refs.begin(), job.new_refs.end());
   marks_.renew(mark_words_.data(), mark_words_.size());
   const TrackChunk chunk{job.events, 0, 0, job.events.size(), true, job.at};
-  TrackEventReader events(chunk, marks_);
-  write_map_track({map_, refs_, places_}, events, job.name, *out_);
+  if (job.first) {
+    events_.emplace(chunk, marks_);
+    text_.begin(job.name, *out_);
+  } else {
+    events_->resume(chunk);
+  }
+  text_.add({map_, refs_, places_}, *events_, *out_);
+  if (job.last) text_.end(*out_);
 }
 
 }  // namespace kantel

@@ -1,9 +1,9 @@
-// The source map of a big score is written on a second thread: each
-// compiled track's part while the next track is compiled, so that the map
-// costs little more than the tracking of positions. The worker is handed a
-// finished track as its own copy (its bytes, the marks and the commands of
-// macro texts added since the track before), so nothing the compilation
-// still grows is read by two threads.
+// The source map of a big score is written on a second thread while the
+// tracks are compiled, so that the map costs little more than the tracking
+// of positions. The worker is handed each finished piece of a track as its
+// own copy (its bytes, the marks and the commands of macro texts added since
+// the piece before), so nothing the compilation still grows is read by two
+// threads.
 #pragma once
 
 #include <condition_variable>
@@ -12,24 +12,29 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/mfile.h"
 #include "base/source_map.h"
+#include "provenance/file_events.h"
+#include "provenance/map_file.h"
 #include "provenance/map_places.h"
 #include "provenance/origin_marks.h"
 #include "reader/text_ref.h"
 
 namespace kantel {
 
-// A compiled track, finished: everything the worker reads of it, its own.
+// A finished piece of a compiled track: everything the worker reads of it, its own.
 struct TrackJob {
-  std::vector<uint8_t> events;      // the track's events, from its first delta to its end
+  std::vector<uint8_t> events;      // from one of its deltas up to the next piece's first
   uint32_t at = 0;                  // where they began in the compiled tracks' stream
-  std::string name;                 // "A", "1A"
-  std::vector<uint32_t> new_marks;  // the stream's mark words added since the track before
+  std::string name;                 // the track's ("A", "1A"), on its first piece
+  bool first = false;               // the piece begins the track
+  bool last = false;                // the piece ends the track
+  std::vector<uint32_t> new_marks;  // the stream's mark words added since the piece before
   std::vector<TextRef> new_refs;    // the commands of macro texts added since then
 };
 
@@ -41,7 +46,7 @@ class MapWorker final {
   /// Stops after the track at work; what was written is dropped.
   ~MapWorker();
 
-  /// The track's part is written after those handed on before.
+  /// The piece's part is written after those handed on before.
   void add(TrackJob job);
   /// Every track's part, in order, once all are written; rethrows what
   /// stopped the thread (no memory).
@@ -56,7 +61,9 @@ class MapWorker final {
   PlaceNumbers places_;
   std::vector<uint32_t> mark_words_;  // every job's marks, one after the other
   std::vector<TextRef> refs_;         // every job's commands of macro texts
-  OriginMarks::Cursor marks_;         // read on from track to track
+  OriginMarks::Cursor marks_;         // read on from piece to piece
+  std::optional<TrackEventReader> events_;  // of the track at work
+  TrackMapText text_;                       // its part of the map
   MFilePtr out_;
 
   std::mutex mutex_;

@@ -22,6 +22,23 @@ void OriginMarks::add_rare(uint32_t offset, uint32_t origin, uint32_t step, int6
   if (count_ % kCheckpointEvery == 0) checkpoints_.push_back(last_place(offset));
 }
 
+size_t OriginMarks::words_before(uint32_t offset) const {
+  size_t n = words_.size();
+  size_t escape = escapes_.size();
+  uint32_t at = last_offset_;  // the offset of the mark whose word ends at n
+  while (n > 0 && at >= offset) {
+    if (escape > 0 && escapes_[escape - 1].word + 3 == n) {
+      at = escapes_[escape - 1].last_offset;
+      n -= 3;
+      --escape;
+    } else {
+      at -= words_[n - 1] & kStepMask;
+      --n;
+    }
+  }
+  return n;
+}
+
 void OriginMarks::pop_escape() {
   last_offset_ = escapes_.back().last_offset;
   last_origin_ = escapes_.back().last_origin;

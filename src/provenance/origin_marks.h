@@ -64,6 +64,9 @@ class OriginMarks final : public EventTagSink {
   void tag(uint32_t offset, uint32_t origin) override { mark(offset, origin); }
   void reserve(size_t marks) { words_.reserve(marks); }
   size_t size() const { return count_ + (has_pending_ ? 1 : 0); }
+  /// How many of the words are marks that begin before `offset`: those
+  /// stay as they are once the stream cannot go back before it.
+  size_t words_before(uint32_t offset) const;
   /// The words so far (flushed), for a copy.
   const uint32_t* words() const { return words_.data(); }
   size_t word_count() const { return words_.size(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "base/mfile.h"
 #include "provenance/event_origins.h"
@@ -14,6 +15,16 @@ namespace kantel {
 // source map pays for itself.
 constexpr size_t kMapWorkerFrom = size_t{1} << 16;
 
+/// Told when the compiled tracks have grown by a piece worth handing to
+/// the map's worker.
+class MapPieces {
+ public:
+  virtual void piece_due() = 0;
+
+ protected:
+  ~MapPieces() = default;
+};
+
 struct Provenance {
   EventOrigins org;  // which command wrote each event
   TextRef cmd_ref;   // first character of the command being dispatched
@@ -23,6 +34,10 @@ struct Provenance {
   // second thread while the next track is compiled.
   size_t map_worker_from = kMapWorkerFrom;
   bool list_events = false;  // the caller takes every event with its place
+  // From this offset of the compiled tracks on, a command tells `pieces`
+  // (none without a worker).
+  size_t piece_at = SIZE_MAX;
+  MapPieces* pieces = nullptr;
 };
 
 }  // namespace kantel

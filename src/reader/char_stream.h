@@ -74,7 +74,7 @@ constexpr uint64_t stream_byte_mask(bool high) {
 constexpr uint64_t kSpecialLow = stream_byte_mask(false);
 constexpr uint64_t kSpecialHigh = stream_byte_mask(true);
 
-inline bool plain_byte(unsigned c) {
+constexpr bool plain_byte(unsigned c) {
   const uint64_t special = c < 64 ? kSpecialLow : kSpecialHigh;
   return c >= 128 || ((special >> (c & 63)) & 1) == 0;
 }

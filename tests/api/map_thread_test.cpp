@@ -1,8 +1,9 @@
 // A big score's source map is written on a second thread while the tracks
-// are compiled. It must be the map one thread writes after the last track,
-// byte for byte, also while the blocks it reads grow and move: the compiled
-// tracks (loops write far more than their text), the marks and the table of
-// macro commands. The library's tests also run under ThreadSanitizer.
+// are compiled, from finished pieces of each track. It must be the map one
+// thread writes after the last track, byte for byte, also while the blocks
+// the pieces are copied from grow and move: the compiled tracks (loops write
+// far more than their text), the marks and the table of macro commands. The
+// library's tests also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -63,6 +64,11 @@ std::string big_score(int tracks) {
   return s;
 }
 
+// One track whose events fill many of the pieces handed to the second thread.
+std::string one_long_track() {
+  return "$t c8&c8 r16 r16 e\nA o4 l16 [cdef r8 r8 $t g^8 a8. q4 b>c<]8000 q8 [$t r4 e]2000\n";
+}
+
 TEST(MapThread, WritesTheMapOneThreadWrites) {
   const struct {
     const char* name;
@@ -73,6 +79,9 @@ TEST(MapThread, WritesTheMapOneThreadWrites) {
       {"one track", big_score(1), {}},
       {"sub-parts", big_score(2) + "1A e f\n2A g a\n1B c\n", {}},
       {"format 0, written after the merge", big_score(3), {"-f"}},
+      // Pieces end where a command begins: after rests that lengthen the
+      // pending delta, inside ties, notes still sounding and macro calls.
+      {"one track of many pieces", one_long_track(), {}},
   };
   for (const auto& c : cases) {
     const Written one = compile_with_map(c.source, SIZE_MAX, c.switches);
@@ -80,6 +89,9 @@ TEST(MapThread, WritesTheMapOneThreadWrites) {
     ASSERT_EQ(one.status, kantel::Status::ok) << c.name << "\n" << one.console;
     ASSERT_EQ(two.status, kantel::Status::ok) << c.name << "\n" << two.console;
     EXPECT_GT(one.map.size(), 1000u) << c.name;
+    if (c.source == one_long_track()) {
+      EXPECT_GT(one.midi.size(), 8u << 16) << "many pieces";
+    }
     EXPECT_EQ(two.midi, one.midi) << c.name;
     EXPECT_EQ(std::string(two.map.begin(), two.map.end()),
               std::string(one.map.begin(), one.map.end()))

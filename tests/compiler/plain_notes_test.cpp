@@ -154,6 +154,49 @@ TEST(PlainNotes, AgreeWithTheGeneralPathAtEveryEdge) {
       "1A cdefg\n2A efgab\n0A cdefgab r\n",
       "A cdefgab\nA cdefgab r\n",
       "A [cdefgab]3 r\n",
+      // octave steps inside a run
+      "A c>d<e>>f<<<g r\n",
+      "A c > d |< e r\n",
+      "A c>\nA d r\n",
+      "A c><\nA d r\n",
+      "A c>r<d r\n",
+      "A c>d+<e-- r\n",
+      "A c>d4<e16 r\n",
+      "A c>,90\n",
+      "A c>[d]2 r\n",
+      "$a ef\nA c>$a<d r\n",
+      "A o0 c<d<e o9 c>d>e>f r\n",
+      "A KJd c>f<c f+>f r\n",
+      "A J60 c>d<e r\n",
+      "A _3 c>d<e r\n",
+      "A RT c>d<e r\n",
+      // a note before the line's end, and what the next line brings
+      "A c\nA +d r\n",
+      "A c\nA -d r\n",
+      "A c\nA --d r\n",
+      "A c\nA *d r\n",
+      "A c\nA 4 d r\n",
+      "A c\nA .d r\n",
+      "A c\nA ^8 d r\n",
+      "A c\nA %3 d r\n",
+      "A c\nA ,90 d r\n",
+      "A c\nA &d r\n",
+      "A c\nA >d r\n",
+      "A c \nA d r\n",
+      "A c|\nB d\nA e r\n",
+      "A c\nA\nA d r\n",
+      "A c\n1A d\n0A e r\n",
+      "$a ef\nA c\nA $a r\n",
+      "$a 4f\nA c\nA $a r\n",
+      "A c+\nA +d r\n",
+      "A c4\nA 8d r\n",
+      "A c\n",
+      "A c \n",
+      "A c!\n",
+      "A c[d]2\n",
+      "A c[d:e]2 f\n",
+      "A [c]3 d\n",
+      "A c\n#timebase 96\nA d r\n",
       // errors and warnings reached right after a plain note
       "A cdj\n",
       "A cd]\n",
@@ -163,9 +206,10 @@ TEST(PlainNotes, AgreeWithTheGeneralPathAtEveryEdge) {
   };
   for (const char* score : cases)
     expect_same_as_general(score);
-  for (const char* score : {"A cdef r\n", "A RT cd r\n", "A cdj\n"}) {
+  for (const char* score : {"A cdef r\n", "A RT cd r\n", "A cdj\n", "A c>d<<e\nA f>g\n"}) {
     expect_same_as_general(score, {"-t3"});
     expect_same_as_general(score, {"-w"});
+    expect_same_as_general(score, {"-x"});
   }
 }
 
@@ -205,6 +249,45 @@ TEST(PlainNotes, BoundsHoldInsideARunOfNotes) {
   EXPECT_TRUE(fast.output.empty());
 }
 
+// The bounds on the characters read and on the output, reached inside a run
+// at every kind of element it takes: the run stops with the general path's
+// message where the general path stops.
+TEST(PlainNotes, EveryBoundStopsARunWhereTheGeneralPathStops) {
+  std::string notes = "A ";
+  std::string steps = "A ";
+  std::string lines;
+  for (int i = 0; i < 200; ++i) {
+    notes += "cdefgab";
+    steps += "c>d<e+f4r8";
+    lines += "A cde\n";
+  }
+  const struct {
+    size_t track_bytes;
+    int64_t track_text;
+    const char* message;
+  } bounds[] = {
+      {100, int64_t{16} << 20, "output too large"},
+      {1000, int64_t{16} << 20, "output too large"},
+      {size_t{64} << 20, 50, "track text too long"},
+      {size_t{64} << 20, 333, "track text too long"},
+  };
+  for (const std::string& body : {notes + "\n", steps + "\n", lines}) {
+    for (const auto& b : bounds) {
+      kantel::Tuning fast_tuning;
+      fast_tuning.limits.track_bytes = b.track_bytes;
+      fast_tuning.limits.track_text = b.track_text;
+      kantel::Tuning general = fast_tuning;
+      general.shortcuts = false;
+      RunResult fast = compile_source_tuned(fast_tuning, body);
+      RunResult slow = compile_source_tuned(general, body);
+      EXPECT_EQ(fast.status, 1) << body;
+      EXPECT_NE(last_line(fast).find(b.message), std::string::npos) << fast.console;
+      EXPECT_EQ(fast.console, slow.console) << body;
+      EXPECT_TRUE(fast.output.empty());
+    }
+  }
+}
+
 // Rests that follow each other lengthen one delta time: past the largest
 // delta a file can hold, the general path gives its message.
 TEST(PlainNotes, RestsPastTheLargestDeltaStopAsTheGeneralPathStops) {
@@ -231,6 +314,21 @@ TEST(PlainNotes, AdjacentNotesGiveTheirEvents) {
       "144: 90 34 64", "168: 80 34 09", "168: FF 2F 00",
   };
   EXPECT_EQ(track_events(r, 1), expected);
+
+  // Octave steps inside the run, a key signature (d major: f and c sharp),
+  // and a note before the line's end that the next line leaves as it is.
+  r = compile_source("A l8 q0 k90 KJd c>c<<f+ f* g\nA >a\n");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<std::string> across = {
+      "0: 90 3D 5A",   "24: 90 3D 00",   // c sharp from the key signature
+      "24: 90 49 5A",  "48: 90 49 00",   // an octave up
+      "48: 90 36 5A",  "72: 90 36 00",   // two down; the written sharp
+      "72: 90 35 5A",  "96: 90 35 00",   // the natural sign
+      "96: 90 37 5A",  "120: 90 37 00",  // before the line's end
+      "120: 90 45 5A", "144: 90 45 00",  // up again on the next line
+      "144: FF 2F 00",
+  };
+  EXPECT_EQ(track_events(r, 1), across);
 
   // Lengths in digits, one behind a separator.
   r = compile_source("A q0 c4d16e 2 r\n");
@@ -262,7 +360,10 @@ TEST(PlainNotes, ShortcutsAreTakenForPlainNotesOnly) {
       {"A c4d8r8e16 f\n", 4, 1},
       {"A c,90 d,90 e\n", 0, 3},  // parameters: the general reader, then one store each
       {"A c&d e\n", 0, 1},        // a tie: neither for c and d
-      {"A [cde]2\n", 4, 2},       // the note before "]" is left to the general reader
+      {"A [cde]2\n", 5, 1},       // "]" is the stream's: the note before it looks past it
+      {"A cd\nA ef\n", 3, 1},     // the note before the line's end too; the last finds the end
+      {"A c>d<e\n", 2, 1},        // octave steps inside the run
+      {"A c\nA +d\n", 0, 2},      // a sharp on the next line: the general reader from the look
       {"#german\nA cdefgah\n", 0, 7},
   };
   for (const Case& c : cases) {

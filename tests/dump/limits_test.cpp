@@ -128,6 +128,55 @@ TEST_F(LimitsTest, ManyTracksOfTheirOwnMetersTakeTimeInProportion) {
 
 // Address-space limits and the sanitizers' shadow memory do not mix.
 #ifndef KANTEL_SANITIZED
+
+// A format 1 file of `bars` time signatures, one a bar, 4/4 and 3/4 in turn,
+// in `sig_tracks` tracks that take them in turn (so that with more than one
+// they come out of order); then a track with a note at the start of the last
+// bar and one with a note on the second beat of bar 100.
+std::vector<uint8_t> many_meters(int bars, int sig_tracks) {
+  auto put_be = [](std::vector<uint8_t>& out, uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i)
+      out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto put_delta = [](std::vector<uint8_t>& out, uint64_t v) {
+    uint8_t groups[10];
+    int n = 0;
+    do groups[n++] = v & 0x7F; while ((v >>= 7) != 0);
+    while (n-- > 0)
+      out.push_back(static_cast<uint8_t>(groups[n] | (n ? 0x80 : 0)));
+  };
+  std::vector<uint64_t> starts(bars + 1, 0);  // the step where each bar begins
+  for (int b = 0; b < bars; ++b)
+    starts[b + 1] = starts[b] + (b % 2 ? 144 : 192);
+  std::vector<std::vector<uint8_t>> tracks(sig_tracks + 2);
+  std::vector<uint64_t> at(sig_tracks + 2, 0);
+  for (int b = 0; b < bars; ++b) {
+    std::vector<uint8_t>& t = tracks[b % sig_tracks];
+    put_delta(t, starts[b] - at[b % sig_tracks]);
+    at[b % sig_tracks] = starts[b];
+    for (uint8_t byte : {0xFF, 0x58, 0x04, b % 2 ? 3 : 4, 0x02, 0x18, 0x08})
+      t.push_back(byte);
+  }
+  const uint64_t notes[2] = {starts[bars - 1], starts[99] + 48};
+  for (int n = 0; n < 2; ++n) {
+    std::vector<uint8_t>& t = tracks[sig_tracks + n];
+    put_delta(t, notes[n]);
+    for (uint8_t byte : {0x90, 0x3C, 0x64, 0x30, 0x80, 0x3C, 0x40})
+      t.push_back(byte);
+  }
+  std::vector<uint8_t> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
+  put_be(file, static_cast<uint32_t>(tracks.size()), 2);
+  put_be(file, 48, 2);
+  for (std::vector<uint8_t>& t : tracks) {
+    for (uint8_t byte : {0x00, 0xFF, 0x2F, 0x00})
+      t.push_back(byte);
+    file.insert(file.end(), {'M', 'T', 'r', 'k'});
+    put_be(file, static_cast<uint32_t>(t.size()), 4);
+    file.insert(file.end(), t.begin(), t.end());
+  }
+  return file;
+}
+
 TEST_F(LimitsTest, MemoryStaysWithinAFewTimesTheFileSize) {
   write_notes("big.mid", 330000);  // 2 MB
   // 30 MB of address space, the program's own 13 or so included, for a file
@@ -146,6 +195,32 @@ TEST_F(LimitsTest, MemoryStaysWithinAFewTimesTheFileSize) {
   ShellResult r = shell("truncate -s 200M huge.mid && ulimit -v 60000 && $D huge.mid");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kantel-dump: out of memory\n");
+}
+
+// Millions of time signatures in a format 1 file: the meters take about the
+// file's own size once more (4.5 MB here; the program itself takes some 13 MB
+// of address space), in one track or in several whose signatures interleave,
+// and the bars are still counted right.
+TEST_F(LimitsTest, ManyTimeSignaturesTakeAboutTheFileOnceMore) {
+  for (int sig_tracks : {1, 3}) {
+    SCOPED_TRACE(std::to_string(sig_tracks) + " tracks of signatures");
+    const std::vector<uint8_t> file = many_meters(500000, sig_tracks);
+    std::ofstream(dir_ / "meters.mid", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    ShellResult listing = shell("ulimit -v 28000 && $D meters.mid > listing");
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    std::ifstream in(dir_ / "listing");
+    std::string line, first_note, second_note;
+    while (std::getline(in, line)) {
+      if (line.find("note on") == std::string::npos) continue;
+      (first_note.empty() ? first_note : second_note) = line;
+    }
+    EXPECT_NE(first_note.find(" 500000:1:0 "), std::string::npos) << first_note;
+    EXPECT_NE(second_note.find(" 100:2:0 "), std::string::npos) << second_note;
+    ShellResult svg = shell("ulimit -v 28000 && $D --svg meters.mid > roll.svg");
+    EXPECT_EQ(svg.status, 0) << svg.err;
+  }
 }
 #endif
 

@@ -178,6 +178,38 @@ TEST(DumpPianoRoll, KeepsAPictureOfManyTracksBounded) {
   EXPECT_EQ(more, some);
 }
 
+// The legend names the first 128 tracks with notes and counts the others on
+// one line, and the picture is as high as its lines.
+TEST(DumpPianoRoll, KeepsTheLegendOfManyTracksBounded) {
+  struct Case {
+    int tracks;
+    size_t named;
+    std::string rest;  // the line that counts the others, or ""
+  };
+  const Case cases[] = {{3, 3, ""},
+                        {128, 128, ""},
+                        {129, 128, "and 1 more track with notes"},
+                        {1000, 128, "and 872 more tracks with notes"}};
+  static const std::regex named_line("<text x=\"54\" y=\"\\d+\">track \\d+</text>");
+  static const std::regex rest_line("<text x=\"54\" y=\"\\d+\">(and \\d+ more tracks? with notes)</text>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tracks) + " tracks");
+    // A track without notes first: it has no line of the legend.
+    std::vector<std::string> tracks(c.tracks + 1, "00 90 3C 64 30 80 3C 40 " + end);
+    tracks[0] = end;
+    DumpResult r = dump(smf(1, 48, tracks), true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto begin = std::sregex_iterator(r.out.begin(), r.out.end(), named_line);
+    EXPECT_EQ(static_cast<size_t>(std::distance(begin, std::sregex_iterator())), c.named);
+    std::smatch rest;
+    const bool counted = std::regex_search(r.out, rest, rest_line);
+    EXPECT_EQ(counted ? rest[1].str() : "", c.rest);
+    // 96 + 50 wide (the narrowest roll); 20 + 8 (one key) + 10 + 14 a line of the legend high.
+    const size_t lines = c.named + (c.rest.empty() ? 0 : 1);
+    EXPECT_EQ(svg_size(r.out), "146x" + std::to_string(38 + 14 * lines));
+  }
+}
+
 TEST(DumpPianoRoll, RendersAtTheAnnouncedSize) {
   if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "rsvg-convert (Debian package librsvg2-bin) is not installed";

@@ -338,6 +338,27 @@ TEST(EventWriter, TempoKindGoesToTheConductorList) {
 namespace kantel {
 namespace {
 
+// A whole note as its events, written one by one.
+void write_one_by_one(WriterFixture& f, int key, int vel, int32_t gate, int off_vel, int32_t tail) {
+  note_on(f.w, key, vel);
+  put_delta(f.w, *f.fp, gate);
+  if (off_vel != 0)
+    note_off(f.w, key, off_vel);
+  else
+    note_on(f.w, key, 0);
+  put_delta(f.w, *f.fp, tail);
+}
+
+// The bytes and the writer's state that the next event depends on.
+void expect_same_writer(const WriterFixture& a, const WriterFixture& b, const std::string& what) {
+  EXPECT_EQ(a.bytes(), b.bytes()) << what;
+  EXPECT_EQ(a.w.cur_step, b.w.cur_step) << what;
+  EXPECT_EQ(a.w.running_status, b.w.running_status) << what;
+  EXPECT_EQ(a.w.last_delta, b.w.last_delta) << what;
+  EXPECT_EQ(a.w.last_delta_pos, b.w.last_delta_pos) << what;
+  EXPECT_EQ(a.fp->end, b.fp->end) << what;
+}
+
 // write_note_pair is the shortcut's whole note in one store: its bytes and the
 // writer's state after it must be those of the events written one by one,
 // whatever the running status, the lengths of both deltas and the kind of end.
@@ -368,20 +389,58 @@ TEST(NotePair, WritesWhatTheEventsOneByOneWrite) {
       f->w.running_status = c.running_status;
     }
     write_note_pair(one.w, c.key, c.vel, c.gate, c.off_vel, c.tail);
-    note_on(split.w, c.key, c.vel);
-    put_delta(split.w, *split.fp, c.gate);
-    if (c.off_vel != 0)
-      note_off(split.w, c.key, c.off_vel);
-    else
-      note_on(split.w, c.key, 0);
-    put_delta(split.w, *split.fp, c.tail);
-    const std::string what = "key " + std::to_string(c.key) + " gate " + std::to_string(c.gate);
-    EXPECT_EQ(one.bytes(), split.bytes()) << what;
-    EXPECT_EQ(one.w.cur_step, split.w.cur_step) << what;
-    EXPECT_EQ(one.w.running_status, split.w.running_status) << what;
-    EXPECT_EQ(one.w.last_delta, split.w.last_delta) << what;
-    EXPECT_EQ(one.w.last_delta_pos, split.w.last_delta_pos) << what;
-    EXPECT_EQ(one.fp->end, split.fp->end) << what;
+    write_one_by_one(split, c.key, c.vel, c.gate, c.off_vel, c.tail);
+    expect_same_writer(one, split,
+                       "key " + std::to_string(c.key) + " gate " + std::to_string(c.gate));
+  }
+}
+
+// NotePairs holds the writer's state across many notes, and copies the
+// bytes of a shaped note whole: a long row of notes, shaped and not, mixed
+// so that the running status changes under the shape, must still write the
+// events one by one, and go on across the stream's growth.
+TEST(NotePair, ARowOfNotesWritesWhatTheEventsOneByOneWrite) {
+  struct Shape {
+    int16_t running_status;  // before the row
+    int16_t channel;
+    int vel;
+    int32_t gate;
+    int off_vel;
+    int32_t tail;
+  } shapes[] = {
+      {0, 0, 100, 24, 0, 24},      // ends as note-ons: the status stays
+      {9, 5, 90, 20, 64, 4},       // ends as note-offs: the status each time
+      {8, 15, 1, 0, 0, 0},         // no gate, no tail
+      {0, 2, 127, 200, 9, 16384},  // deltas of two and three bytes
+      {9, 9, 64, 600000, 0, 1},    // a gate of three bytes
+  };
+  for (const Shape& sh : shapes) {
+    WriterFixture row, split;
+    for (WriterFixture* f : {&row, &split}) {
+      f->w.channel = sh.channel;
+      put_delta(f->w, *f->fp, 3);
+      f->w.running_status = sh.running_status;
+    }
+    NotePairs notes(row.w);
+    notes.shape(sh.vel, sh.gate, sh.off_vel, sh.tail);
+    for (int i = 0; i < 3000; ++i) {
+      const int key = (i * 37) % 128;
+      // Every seventh note has values of its own and the other kind of end.
+      const bool own = i % 7 == 3;
+      const int vel = own ? 33 : sh.vel;
+      const int32_t gate = own ? 130 : sh.gate;
+      const int off_vel = own ? (sh.off_vel == 0 ? 5 : 0) : sh.off_vel;
+      const int32_t tail = own ? 2 : sh.tail;
+      if (own)
+        notes.put(key, vel, gate, off_vel, tail);
+      else
+        notes.put_shaped(key);
+      write_one_by_one(split, key, vel, gate, off_vel, tail);
+    }
+    EXPECT_EQ(notes.cur_step(), split.w.cur_step);
+    EXPECT_EQ(notes.size(), split.fp->end);
+    notes.finish();
+    expect_same_writer(row, split, "channel " + std::to_string(sh.channel));
   }
 }
 

@@ -146,5 +146,47 @@ TEST(OriginMarks, TakenBackToNothingStartAfresh) {
   EXPECT_EQ(cursor.at(5000000), 4u);
 }
 
+// A reader on another thread copies the words of the marks before a floor
+// the stream can no longer go back past, and reads them on as more come.
+// Those words must never change after (the marks at the floor and beyond
+// may still be taken back), and read together with the later words they
+// must answer as the plain list does at the end.
+TEST(OriginMarks, WordsBeforeAFloorStayAsTheyAre) {
+  for (uint32_t seed : {11u, 12u, 13u}) {
+    std::mt19937 rng(seed);
+    OriginMarks packed;
+    PlainMarks plain;
+    std::vector<uint32_t> copied;  // what the reader has of the words
+    uint32_t offset = 4, origin = 500, floor = 0;
+    for (int i = 0; i < 6000; ++i) {
+      if (i % 97 == 0) {
+        // The stream's pending delta begins a little before where it stands.
+        floor = std::max<uint32_t>(floor, offset > 3 ? offset - rng() % 4 : 0);
+        packed.flush();
+        const size_t n = packed.words_before(floor);
+        ASSERT_GE(n, copied.size()) << "seed " << seed << " mark " << i;
+        for (size_t w = 0; w < copied.size(); ++w)
+          ASSERT_EQ(packed.words()[w], copied[w]) << "seed " << seed << " word " << w;
+        copied.assign(packed.words(), packed.words() + n);
+      }
+      // Back over the last few marks (never past the floor), escaped origins,
+      // commands that write nothing (the next mark at the same offset).
+      if (rng() % 5 == 0) offset = std::max<uint32_t>(floor, offset > 6 ? offset - rng() % 6 : 0);
+      origin = rng() % 13 == 0 ? origin + 400000 : origin + rng() % 3;
+      packed.mark(offset, origin);
+      plain.mark(offset, origin);
+      offset += rng() % 3 == 0 ? 0 : 1 + rng() % 4;
+    }
+    packed.flush();
+    for (size_t w = 0; w < copied.size(); ++w)
+      ASSERT_EQ(packed.words()[w], copied[w]) << "seed " << seed << " word " << w;
+    // The copy covers every offset before the last floor.
+    OriginMarks::Cursor cursor;
+    cursor.renew(copied.data(), copied.size());
+    for (uint32_t at = 0; at < floor; ++at)
+      ASSERT_EQ(cursor.at(at), plain.at(at)) << "seed " << seed << " at " << at;
+  }
+}
+
 }  // namespace
 }  // namespace kantel

@@ -1,0 +1,401 @@
+#include "compiler/plain_run.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "compiler/compile_loop.h"
+#include "compiler/inline_commands.h"
+#include "compiler/note_key.h"
+#include "compiler/note_record.h"
+#include "compiler/numbers.h"
+#include "compiler/plain_note.h"
+#include "reader/char_stream.h"
+#include "reader/track_lines.h"
+
+namespace kantel {
+
+namespace {
+
+// What a run makes of a byte of the line: handed on as it is, passed over
+// as the stream passes a separator, or left to the stream (a line end, a
+// loop, a macro call), which ends the run there.
+enum RunByte : uint8_t { run_plain = 0, run_separator = 1, run_stream = 2 };
+
+constexpr std::array<uint8_t, 256> kRunByte = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c)
+    t[c] = plain_byte(c) ? run_plain : run_stream;
+  for (unsigned char c : {' ', '\t', '|'})
+    t[c] = run_separator;
+  return t;
+}();
+
+// A track line's bytes as a run reads them, in place.
+struct Scan {
+  const uint8_t* bytes;  // fp1's bytes
+  size_t at;             // the next byte to look at
+  size_t end;            // fp1's end
+};
+
+// The first byte from `s.at` on that the stream would hand on, with `s.at`
+// left on it; -1 where the stream has work of its own (or the text ends).
+inline int look(Scan& s) {
+  for (; s.at < s.end; ++s.at) {
+    const uint8_t k = kRunByte[s.bytes[s.at]];
+    if (k == run_plain) return s.bytes[s.at];
+    if (k == run_stream) return -1;
+  }
+  return -1;
+}
+
+Scan scan_of(const MFile& f) {
+  return {f.buf.data(), f.cur, f.end};
+}
+
+// What the plain elements of a run share: nothing but notes, rests and
+// octave steps come between them, so the state they are written in stays as
+// it is, but for the octave.
+struct PlainRun {
+  int32_t base;  // key of "c" without accidental (key_base)
+  std::array<int16_t, 8>
+      natural_key;    // "a".."g" (index letter - 'a'), key signature applied, from base
+  int16_t fixed_key;  // nonzero: every key
+  int16_t vel;
+  int16_t off_vel;  // clamped to a data byte, as a note's end writes it
+  int16_t length;   // the default length
+  int16_t gate;     // steps from the note-on to its end, at the default length
+};
+
+// The steps a plain note of `length` steps sounds, or -1 when it would not
+// end within its own length (a held note) or the gate makes no sense.
+int16_t plain_gate(const Context& ctx, int16_t length) {
+  NoteRecord n;
+  n.length = length;
+  n.gate = default_gate(ctx.track_state, length);
+  const int16_t p = gate_parameter(ctx, n);
+  const int16_t gate = sounding_length(ctx, n, p);
+  return p < 0 || gate < 0 ? int16_t{-1} : gate;
+}
+
+// The shared part of a run of plain elements, or false when the state leaves
+// notes to the general path: anything that changes or adds to a note's
+// events, or a note that would not end within its own length.
+bool start_plain_run(Context& ctx, PlainRun& run) {
+  const TrackState& ts = ctx.track_state;
+  if (!plain_note_allowed(ctx)) return false;
+  // A run reads its notes itself: it knows neither German note names nor the
+  // compatibility mode's, and steps no pan or velocity from note to note.
+  if (ctx.dir.german || ctx.dir.bc525) return false;
+  if (ts.pan_step != 0 || ts.vel_step != 0 || ts.vel_rand_range != 0) return false;
+  if (ts.def_length <= 0) return false;
+  run.gate = plain_gate(ctx, ts.def_length);
+  if (run.gate < 0) return false;
+  run.base = key_base(ctx);
+  // The key signature holds for the whole run: each letter's alteration is
+  // worked out once, not for every note.
+  for (int letter = 'a'; letter <= 'g'; ++letter) {
+    const int i = letter - 'a';
+    run.natural_key[i] = static_cast<int16_t>(note_key_parts::kSemitone[i] +
+                                              note_key_parts::signature_alteration(ctx, letter));
+  }
+  run.natural_key[7] = 0;  // "h" never starts a plain element
+  run.fixed_key = ts.fixed_key;
+  run.vel = ts.velocity;
+  run.off_vel = static_cast<int16_t>(std::clamp<int>(ts.keyoff_velocity, 0, 127));
+  run.length = ts.def_length;
+  return true;
+}
+
+bool starts_plain_element(int ch) {
+  return (ch >= 'a' && ch <= 'g') || ch == 'r';
+}
+
+// One plain element as read: what a run writes for it.
+struct PlainElement {
+  bool rest;
+  int16_t key;     // as written into the file (notes only)
+  int16_t length;  // steps
+  int16_t gate;    // steps from the note-on to its end (notes only)
+};
+
+// One plain note or rest of a run: the letter `ch` ("r" for a rest), for a
+// note perhaps one or two sharps or flats, perhaps a length in plain digits,
+// then the first character of the next command, all in the line being read.
+// Its bytes are looked at in place, where the stream would hand them on
+// unchanged. Returns the next command's character, with `s` left on it, or
+// -1 with `s` as it was when the element is not a plain one.
+[[gnu::always_inline]] inline int read_plain_element(const Context& ctx, const PlainRun& run,
+                                                     int ch, Scan& s, PlainElement& e) {
+  Scan at = s;
+  e.rest = ch == 'r';
+  const auto letter = static_cast<unsigned>(ch - 'a') & 7;
+  int c = look(at);
+  int32_t key = 0;  // from the run's base
+  if (!e.rest) {
+    if (c == '+' || c == '-') {
+      const int sign = c;
+      const int step = sign == '+' ? 1 : -1;
+      key = note_key_parts::kSemitone[letter] + step;
+      ++at.at;
+      c = look(at);
+      if (c == sign) {
+        key += step;
+        ++at.at;
+        c = look(at);
+      }
+    } else if (c == '*') {
+      return -1;
+    } else {
+      key = run.natural_key[letter];
+    }
+  }
+  e.length = run.length;
+  e.gate = run.gate;
+  if (c >= '0' && c <= '9') {
+    // A note value in digits: a whole note's steps divided by it.
+    int32_t value = 0;
+    for (int digits = 0; c >= '0' && c <= '9'; ++digits, ++at.at, c = look(at)) {
+      if (digits == 5) return -1;  // longer numbers go to the general reader and its cap
+      value = value * 10 + (c - '0');
+    }
+    const int32_t steps = value == 0 ? 0 : 4 * ctx.dir.timebase / value;
+    if (steps <= 0 || steps > std::numeric_limits<int16_t>::max()) return -1;
+    e.length = static_cast<int16_t>(steps);
+    e.gate = e.rest ? int16_t{0} : plain_gate(ctx, e.length);
+    if (e.gate < 0) return -1;
+  }
+  // What follows must begin the next command: no dots, tied lengths,
+  // parameters or tie, and nothing else the stream acts on (a line end, a
+  // loop, a macro call).
+  if (c == -1 || kLengthByte[c] || c == ',' || c == '&') return -1;
+  e.key = file_key(run.fixed_key, key + run.base);
+  s = at;
+  return c;
+}
+
+// The element's time lies within its length: only the track's end can
+// overflow, and a rest's delta, which adds to the one pending.
+bool fits_track(int32_t cur_step, const PlainElement& e) {
+  return cur_step <= std::numeric_limits<int32_t>::max() - e.length;
+}
+
+// A rest of a run lengthens the pending delta; false, with nothing written,
+// when the track could not hold it.
+bool write_plain_rest(EventWriter& w, const PlainElement& e) {
+  if (!fits_track(w.cur_step, e)) return false;
+  const int32_t pending = w.last_delta + e.length;
+  if (pending > kMaxDeltaTime) return false;
+  withdraw_delta(w, *w.fp);
+  put_delta(w, *w.fp, pending);
+  return true;
+}
+
+// A plain element written with the writer's own state; false, with nothing
+// written, when the track could not hold it.
+bool write_plain_element(Context& ctx, const PlainRun& run, const PlainElement& e) {
+  if (e.rest) return write_plain_rest(ctx.wr, e);
+  if (!fits_track(ctx.wr.cur_step, e)) return false;
+  write_note_pair(ctx.wr, e.key, run.vel, e.gate, run.off_vel, e.length - e.gate);
+  return true;
+}
+
+// The character the stream is left on, got through the stream as the
+// compile loop gets a command, and checked as before every command.
+void take_command(Context& ctx) {
+  next_char(ctx, nc_get);
+  check_limits(ctx);
+  command_begins(ctx);
+}
+
+// "<" or ">" between the elements, carried out as the command: the run
+// goes on an octave away.
+void step_octave(Context& ctx, PlainRun& run, int c) {
+  if (c == '<')
+    cmd_octave_down(ctx);
+  else
+    cmd_octave_up(ctx);
+  run.base = key_base(ctx);
+}
+
+bool is_octave_step(int c) {
+  return c == '<' || c == '>';
+}
+
+// A run in a pass that keeps positions (or has the line's time still to
+// record): every character through the stream, which keeps them.
+LeftOver run_through_stream(Context& ctx, PlainRun& run, int ch) {
+  MFile& f = *ctx.fp1;
+  for (;;) {
+    Scan s = scan_of(f);
+    PlainElement e;
+    int next = read_plain_element(ctx, run, ch, s, e);
+    if (next == -1 || !write_plain_element(ctx, run, e)) return {ch};
+    f.cur = s.at;  // the accidentals, digits and separators are taken
+    ++ctx.shortcut_counts.run_elements;
+    while (is_octave_step(next)) {
+      take_command(ctx);
+      step_octave(ctx, run, next);
+      s = scan_of(f);
+      next = look(s);
+      if (next == -1) return {};
+      f.cur = s.at;  // the separators, passed as the stream passes them
+    }
+    if (!starts_plain_element(next)) return {};
+    take_command(ctx);
+    ch = next;
+  }
+}
+
+// Bytes that, right after a note's letter, begin the next command and leave
+// the note as it is: no accidental, length, parameter or tie, no separator
+// to pass and nothing the stream acts on. Most notes are followed by one.
+constexpr std::array<bool, 256> kEndsPlainNote = [] {
+  std::array<bool, 256> t{};
+  for (unsigned c = 0; c < 256; ++c)
+    t[c] = kRunByte[c] == run_plain && !kLengthByte[c];
+  for (unsigned char c : {'+', '*', ',', '&'})
+    t[c] = false;
+  return t;
+}();
+
+// A run in a pass that keeps no positions: the characters are got in place
+// and the notes written with the writer's state held aside, both handed
+// back before anything else reads them. Within the line, getting a
+// character changes nothing but the count (its line, the line's time and
+// the repeats since the last character stay as the run's first character
+// left them), and of the bounds checked before a command only the output
+// can grow: so the bounds are checked only where the characters got or the
+// bytes written since could have reached one.
+class InPlaceRun {
+ public:
+  InPlaceRun(Context& ctx, const PlainRun& run)
+      : ctx_(ctx), s_(scan_of(*ctx.fp1)), out_(ctx.wr), delivered_(ctx.rd.delivered) {
+    out_.shape(run.vel, run.gate, run.off_vel, run.length - run.gate);
+    set_budget();
+  }
+
+  // As play_plain_run.
+  LeftOver play(PlainRun& run, int ch) {
+    for (;;) {
+      int next;
+      if (s_.at < s_.end && ch != 'r' && kEndsPlainNote[s_.bytes[s_.at]]) {
+        // The common note: its letter alone, at the default length.
+        next = s_.bytes[s_.at];
+        const int32_t key = run.natural_key[static_cast<unsigned>(ch - 'a') & 7] + run.base;
+        if (out_.cur_step() > std::numeric_limits<int32_t>::max() - run.length)
+          return give_back({ch});
+        out_.put_shaped(file_key(run.fixed_key, key));
+      } else {
+        PlainElement e;
+        next = read_plain_element(ctx_, run, ch, s_, e);
+        if (next == -1) return note_before_stream_work(run, ch);
+        if (!write(run, e)) return give_back({ch});
+      }
+      ++elements_;
+      while (is_octave_step(next)) {
+        take();
+        step_octave(ctx_, run, next);
+        next = look(s_);
+        if (next == -1) break;
+      }
+      if (!starts_plain_element(next)) return give_back({});
+      take();
+      ch = next;
+    }
+  }
+
+ private:
+  static constexpr int64_t kMostBytes = 16;  // an element adds no more to the output
+
+  bool write(const PlainRun& run, const PlainElement& e) {
+    if (e.rest) {
+      // The rest takes back the pending delta: the writer must hold it.
+      out_.finish();
+      const bool written = write_plain_rest(ctx_.wr, e);
+      out_.restart();
+      return written;
+    }
+    if (!fits_track(out_.cur_step(), e)) return false;
+    out_.put(e.key, run.vel, e.gate, run.off_vel, e.length - e.gate);
+    return true;
+  }
+
+  // The characters that can be got, each after an element, before a bound
+  // could be reached: the output was within its bound when it was last
+  // checked.
+  void set_budget() {
+    const int64_t chars = ctx_.rd.delivered_limit - delivered_;
+    const auto bytes = static_cast<int64_t>(ctx_.limits.track_bytes - out_.size());
+    budget_ = std::min(chars, bytes / kMostBytes);
+  }
+
+  // An element that is not plain as far as the line shows. When that is a
+  // note whose letter stands alone before what the stream acts on (most
+  // often the line's end), the stream looks past it, as the general path's
+  // first look would, and the note is written here if what comes next
+  // leaves it as it is; otherwise the general path goes on from that look.
+  LeftOver note_before_stream_work(const PlainRun& run, int ch) {
+    Scan after = s_;
+    if (ch == 'r' || look(after) != -1) return give_back({ch});
+    s_ = after;  // the separators, passed as the stream passes them
+    hand_back();
+    const int16_t c = next_char(ctx_, nc_peek);
+    const int16_t key = file_key(run.fixed_key, run.natural_key[ch - 'a'] + run.base);
+    const PlainElement e{false, key, run.length, run.gate};
+    if (c < 0 || !kEndsPlainNote[c] || !write_plain_element(ctx_, run, e)) return {ch, c};
+    ++ctx_.shortcut_counts.run_elements;
+    return {};
+  }
+
+  // Gets the character `s_` is on, as the stream would; where a bound could
+  // be reached, checks them as before every command, with the state handed
+  // back before its message.
+  void take() {
+    ++s_.at;
+    if (--budget_ >= 0) {
+      ++delivered_;
+      return;
+    }
+    hand_back();
+    ReaderState& rd = ctx_.rd;
+    if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx_);
+    check_limits(ctx_);
+    delivered_ = rd.delivered;
+    out_.restart();
+    set_budget();
+  }
+
+  LeftOver give_back(LeftOver result) {
+    hand_back();
+    return result;
+  }
+
+  void hand_back() {
+    ctx_.fp1->cur = s_.at;
+    ctx_.rd.delivered = delivered_;
+    ctx_.shortcut_counts.run_elements += elements_;
+    elements_ = 0;
+    out_.finish();
+  }
+
+  Context& ctx_;
+  Scan s_;                // the line, read in place
+  NotePairs out_;         // the notes written so far
+  int64_t delivered_;     // the pass's count of characters got
+  int64_t budget_ = 0;    // characters that can be got before a bound is checked
+  int64_t elements_ = 0;  // elements written and not yet counted
+};
+
+}  // namespace
+
+LeftOver play_plain_run(Context& ctx, int ch) {
+  PlainRun run;
+  if (!starts_plain_element(ch) || ctx.rd.reader_state != in_line || !start_plain_run(ctx, run))
+    return {ch};
+  if (ctx.rd.track_positions || line_time_pending(ctx)) return run_through_stream(ctx, run, ch);
+  InPlaceRun in_place(ctx, run);
+  return in_place.play(run, ch);
+}
+
+}  // namespace kantel
