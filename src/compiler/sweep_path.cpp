@@ -8,7 +8,7 @@
 
 namespace kantel {
 
-void path_points_error(Context& ctx) {
+void path_points_error(TrackCompiler& ctx) {
   diag(ctx, err_path_points);
 }
 

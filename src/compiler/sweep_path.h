@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <new>
 
-#include "compiler/context.h"
 #include "compiler/event_queue.h"
 #include "compiler/sweep_state.h"
+#include "compiler/track_compiler.h"
 #include "midi/ctl_kind.h"
 
 namespace kantel {
@@ -103,7 +103,7 @@ inline int16_t clamp_level(int kind, int32_t level) {
 /// it only extends what the first began.
 class StepBurst {
  public:
-  StepBurst(Context& ctx, int kind) : ctx_(ctx), kind_(static_cast<int16_t>(kind)) {}
+  StepBurst(TrackCompiler& ctx, int kind) : ctx_(ctx), kind_(static_cast<int16_t>(kind)) {}
 
   /// Queues a step by `diff` units, due `time` steps from now. A sweep may
   /// run past the reach of a 16-bit time; its later points keep their full
@@ -114,7 +114,7 @@ class StepBurst {
       started_ = true;
       return;
     }
-    EventQueue& q = ctx_.q.event_queue;
+    EventQueue& q = ctx_.queues.event_queue;
     try {
       q.steps.push_next(q.clock + time, static_cast<int16_t>(diff));
     } catch (const std::bad_alloc&) {
@@ -126,15 +126,15 @@ class StepBurst {
   }
 
  private:
-  Context& ctx_;
+  TrackCompiler& ctx_;
   int16_t kind_;
   bool started_ = false;  // the first step is queued
 };
 
-[[noreturn]] void path_points_error(Context& ctx);
+[[noreturn]] void path_points_error(TrackCompiler& ctx);
 /// Counts one computed point; a runaway score ends here with a message.
-inline void count_point(Context& ctx) {
-  if (++ctx.sw.points > ctx.limits.path_points) path_points_error(ctx);
+inline void count_point(TrackCompiler& ctx) {
+  if (++ctx.sweeps.points > ctx.run.limits.path_points) path_points_error(ctx);
 }
 
 }  // namespace kantel
