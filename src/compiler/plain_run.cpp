@@ -70,14 +70,20 @@ struct PlainRun {
   int16_t gate;     // steps from the note-on to its end, at the default length
 };
 
-// As file_key for each letter; a loop without branches, for the octave steps.
+// As file_key for each letter, in 16 bits so that the loop is a few vector
+// steps: it runs at every octave step. A key signature alters a letter by
+// a few semitones only, so a base clamped far beyond the keys clamps them
+// as the whole base would.
 void set_letter_keys(PlainRun& run) {
   if (run.fixed_key != 0) {
     run.letter_key.fill(file_key(run.fixed_key, 0));
     return;
   }
-  for (size_t i = 0; i < run.letter_key.size(); ++i)
-    run.letter_key[i] = static_cast<int16_t>(std::clamp(run.natural_key[i] + run.base, 0, 127));
+  const auto base = static_cast<int16_t>(std::clamp(run.base, -1000, 1000));
+  for (size_t i = 0; i < run.letter_key.size(); ++i) {
+    const auto key = static_cast<int16_t>(run.natural_key[i] + base);
+    run.letter_key[i] = std::clamp(key, int16_t{0}, int16_t{127});
+  }
 }
 
 // The steps a plain note of `length` steps sounds, or -1 when it would not
