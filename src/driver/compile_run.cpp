@@ -165,6 +165,7 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
   ctx.errors = outputs.errors_sink ? ConsoleOut(outputs.errors_sink) : ConsoleOut(&r.errors);
   ctx.limits = tuning.limits;
   ctx.shortcuts = tuning.shortcuts;
+  ctx.rd.use_line_index = tuning.line_index;
   ctx.prov.map_worker_from = tuning.map_worker_from;
   try {
     run(ctx, main_name, options, outputs);

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "reader/line_index.h"
 #include "reader/text_ref.h"
 
 namespace kantel {
@@ -20,6 +21,7 @@ constexpr int32_t kMaxLoopCount = INT32_MAX;  // the largest count after "]"
 constexpr int kMasterGrowStep = 1024;         // entries added when the master table is full
 
 constexpr int32_t kStepNotKnown = -2;  // a master_table step not yet known
+constexpr size_t kLongEmptyRun = 8;    // empty lines that make a run worth an EmptyRun
 
 struct MasterEntry {
   int32_t step;  // where the Master Part line's music begins; -2 not yet known; -1 unrecorded
@@ -98,6 +100,8 @@ struct ReaderState {
   std::vector<EmptyRun> empty_runs;       // long runs of empty lines in fp1, by offset
   bool empty_runs_found = false;          // empty_runs has been built for this fp1
   size_t run_bytes_passed = 0;            // line feeds of empty runs passed at once, in this run
+  LineIndex line_index;                   // the lines of fp1 by the letters they name
+  bool use_line_index = true;             // false: every pass reads every line of fp1
 
   // Character stream.
   int16_t reader_state = need_line;               // a ReaderMode

@@ -8,6 +8,7 @@
 #include "base/byte_class.h"
 #include "base/diag_codes.h"
 #include "preproc/escapes.h"
+#include "reader/line_index.h"
 
 namespace kantel {
 
@@ -17,7 +18,6 @@ constexpr int32_t kEnd = -1;                    // no further line
 constexpr int32_t kNoPosition = kStepNotKnown;  // the line has no time position of its own
 constexpr int32_t kNoMaster = -3;               // a sub-part line before any Master Part line
 constexpr int32_t kReadOn = -4;                 // internal: go on with the next name
-constexpr size_t kLongEmptyRun = 8;             // empty lines that make a run worth a table entry
 
 bool is_name_letter(int c) {
   return is_upper(c) || c == '?';
@@ -31,8 +31,8 @@ void step_back(MFile& f) {
 }
 
 // Consumes the rest of the current line with its line feed; false at the end
-// of fp1. Every pass passes over the lines of all other tracks, so the line
-// feed is searched for, not read up to byte by byte.
+// of fp1. The rest of a line is mostly text the pass does not read, so the
+// line feed is searched for, not read up to byte by byte.
 inline bool skip_line(ReaderRun& ctx) {
   MFile& f = *ctx.fp1;
   if (f.cur >= f.end) return false;
@@ -79,34 +79,6 @@ void pass_empty_lines(ReaderRun& ctx) {
   rd.line_no += static_cast<int32_t>(run->end - f.cur);
   rd.run_bytes_passed += run->end - f.cur;
   f.cur = run->end;
-}
-
-// Marks in row 0 of track_used every letter whose Master Part is named on a
-// line (a bare letter or "?" among the names the line begins with). Raises
-// nothing: a line that is not a list of names is passed over. One pass marks
-// every letter, so the pre-scan reads fp1 once.
-void prescan(ReaderRun& ctx) {
-  ctx.rd.prescan_done = true;
-  MFile& f = *ctx.fp1;
-  auto& used = ctx.track_used[0];
-  for (;;) {
-    int c = mf_getc(f);
-    if (c == -1) break;
-    int digit = 0;
-    if (is_digit(c)) {
-      digit = c - '0';
-      c = mf_getc(f);
-      if (c == -1) break;
-    }
-    if (is_name_letter(c)) {
-      if (digit == 0 && c == '?') std::fill(used.begin(), used.begin() + 26, 1);
-      if (digit == 0 && c != '?') used[c - 'A'] = 1;
-      continue;  // another name of this line
-    }
-    if (c != '\n' && !skip_line(ctx)) break;
-  }
-  mf_seek(f, 0, 0);
-  ctx.rd.line_no = 1;
 }
 
 // The quoted file name of a marker line; false when the line ends first.
@@ -237,6 +209,7 @@ int32_t scan_line(ReaderRun& ctx) {
       ctx.rd.line_no++;
       name_seen = false;
       pass_empty_lines(ctx);
+      pass_other_tracks(ctx);
       continue;
     }
     if (!name_seen) {
@@ -268,10 +241,11 @@ int32_t scan_line(ReaderRun& ctx) {
 // time position, -3 for a sub-part line before its Master Part, otherwise the
 // line's time position. fp1 is left right after the matching name.
 int32_t find_track_line(ReaderRun& ctx) {
-  if (ctx.cur_letter == 0 && ctx.cur_digit == 0 && !ctx.rd.prescan_done) prescan(ctx);
+  if (ctx.cur_letter == 0 && ctx.cur_digit == 0 && !ctx.rd.prescan_done) index_lines(ctx);
   for (;;) {
     // Away from the start of fp1 we stand inside the line just read or rejected.
     if (mf_pos(*ctx.fp1) != 0 && !skip_line(ctx)) return kEnd;
+    pass_other_tracks(ctx);
     int32_t r = scan_line(ctx);
     if (r != kReadOn) return r;
   }
