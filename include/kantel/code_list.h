@@ -151,7 +151,6 @@
   X(expanded_text_too_large, 32)       \
   X(file_in_utf16, 33)                 \
   X(obsolete_output_switch, 34)        \
-  X(output_not_midi, 35)               \
-  X(switch_only_on_command_line, 36)
+  X(switch_only_on_command_line, 35)
 
 #endif

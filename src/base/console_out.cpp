@@ -1,5 +1,6 @@
 #include "base/console_out.h"
 
+#include <cerrno>
 #include <ostream>
 
 #include "platform/program.h"
@@ -13,9 +14,14 @@ ConsoleOut& ConsoleOut::operator<<(std::string_view text) {
     stream_->write(text.data(), static_cast<std::streamsize>(text.size()));
   else if (holding_ || sink_)
     held_ += text;
-  else
-    write_text(file_, text.data(), text.size());
+  else if (!write_text(file_, text.data(), text.size()))
+    note_loss();
   return *this;
+}
+
+// The first failure's reason is kept: later ones follow from it.
+void ConsoleOut::note_loss() {
+  if (lost_ == 0) lost_ = errno != 0 ? errno : -1;
 }
 
 void ConsoleOut::flush() {
@@ -27,8 +33,8 @@ void ConsoleOut::flush() {
   settle();
   if (stream_)
     stream_->flush();
-  else if (file_)
-    std::fflush(file_);
+  else if (file_ && std::fflush(file_) != 0)
+    note_loss();
 }
 
 void ConsoleOut::use_alternate() {

@@ -34,6 +34,9 @@ class ConsoleOut {
 
   /// Text held and to come goes to the alternate file (when there is one).
   void use_alternate();
+  /// The reason text written to a file was lost (errno, or -1 when none
+  /// was given), 0 when all of it landed so far.
+  int lost() const { return lost_; }
   /// Writes the held text out; from now on text goes straight to its file.
   void settle();
 
@@ -45,6 +48,8 @@ class ConsoleOut {
   std::string held_;
   std::string* text_ = nullptr;
   std::function<void(std::string_view)> sink_;  // with held_ holding the text until flush
+  int lost_ = 0;  // why text written to file_ was lost (errno, -1 unknown); 0 none
+  void note_loss();
 };
 
 }  // namespace kantel

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/data_block.h"
 #include "base/input_guard.h"
@@ -35,6 +36,25 @@ ReadStatus read_to_end(DataBlock& block, size_t size, size_t limit, ReadPiece re
   }
   block.resize(got);
   return ReadStatus::ok;
+}
+
+/// Reads the first `count` bytes, fewer when the file is shorter, into
+/// `start`; false when a read failed. `read_piece` as for read_to_end.
+template <typename ReadPiece>
+bool read_start(size_t count, std::vector<uint8_t>& start, ReadPiece read_piece) {
+  start.assign(count, 0);
+  size_t got = 0;
+  bool ok = true;
+  while (got < count) {
+    const int64_t n = read_piece(start.data() + got, count - got);
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    got += static_cast<size_t>(n);
+  }
+  start.resize(got);
+  return ok;
 }
 
 }  // namespace kantel

@@ -1,6 +1,7 @@
 #include "cli/entry.h"
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -150,6 +151,17 @@ int run(ConsoleOut& console, ConsoleOut& errors, std::vector<std::string>& args,
                       parsed.options.message_format);
 }
 
+// Console text that did not all land (a full disk, /dev/full) fails the run,
+// said on the error stream: a run whose messages were lost is no success.
+// The files written stay: each is whole.
+bool console_lost(const ConsoleOut& console, ConsoleOut& errors) {
+  if (console.lost() == 0) return false;
+  std::string reason = console.lost() > 0 ? std::string(": ") + std::strerror(console.lost()) : "";
+  errors << "kantel: cannot write the console text" + reason + "\n";
+  errors.flush();
+  return true;
+}
+
 }  // namespace
 
 int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleOut console,
@@ -180,7 +192,7 @@ int kantel_main(std::vector<std::string> args, const char* env_options, ConsoleO
     console << "ERROR! Insufficient memory\n";
   }
   console.flush();
-  return status;
+  return console_lost(console, errors) ? 1 : status;
 }
 
 }  // namespace kantel

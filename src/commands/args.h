@@ -36,9 +36,10 @@ inline void expect_comma(Context& ctx, ErrorCode error) {
 }
 
 /// A number in any form; a missing one raises `error`.
-inline int16_t read_given(Context& ctx, int16_t& form, ErrorCode error) {
+inline int16_t read_given(Context& ctx, int16_t& form, ErrorCode error,
+                          std::string_view expected = {}) {
   int16_t value = read_number(ctx, form);
-  if (form == form_omitted) diag(ctx, error);
+  if (form == form_omitted) diag(ctx, error, expected);
   return value;
 }
 

@@ -26,7 +26,8 @@ void cmd_channel(Context& ctx) {
 void cmd_program(Context& ctx) {
   TrackState& ts = ctx.track_state;
   int16_t form;
-  int16_t n = read_given(ctx, form, err_program_change_wrong);
+  int16_t n = read_given(ctx, form, err_program_change_wrong,
+                         "a program number, as in @40, or an offset, as in @+1");
   if (form != form_plain) {
     ts.program_offset = n;
     return;

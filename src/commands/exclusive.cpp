@@ -1,5 +1,6 @@
 // Exclusive messages "EX" and raw bytes "EE": numbers and strings, with
 // checksum blocks, seven-bit and nibble encoding blocks and bit packing.
+#include <string>
 #include <vector>
 
 #include "commands/args.h"
@@ -8,6 +9,10 @@
 namespace kantel {
 
 constexpr size_t kExclusiveMax = 1024;  // entries of one message
+
+// What the message of a wrong exclusive says was expected.
+constexpr const char* kTooLong = "at most 1024 bytes in one message";
+constexpr const char* kWidthForm = "a width is B1_ to B8_, inside {T or {N";
 
 enum EncodingMode : int16_t { enc_seven_bit = 1, enc_nibbles = 2 };
 
@@ -23,7 +28,7 @@ struct Exclusive {
 };
 
 static void append(Context& ctx, Exclusive& sx, int value) {
-  if (sx.sx_data.size() >= kExclusiveMax) diag(ctx, err_exclusive_wrong);
+  if (sx.sx_data.size() >= kExclusiveMax) diag(ctx, err_exclusive_wrong, kTooLong);
   sx.sx_data.push_back(static_cast<uint8_t>(value));
 }
 
@@ -35,7 +40,10 @@ static int16_t count(const Exclusive& sx) {
 // bits; each full byte becomes an entry.
 static void pack_bits(Context& ctx, Exclusive& sx, int16_t value) {
   int width = sx.sx_width;
-  if (value < -(1 << (width - 1)) || value > (1 << width) - 1) diag(ctx, err_exclusive_wrong);
+  if (value < -(1 << (width - 1)) || value > (1 << width) - 1)
+    diag(ctx, err_exclusive_wrong,
+         "a number from " + std::to_string(-(1 << (width - 1))) + " to " +
+             std::to_string((1 << width) - 1) + " in " + std::to_string(width) + " bits");
   unsigned bits = static_cast<unsigned>(value) & ((1u << width) - 1);
   sx.sx_acc = static_cast<uint16_t>(sx.sx_acc | bits << (16 - sx.sx_pending - width));
   sx.sx_pending = static_cast<int16_t>(sx.sx_pending + width);
@@ -115,44 +123,49 @@ static void close_block(Context& ctx, Exclusive& sx) {
 static void open_block(Context& ctx, Exclusive& sx) {
   int c = peek_char(ctx);
   if (c == 'T' || c == 't' || c == 'N' || c == 'n') {
-    if (sx.sx_enc_start != -1) diag(ctx, err_exclusive_wrong);
+    if (sx.sx_enc_start != -1) diag(ctx, err_exclusive_wrong, "one encoding block at a time");
     skip_char(ctx);
     sx.sx_enc_start = count(sx);
     sx.sx_enc_mode = c == 'T' || c == 't' ? enc_seven_bit : enc_nibbles;
     return;
   }
-  if (sx.sx_sum_start != -1) diag(ctx, err_exclusive_wrong);
-  if (sx.sx_enc_start != -1 && count(sx) > sx.sx_enc_start) diag(ctx, err_exclusive_wrong);
+  if (sx.sx_sum_start != -1) diag(ctx, err_exclusive_wrong, "one checksum block at a time");
+  if (sx.sx_enc_start != -1 && count(sx) > sx.sx_enc_start)
+    diag(ctx, err_exclusive_wrong, "a checksum block in an encoding block begins it");
   sx.sx_sum_start = count(sx);
 }
 
 // "B" w "_": the width in bits of the next number, only in an encoding block.
 static void read_width(Context& ctx, Exclusive& sx) {
-  if (sx.sx_enc_start == -1) diag(ctx, err_exclusive_wrong);
+  if (sx.sx_enc_start == -1) diag(ctx, err_exclusive_wrong, kWidthForm);
   skip_char(ctx);
   int digit = get_char(ctx);
-  if (digit < '1' || digit > '8') diag(ctx, err_exclusive_wrong);
-  if (get_char(ctx) != '_') diag(ctx, err_exclusive_wrong);
+  if (digit < '1' || digit > '8') diag(ctx, err_exclusive_wrong, kWidthForm);
+  if (get_char(ctx) != '_') diag(ctx, err_exclusive_wrong, kWidthForm);
   sx.sx_width = static_cast<int16_t>(digit - '0');
 }
 
-// A number; a sign is allowed only in an encoding block.
-static void read_value(Context& ctx, Exclusive& sx) {
+// A number; a sign is allowed only in an encoding block. `expected` says
+// what may stand here when no number does.
+static void read_value(Context& ctx, Exclusive& sx, const char* expected) {
   int16_t form;
-  int16_t value = read_given(ctx, form, err_exclusive_wrong);
-  if (form != form_plain && sx.sx_enc_start == -1) diag(ctx, err_exclusive_wrong);
+  int16_t value = read_given(ctx, form, err_exclusive_wrong, expected);
+  if (form != form_plain && sx.sx_enc_start == -1)
+    diag(ctx, err_exclusive_wrong, "a number without a sign, outside {T and {N");
   store_number(ctx, sx, value);
 }
 
 static void read_string_item(Context& ctx, Exclusive& sx) {
   std::string sx_string;
-  if (read_string(ctx, sx_string, kExclusiveMax) == kExclusiveMax) diag(ctx, err_exclusive_wrong);
+  if (read_string(ctx, sx_string, kExclusiveMax) == kExclusiveMax)
+    diag(ctx, err_exclusive_wrong, kTooLong);
   for (char c : sx_string)
     append(ctx, sx, static_cast<uint8_t>(c));
 }
 
 static void write_message(Context& ctx, Exclusive& sx, bool with_header) {
-  if (sx.sx_sum_start != -1 || sx.sx_enc_start != -1) diag(ctx, err_exclusive_wrong);
+  if (sx.sx_sum_start != -1 || sx.sx_enc_start != -1)
+    diag(ctx, err_exclusive_wrong, "a '}' for each '{'");
   flush_bits(ctx, sx);
   MFile& f = *ctx.wr.fp;
   if (with_header) {
@@ -168,7 +181,7 @@ static void write_message(Context& ctx, Exclusive& sx, bool with_header) {
 void cmd_exclusive(Context& ctx, bool with_header) {
   Exclusive sx;
   sx.sx_data.reserve(kExclusiveMax);
-  read_value(ctx, sx);  // the first item is always a number
+  read_value(ctx, sx, "a number first");  // the first item is always a number
   for (;;) {
     if (skip_if(ctx, '}')) close_block(ctx, sx);
     if (!skip_if(ctx, ',')) break;
@@ -179,7 +192,7 @@ void cmd_exclusive(Context& ctx, bool with_header) {
       continue;
     }
     if (c == 'B' || c == 'b') read_width(ctx, sx);
-    read_value(ctx, sx);
+    read_value(ctx, sx, "a number, a string or a block after ','");
   }
   write_message(ctx, sx, with_header);
 }

@@ -15,7 +15,8 @@ void cmd_filter(Context& ctx) {
     case 'R':
       return level_command(ctx, kind_resonance, err_command_tr_wrong);
     default:
-      diag(ctx, err_command_t_wrong);
+      diag(ctx, err_command_t_wrong,
+           "TC or TR, filter cutoff or resonance; the tempo is t, as in t120");
   }
 }
 

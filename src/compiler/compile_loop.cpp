@@ -110,7 +110,7 @@ int compile_track(Context& ctx) {
   next_char(ctx, nc_reset);
   if (ctx.lint) lint_track_end(ctx);
   end_of_track_line(ctx);
-  if (ctx.rd.loop_depth != 0) diag(ctx, err_loop_end_missing);
+  if (ctx.rd.loop_depth != 0) loop_end_missing(ctx);
   // What the track's end releases keeps the origin of the note it ends.
   release_held(ctx);
   release_queued(ctx);

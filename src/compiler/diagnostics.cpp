@@ -51,17 +51,27 @@ std::string worded(const MessageText& m, std::string limit, std::string_view pie
   if (m.quote == Quote::piece) text += std::string(piece) + "'";
   if (m.quote == Quote::piece_ignored) text += std::string(piece) + "'; ignored";
   if (m.quote == Quote::piece_clamped) text += std::string(piece) + "'; clamped";
+  // A message that quotes nothing may say what was expected instead.
+  if (m.quote == Quote::none && !piece.empty()) text += " (" + std::string(piece) + ")";
+  return text;
+}
+
+// A character no command takes, with what it was probably meant as.
+std::string with_hint(std::string text, std::string_view piece) {
+  if (const char* hint = character_hint(piece)) text += " (" + std::string(hint) + ")";
   return text;
 }
 
 }  // namespace
 
 std::string error_text(const Context& ctx, ErrorCode code, std::string_view piece) {
-  return worded(error_table[code], limit_value(ctx.limits, code), piece);
+  std::string text = worded(error_table[code], limit_value(ctx.limits, code), piece);
+  return code == err_cannot_interpret ? with_hint(std::move(text), piece) : text;
 }
 
 std::string warning_text(WarningCode code, std::string_view piece) {
-  return worded(warning_table[code], "", piece);
+  std::string text = worded(warning_table[code], "", piece);
+  return code == warn_cannot_interpret ? with_hint(std::move(text), piece) : text;
 }
 
 // The line a message names, through the last line marker read, and the
@@ -202,6 +212,19 @@ void Context::report_warning(WarningCode code, std::string_view piece) {
   add_message(*this, true, code_of(code), warning_text(code, piece), message_at(*this),
               lint != nullptr);
   end_warning(*this);
+}
+
+void loop_end_missing(Context& ctx) {
+  // The innermost loop still open: its "[" is what the "]" is missing for.
+  const LoopEntry& loop = ctx.rd.loop_stack[ctx.rd.loop_depth - 1];
+  const std::optional<std::string>& marker = ctx.rd.pass_markers[loop.marker];
+  const int32_t line = loop.line + (marker ? loop.marker_line - loop.marker_at - 1 : 0);
+  MessageAt at{line, marker && !marker->empty() ? &*marker : nullptr};
+  const SourceRef bracket = resolve(ctx, {static_cast<uint32_t>(loop.pos - 1), kNoOffset});
+  place_column(ctx, at, bracket.pos, {bracket.pos});
+  add_message(ctx, false, code_of(err_loop_end_missing), error_text(ctx, err_loop_end_missing), at,
+              false);
+  fatal(ctx);
 }
 
 void diag_clamped(Context& ctx, const char* command) {

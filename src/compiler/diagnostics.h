@@ -13,10 +13,14 @@ namespace kantel {
 
 /// The words of error `code` alone, as the console shows them after
 /// "ERROR!  ": the bound in force for a limit, the quoted piece for the codes
-/// that quote one.
+/// that quote one; for the others a `piece` says what was expected, after
+/// the text in parentheses.
 std::string error_text(const Context& ctx, ErrorCode code, std::string_view piece = {});
 /// The same for a warning, as shown after "Warning: ".
 std::string warning_text(WarningCode code, std::string_view piece = {});
+/// Error "loop end ']' is missing" at the end of a track, named at the "["
+/// of the innermost loop still open.
+[[noreturn]] void loop_end_missing(Context& ctx);
 /// The warning that a number of `command` was clamped to a data byte.
 void diag_clamped(Context& ctx, const char* command);
 

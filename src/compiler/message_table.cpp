@@ -107,6 +107,21 @@ constexpr std::array<MessageText, kWarningCodes> warning_table = {{
     {warn_data_clamped, "value out of range (0..127) of '", Quote::piece_clamped},
 }};
 
+// Characters that other notations use for what is written otherwise here.
+struct CharacterHint {
+  char character;
+  const char* hint;
+};
+constexpr CharacterHint character_hint_table[] = {
+    {'#', "the sharp is +, as in c+"},
+};
+
+const char* character_hint(std::string_view piece) {
+  for (const CharacterHint& h : character_hint_table)
+    if (piece.size() == 1 && piece[0] == h.character) return h.hint;
+  return nullptr;
+}
+
 // Each entry stands at the index of its code.
 template <typename Table>
 constexpr bool in_code_order(const Table& table) {

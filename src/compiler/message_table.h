@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "base/diag_codes.h"
 
@@ -21,6 +22,10 @@ struct MessageText {
   const char* text;  // the message; "{limit}" stands for the bound in force
   Quote quote = Quote::none;
 };
+
+/// What a character no command takes was probably meant as, for the message
+/// that quotes it; null when nothing is known of it.
+const char* character_hint(std::string_view piece);
 
 // Error texts by ErrorCode (entry 0 is empty).
 extern const std::array<MessageText, kErrorCodes> error_table;

@@ -4,6 +4,7 @@
 
 #include "base/run_messages.h"
 #include "compiler/conductor_events.h"
+#include "provenance/event_places.h"
 
 namespace kantel {
 
@@ -30,6 +31,18 @@ std::string without_line_feed(const std::string& text) {
   return text.substr(0, text.find_last_not_of('\n') + 1);
 }
 
+// Where the "t(" of `origin` was written, in a run that keeps positions: in
+// a macro's text, the call, as the other messages name it. Line 0 when not
+// known.
+SourceSpot push_spot(const Context& ctx, uint32_t origin) {
+  if (!ctx.source_map || origin == kOriginNone) return {};
+  size_t hint = 0;
+  const SourceRef ref = origin_place(*ctx.source_map, ctx.prov.org, origin, hint);
+  const SourcePos& at = ref.call.known() ? ref.call : ref.pos;
+  if (!at.known()) return {};
+  return {ctx.source_map->files[static_cast<size_t>(at.file)], at.line, at.column};
+}
+
 }  // namespace
 
 void Context::midi_failed(MidiFailure failure, int32_t value) {
@@ -53,9 +66,13 @@ void Context::midi_failed(MidiFailure failure, int32_t value) {
   }
 }
 
+// The console form names no line here, as it never did; the GNU form and the
+// record name the "t(" left open.
 void write_conductor_events(Context& ctx) {
   if (cond_write(ctx.cond, ctx.wr, *ctx.out_fp, ctx.dir.xtempo)) {
-    if (report(ctx, true, Code::tempo_push_not_closed, "'t(' not closed by 't)'"))
+    const SourceSpot at = push_spot(ctx, ctx.cond.unclosed);
+    if (report(ctx, true, Code::tempo_push_not_closed, "'t(' not closed by 't)'", at.file, at.line,
+               at.column))
       ctx.console << "Warning: 't(' not closed by 't)'\n";
   }
 }

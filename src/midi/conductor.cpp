@@ -13,6 +13,7 @@ struct TempoState {
   int16_t current = 0;         // tempo last written; 0 before the first
   int16_t base = 0;            // tempo that relative changes and offsets start from
   std::vector<int16_t> saved;  // tempos pushed by "t(" and not yet popped
+  std::vector<uint32_t> saved_by;  // the tag of the push that saved each
 };
 
 void put_be24(MFile& out, uint32_t v) {
@@ -40,12 +41,16 @@ void apply_tempo(TempoState& t, const ConductorEvent& e, MidiFailureSink& failur
       if (t.saved.empty()) failures.fail(MidiFailure::tempo_pop_without_push, 0);
       t.base = t.current = t.saved.back();
       t.saved.pop_back();
+      t.saved_by.pop_back();
       return;
     case cond_tempo_offset:
       t.current = static_cast<int16_t>(t.base + e.value);
       return;
     default:
-      if (e.kind & cond_bit_push) t.saved.push_back(t.current);
+      if (e.kind & cond_bit_push) {
+        t.saved.push_back(t.current);
+        t.saved_by.push_back(e.origin);
+      }
       t.base = (e.kind & cond_bit_relative) ? static_cast<int16_t>(t.base + e.value) : e.value;
       t.current = t.base;
       return;
@@ -92,6 +97,7 @@ bool cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo)
   }
   put_delta(w, out, 0);
   list.cond_list.clear();
+  list.unclosed = tempo.saved_by.empty() ? 0 : tempo.saved_by.back();
   return !tempo.saved.empty();
 }
 

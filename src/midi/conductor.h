@@ -38,6 +38,7 @@ struct ConductorList {
   std::vector<ConductorEvent> cond_list;  // in the order of appending; its size is cond_count
   uint32_t origin = 0;                    // the tag of the events appended now
   EventTagSink* written = nullptr;        // gets the tag of each event written; null none
+  uint32_t unclosed = 0;  // after cond_write: the tag of the last push not popped; 0 none
 };
 
 void cond_init(ConductorList& list);
@@ -48,7 +49,8 @@ void cond_append(ConductorList& list, int16_t kind, int16_t value, int32_t step)
 bool cond_before(const ConductorEvent& p, const ConductorEvent& q);
 /// Sorts the list and writes its meta events into `out` (the conductor track),
 /// ending with a zero delta; empties the list. A pop without a saved tempo
-/// is reported to w.failures. Returns whether saved tempos were left over.
+/// is reported to w.failures. Returns whether saved tempos were left over,
+/// the tag of the last of them in list.unclosed.
 bool cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo);
 /// Microseconds per quarter note of a tempo in beats per minute scaled by
 /// xtempo percent, rounded half up and capped to 24 bits.

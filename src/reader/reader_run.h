@@ -48,7 +48,8 @@ inline bool kanji_lead_byte(const ReaderRun& run, int c) {
 }
 
 /// Error `code`: appends the message and ends the run. `piece` is what the
-/// message quotes, for the codes that quote the text they are about.
+/// message quotes, for the codes that quote the text they are about; for
+/// the others what was expected, which the message adds in parentheses.
 [[noreturn]] inline void diag(ReaderRun& run, ErrorCode code, std::string_view piece = {}) {
   run.report_error(code, piece);
   std::abort();  // not reached: report_error throws

@@ -318,7 +318,7 @@ TEST_F(StudioServer, AnErrorKeepsTheLastGoodResult) {
   EXPECT_EQ(s["diagnostics"][0]["message"], "loop end ']' is missing");
   EXPECT_EQ(s["diagnostics"][0]["line"], 3);
   EXPECT_EQ(s["diagnostics"][0]["file"], 0);
-  EXPECT_EQ(s["diagnostics"][0]["column"], 5);
+  EXPECT_EQ(s["diagnostics"][0]["column"], 4);  // the "[" left open
   EXPECT_EQ(s["files"][0]["text"], "#include \"part.mml\"\nA cde\nA c[d\n");  // as it is now
   EXPECT_EQ(s["good"]["version"], good_version);
   EXPECT_EQ(note_count(), 4u);

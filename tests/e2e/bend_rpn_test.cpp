@@ -105,7 +105,11 @@ TEST(BendRpn, Errors) {
       {"N1,8", "NRPN 'N?' is wrong"},        {"N1 8,5", "NRPN 'N?' is wrong"},
       {"N-1,8,5", "NRPN 'N?' is wrong"},     {"N1,8,5,", "Too many parameters in NRPN 'Nn1,n2,n3'"},
       {"BW", "command 'BW?' is wrong"},      {"TC", "command 'TC?' is wrong"},
-      {"TR", "command 'TR?' is wrong"},      {"TX", "command 'T?' is wrong"},
+      {"TR", "command 'TR?' is wrong"},
+      {"TX",
+       "command 'T?' is wrong (TC or TR, filter cutoff or resonance; the tempo is t, as in t120)"},
+      {"T120",
+       "command 'T?' is wrong (TC or TR, filter cutoff or resonance; the tempo is t, as in t120)"},
   });
 }
 

@@ -79,20 +79,35 @@ TEST(Exclusive, NextChannelEventCarriesItsStatus) {
 }
 
 TEST(Exclusive, Errors) {
-  const char* wrong = "exclusive 'EX?' is wrong";
-  std::vector<std::string> texts = {
-      "EX -1", "EX", "EX 1,", "EX +1,2", "EE -1", "EX \"a\"",
+  // Each message says what was expected where the text went wrong.
+  const std::string wrong = "exclusive 'EX?' is wrong (";
+  const std::string unsigned_number = "a number without a sign, outside {T and {N";
+  const std::string item = "a number, a string or a block after ','";
+  const std::string width = "a width is B1_ to B8_, inside {T or {N";
+  const std::string closed = "a '}' for each '{'";
+  const std::string too_long = "at most 1024 bytes in one message";
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"EX -1", unsigned_number}, {"EX", "a number first"}, {"EX 1,", item},
+      {"EX +1,2", unsigned_number}, {"EE -1", unsigned_number}, {"EX \"a\"", "a number first"},
       // Widths only inside encoding blocks, 1 to 8, then "_", then a number that fits.
-      "EX 1,B4_1", "EX 1,{T B9_1}", "EX 1,{T B0_1}", "EX 1,{T B4 1}", "EX 1,{T B3_8}",
-      "EX 1,{T B3_-5}", "EX 1,{T B3_}",
+      {"EX 1,B4_1", width}, {"EX 1,{T B9_1}", width}, {"EX 1,{T B0_1}", width},
+      {"EX 1,{T B4 1}", width}, {"EX 1,{T B3_8}", "a number from -4 to 7 in 3 bits"},
+      {"EX 1,{T B3_-5}", "a number from -4 to 7 in 3 bits"}, {"EX 1,{T B3_}", item},
       // Blocks must be closed, and not opened inside one of their kind.
-      "EX 1,{2", "EX 1,{T 2", "EX 1,{T 2,{3}}", "EX 1,{2,{3}}", "EX 1,{T 2,{N 3}}",
+      {"EX 1,{2", closed}, {"EX 1,{T 2", closed},
+      {"EX 1,{T 2,{3}}", "a checksum block in an encoding block begins it"},
+      {"EX 1,{2,{3}}", "one checksum block at a time"},
+      {"EX 1,{T 2,{N 3}}", "one encoding block at a time"},
       // At most 1024 bytes, however they come.
-      zeros(1025), zeros(1020) + ",{N 1,2,3}", zeros(1023) + ",{0}",
-      zeros(1017) + ",{T 1,2,3,4,5,6,7}", "EX 0,\"" + std::string(1024, 'a') + "\""};
+      {zeros(1025), too_long}, {zeros(1020) + ",{N 1,2,3}", too_long},
+      {zeros(1023) + ",{0}", too_long}, {zeros(1017) + ",{T 1,2,3,4,5,6,7}", too_long},
+      {"EX 0,\"" + std::string(1024, 'a') + "\"", too_long}};
+  std::vector<std::string> messages;
+  for (const auto& [text, expected] : texts)
+    messages.push_back(wrong + expected + ")");
   std::vector<ErrorCase> cases;
-  for (const std::string& t : texts)
-    cases.push_back({t.c_str(), wrong});
+  for (size_t i = 0; i < texts.size(); ++i)
+    cases.push_back({texts[i].first.c_str(), messages[i].c_str()});
   expect_errors(cases);
 }
 

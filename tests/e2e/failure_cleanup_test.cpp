@@ -69,7 +69,8 @@ TEST(FailureCleanup, NothingIsLeftButTheUsersFiles) {
        {"song"},
        "A EX -1\n",
        "B c\n",
-       "trk 0A: ERROR!  exclusive 'EX?' is wrong in line 2."},
+       "trk 0A: ERROR!  exclusive 'EX?' is wrong (a number without a sign, outside {T and {N) in "
+       "line 2."},
       {"sweeps",
        {"song"},
        "A UQ4,0,4,1\n",

@@ -288,6 +288,22 @@ TEST(FileSafety, NothingTheRunReadsIsWritten) {
 
 TEST(FileSafety, OutputsThatAreNotRegularFiles) {
   run_cases({
+      {"a console that takes nothing fails the run; the file written stays whole",
+       "",
+       "$K good.mml > full",
+       1,
+       "kantel: cannot write the console text: No space left on device",
+       {{"good.mid", "MIDI"}},
+       false,
+       true},
+      {"the MIDI file on standard output, the console text lost on standard error",
+       "",
+       "$K good.mml - > out.bin 2> full",
+       1,
+       "",
+       {{"out.bin", "MIDI"}},
+       false,
+       true},
       {"\"-\": the MIDI file on standard output, the console on standard error",
        "",
        "$K good.mml - > out.bin 2> console.txt",

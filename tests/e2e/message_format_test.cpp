@@ -70,11 +70,36 @@ TEST(MessageFormat, GnuNamesFileLineAndColumn) {
        "song.mml:2:1: error: cannot find include file 'nope.mml'\n",
        1},
       {"a message that names no line", "A c t)\n", {}, "kantel: error: 't)' without 't('\n", 1},
-      {"a warning that names no line",
-       "A c t(\n",
+      {"a tempo saved and never returned to: the 't(' left open",
+       "A t120 c t(90 d t) e\nB c\nA t(80 f\n",
        {},
-       "kantel: warning: 't(' not closed by 't)'\n",
+       "song.mml:3:3: warning: 't(' not closed by 't)'\n",
        0},
+      {"a 't(' left open in a macro: the call",
+       "$m t(80 c\nA t120 c $m\n",
+       {},
+       "song.mml:2:10: warning: 't(' not closed by 't)'\n",
+       0},
+      {"a 't(' left open in an include file",
+       "#include \"inc.mml\"\n",
+       {{"inc.mml", "A t120\nB c t(+5 c\n"}},
+       "inc.mml:2:5: warning: 't(' not closed by 't)'\n",
+       0},
+      {"a loop not closed: its '[', not the track's end",
+       "A c [d\nB e\nA e f\n\nA g\n",
+       {},
+       "song.mml:1:5: error: loop end ']' is missing\n",
+       1},
+      {"the innermost loop left open, in an include file",
+       "#include \"inc.mml\"\n",
+       {{"inc.mml", "A c\nA [c [d] e [f] g\nA a\n"}},
+       "inc.mml:2:3: error: loop end ']' is missing\n",
+       1},
+      {"a sharp written as '#'",
+       "A c d#4\n",
+       {},
+       "song.mml:1:6: error: cannot interpret '#' (the sharp is +, as in c+)\n",
+       1},
       {"a warning of the stream",
        "A [c / d]2\n",
        {},
@@ -106,6 +131,30 @@ TEST(MessageFormat, TheConsoleKeepsTheTrackLines) {
   // An error ends the track's line on the console.
   RunResult error = compile_source("A c L\n", kGnu);
   EXPECT_EQ(error.console, kBanner + "trk 0A: \n");
+}
+
+// The console form names the line of the "[" a "]" is missing for, and says
+// what a '#' was probably meant as; "t(" left open names no line, as ever.
+TEST(MessageFormat, TheConsoleNamesTheOpenLoopAndTheSharp) {
+  const struct {
+    const char* score;
+    std::vector<std::string> switches;
+    std::string line;  // of the console
+  } cases[] = {
+      {"A c [d\nB e\nA e f\n\nA g\n", {}, "ERROR!  loop end ']' is missing in line 1.\n"},
+      {"A c d#4\n",
+       {},
+       "trk 0A: ERROR!  cannot interpret '#' (the sharp is +, as in c+) in line 1.\n"},
+      {"A c d#4\n",
+       {"-w"},
+       "trk 0A: Warning: cannot interpret '#'; ignored (the sharp is +, as in c+) in line 1.\n"},
+      {"A c t(90 d\n", {}, "Warning: 't(' not closed by 't)'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.score);
+    RunResult r = compile_source(c.score, c.switches);
+    EXPECT_NE(r.console.find(c.line), std::string::npos) << r.console;
+  }
 }
 
 // Without the option the messages stay where and as they were: on the

@@ -33,7 +33,8 @@ TEST(MessageLines, CommandsNameTheirOwnLine) {
       {"A BT3,\nA -4\n", {}, "trk 0A: ERROR!  beat 'BT?,?' is wrong in line 2."},
       {"A c\nA EX 65,\n#include \"i.mml\"\n",
        {{"i.mml", "B c\nB d\nA 66,-1\n"}},
-       "trk 0A: ERROR!  exclusive 'EX?' is wrong in line 3. <i.mml>"},
+       "trk 0A: ERROR!  exclusive 'EX?' is wrong (a number without a sign, outside {T and {N) in "
+       "line 3. <i.mml>"},
       {"A y7\nA ,\nB c\nA -1\n", {}, "trk 0A: ERROR!  control change 'y?,?' is wrong in line 4."},
       // The stream's own messages name the line where it stands.
       {"A c\nA ]\n", {}, "trk 0A: ERROR!  loop start '[' is missing in line 2."},

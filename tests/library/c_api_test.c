@@ -135,7 +135,7 @@ static void an_error_is_a_diagnostic(void) {
   CHECK(strcmp(kantel_diagnostic_message(r, 0), "loop end ']' is missing") == 0, "%s",
         kantel_diagnostic_message(r, 0));
   CHECK(strcmp(kantel_diagnostic_file(r, 0), "song.mml") == 0, "file");
-  CHECK(kantel_diagnostic_line(r, 0) == 2 && kantel_diagnostic_column(r, 0) == 6, "at %d:%d",
+  CHECK(kantel_diagnostic_line(r, 0) == 2 && kantel_diagnostic_column(r, 0) == 3, "at %d:%d",
         kantel_diagnostic_line(r, 0), kantel_diagnostic_column(r, 0));
   const char* console = kantel_result_console(r, &size);
   CHECK(strstr(console, "loop end ']' is missing") != NULL, "console: %s", console);

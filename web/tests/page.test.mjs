@@ -150,13 +150,13 @@ test('an edit draws its new notes, for each example, and the time it takes is ke
 
 test('an error shows at its line and column, inline and under the roll', async () => {
   const page = await openPage({ files: { 'song.mml': 'A l8 cde\nA c[d\n' } });
-  assert.match(await page.locator('#errors').textContent(), /song\.mml:2:5: error: loop end '\]' is missing/);
+  assert.match(await page.locator('#errors').textContent(), /song\.mml:2:4: error: loop end '\]' is missing/);
   const inline = await page.evaluate(() => kantelPage.inline().map((d) => ({
     ...kantelPage.editor.placeOf(d.from), severity: d.severity, message: d.message })));
   assert.deepEqual(inline.filter((d) => d.severity === 'error'),
-    [{ line: 2, column: 4, severity: 'error', message: "loop end ']' is missing" }]);
+    [{ line: 2, column: 3, severity: 'error', message: "loop end ']' is missing" }]);
   await page.waitForSelector('.cm-lintRange-error');
-  assert.equal(await page.locator('.cm-lintRange-error').first().textContent(), 'd');
+  assert.equal(await page.locator('.cm-lintRange-error').first().textContent(), '[');
   assert.match(await page.locator('#status').textContent(), /error/);
   // A lint warning too, at its column, in the include file's own tab.
   const warned = await openPage({ files: { 'song.mml': '#include "inc.mml"\nA c d e f\n', 'inc.mml': 'B c\n' } });

@@ -67,18 +67,9 @@ bool read_regular_start(const std::string& name, size_t count, std::vector<uint8
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  start.assign(count, 0);
-  size_t got = 0;
-  while (ok && got < count) {
-    const int64_t n = read_piece(fd, start.data() + got, count - got);
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    got += static_cast<size_t>(n);
-  }
-  start.resize(got);
+  const bool ok =
+      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      read_start(count, start, [fd](uint8_t* at, size_t room) { return read_piece(fd, at, room); });
   close(fd);
   return ok;
 }

@@ -82,18 +82,9 @@ bool read_regular_start(const std::string& name, size_t count, std::vector<uint8
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = GetFileType(h) == FILE_TYPE_DISK;
-  start.assign(count, 0);
-  size_t got = 0;
-  while (ok && got < count) {
-    const int64_t n = read_piece(h, start.data() + got, count - got);
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    got += static_cast<size_t>(n);
-  }
-  start.resize(got);
+  const bool ok =
+      GetFileType(h) == FILE_TYPE_DISK &&
+      read_start(count, start, [h](uint8_t* at, size_t room) { return read_piece(h, at, room); });
   CloseHandle(h);
   return ok;
 }
