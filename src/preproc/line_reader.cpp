@@ -1,7 +1,6 @@
 #include "preproc/line_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "base/run_messages.h"
@@ -14,12 +13,10 @@ namespace {
 
 constexpr int kGrowStep = 80;
 
-constexpr std::array<bool, 256> kLineSpecial = [] {
-  std::array<bool, 256> special{};
-  for (unsigned char c : {'\0', ';', '/', '\\', '"'})
-    special[c] = true;
-  return special;
-}();
+// With the NUL that ends every physical line in the buffer (and may stand
+// inside one), these are the bytes that start a comment, a string or a
+// continuation.
+constexpr const char* kLineSpecialBytes = ";/\\\"";
 
 uint8_t byte_at(const std::string& s, size_t pos) {
   return static_cast<uint8_t>(s[pos]);
@@ -87,9 +84,7 @@ int compact_line(Run& ctx, LineReader& rd) {
     if (rd.comment_line == 0 && !at_start) {
       // Most bytes of a line are copied as they are; only these start a
       // comment, a string, a continuation or the end.
-      size_t q = p;
-      while (!kLineSpecial[byte_at(b, q)])
-        ++q;
+      const size_t q = p + std::strcspn(&b[p], kLineSpecialBytes);
       if (w != p) std::memmove(&b[w], &b[p], q - p);
       if (rd.positions) note_kept(*rd.positions, w, p, q - p);
       w += q - p;
@@ -183,7 +178,8 @@ int read_physical_line(Run& ctx, LineReader& rd, size_t start) {
   }
   // Carriage returns are dropped.
   const size_t n = static_cast<size_t>(stop - from);
-  const size_t kept = n - static_cast<size_t>(std::count(from, stop, '\r'));
+  const bool has_cr = std::memchr(from, '\r', n) != nullptr;  // rare: searched for, not counted
+  const size_t kept = has_cr ? n - static_cast<size_t>(std::count(from, stop, '\r')) : n;
   if (!make_room(rd, start + kept)) return -1;
   char* to = rd.buf.data() + start;
   if (kept == n) {

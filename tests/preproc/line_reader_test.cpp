@@ -54,6 +54,13 @@ TEST(LineReader, LogicalLinesOfTheIntermediateText) {
        "a \n\n", true},
       {"an empty file", "", ""},
       {"empty and comment lines stay as empty lines", "\n; c\n/* */\n", "\n\n\n"},
+      // Lines longer than the stretches the search takes at once.
+      {"a long line with a string and a comment late in it",
+       "A " + std::string(60, 'c') + " \"s;t/*\" " + std::string(30, 'd') + " ; gone /* \"\n",
+       "A " + std::string(60, 'c') + " \"s;t/*\" " + std::string(30, 'd') + " \n"},
+      {"a carriage return in the middle of a long line",
+       std::string(50, 'e') + "\r" + std::string(50, 'f') + "\r\n" + std::string(40, 'g') + "\n",
+       std::string(50, 'e') + std::string(50, 'f') + "\n" + std::string(40, 'g') + "\n"},
   };
   for (const auto& c : cases) {
     Preproc p;
