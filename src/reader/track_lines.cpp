@@ -149,7 +149,9 @@ namespace {
 void next_master_index(ReaderRun& ctx) {
   if (ctx.rd.master_index >= ctx.limits.master_lines) diag(ctx, err_master_lines);
   ctx.rd.master_index++;
-  grow_master_table(ctx);
+  // The table seldom grows: the call is saved for when it must.
+  if (static_cast<size_t>(ctx.rd.master_index) >= ctx.rd.master_table.size())
+    grow_master_table(ctx);
 }
 
 // Among the entries after master_index that belong to lines up to this one,
