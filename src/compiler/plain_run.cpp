@@ -210,7 +210,7 @@ void take_command(Context& ctx) {
 
 // "<" or ">" between the elements, carried out as the command: the run
 // goes on an octave away.
-void step_octave(Context& ctx, PlainRun& run, int c) {
+[[gnu::always_inline]] inline void step_octave(Context& ctx, PlainRun& run, int c) {
   if (c == '<')
     cmd_octave_down(ctx);
   else
@@ -259,133 +259,134 @@ constexpr std::array<bool, 256> kEndsPlainNote = [] {
   return t;
 }();
 
+// The characters that can be got, each after an element, before a bound
+// could be reached: the output was within its bound when it was last
+// checked, and an element adds at most this much to it.
+constexpr int64_t kMostBytes = 16;
+
+int64_t take_budget(const Context& ctx, int64_t delivered, size_t out_size) {
+  const int64_t chars = ctx.rd.delivered_limit - delivered;
+  const auto bytes = static_cast<int64_t>(ctx.limits.track_bytes - out_size);
+  return std::min(chars, bytes / kMostBytes);
+}
+
+// After the note `ch` (got), which is not plain as far as the line shows,
+// with the run's state handed back. When its letter stands alone before
+// what the stream acts on (most often the line's end), the stream looks past
+// it, as the general path's first look would, and the note is written here
+// if what comes next leaves it as it is; otherwise the general path goes on
+// from that look.
+LeftOver note_before_stream_work(Context& ctx, const PlainRun& run, int ch) {
+  const int16_t c = next_char(ctx, nc_peek);
+  const int16_t key = file_key(run.fixed_key, run.natural_key[ch - 'a'] + run.base);
+  const PlainElement e{false, key, run.length, run.gate};
+  if (c < 0 || !kEndsPlainNote[c] || !write_plain_element(ctx, run, e)) return {ch, c};
+  ++ctx.shortcut_counts.run_elements;
+  return {};
+}
+
 // A run in a pass that keeps no positions: the characters are got in place
-// and the notes written with the writer's state held aside, both handed
-// back before anything else reads them. Within the line, getting a
+// and the notes written with the writer's state held aside, in locals, both
+// handed back before anything else reads them. Within the line, getting a
 // character changes nothing but the count (its line, the line's time and
 // the repeats since the last character stay as the run's first character
 // left them), and of the bounds checked before a command only the output
 // can grow: so the bounds are checked only where the characters got or the
 // bytes written since could have reached one.
-class InPlaceRun {
- public:
-  InPlaceRun(Context& ctx, const PlainRun& run)
-      : ctx_(ctx), s_(scan_of(*ctx.fp1)), out_(ctx.wr), delivered_(ctx.rd.delivered) {
-    out_.shape(run.vel, run.gate, run.off_vel, run.length - run.gate);
-    set_budget();
-  }
+LeftOver play_in_place(Context& ctx, PlainRun& run, int ch) {
+  MFile& in = *ctx.fp1;
+  Scan s = scan_of(in);
+  NotePairs out(ctx.wr);
+  out.shape(run.vel, run.gate, run.off_vel, run.length - run.gate);
+  // The pass's count of characters got is what it was when the budget was
+  // set, and one for each character taken from the budget since.
+  int64_t delivered = ctx.rd.delivered;
+  int64_t budget = take_budget(ctx, delivered, out.size());
+  int64_t budget_set = budget;
+  int64_t elements = 0;  // elements written and not yet counted
 
-  // As play_plain_run.
-  LeftOver play(PlainRun& run, int ch) {
-    for (;;) {
-      int next;
-      if (s_.at < s_.end && ch != 'r' && kEndsPlainNote[s_.bytes[s_.at]]) {
-        // The common note: its letter alone, at the default length.
-        next = s_.bytes[s_.at];
-        const int32_t key = run.natural_key[static_cast<unsigned>(ch - 'a') & 7] + run.base;
-        if (out_.cur_step() > std::numeric_limits<int32_t>::max() - run.length)
-          return give_back({ch});
-        out_.put_shaped(file_key(run.fixed_key, key));
-      } else {
-        PlainElement e;
-        next = read_plain_element(ctx_, run, ch, s_, e);
-        if (next == -1) return note_before_stream_work(run, ch);
-        if (!write(run, e)) return give_back({ch});
-      }
-      ++elements_;
-      while (is_octave_step(next)) {
-        take();
-        step_octave(ctx_, run, next);
-        next = look(s_);
-        if (next == -1) break;
-      }
-      if (!starts_plain_element(next)) return give_back({});
-      take();
-      ch = next;
-    }
-  }
-
- private:
-  static constexpr int64_t kMostBytes = 16;  // an element adds no more to the output
-
-  bool write(const PlainRun& run, const PlainElement& e) {
-    if (e.rest) {
-      // The rest takes back the pending delta: the writer must hold it.
-      out_.finish();
-      const bool written = write_plain_rest(ctx_.wr, e);
-      out_.restart();
-      return written;
-    }
-    if (!fits_track(out_.cur_step(), e)) return false;
-    out_.put(e.key, run.vel, e.gate, run.off_vel, e.length - e.gate);
-    return true;
-  }
-
-  // The characters that can be got, each after an element, before a bound
-  // could be reached: the output was within its bound when it was last
-  // checked.
-  void set_budget() {
-    const int64_t chars = ctx_.rd.delivered_limit - delivered_;
-    const auto bytes = static_cast<int64_t>(ctx_.limits.track_bytes - out_.size());
-    budget_ = std::min(chars, bytes / kMostBytes);
-  }
-
-  // An element that is not plain as far as the line shows. When that is a
-  // note whose letter stands alone before what the stream acts on (most
-  // often the line's end), the stream looks past it, as the general path's
-  // first look would, and the note is written here if what comes next
-  // leaves it as it is; otherwise the general path goes on from that look.
-  LeftOver note_before_stream_work(const PlainRun& run, int ch) {
-    Scan after = s_;
-    if (ch == 'r' || look(after) != -1) return give_back({ch});
-    s_ = after;  // the separators, passed as the stream passes them
-    hand_back();
-    const int16_t c = next_char(ctx_, nc_peek);
-    const int16_t key = file_key(run.fixed_key, run.natural_key[ch - 'a'] + run.base);
-    const PlainElement e{false, key, run.length, run.gate};
-    if (c < 0 || !kEndsPlainNote[c] || !write_plain_element(ctx_, run, e)) return {ch, c};
-    ++ctx_.shortcut_counts.run_elements;
-    return {};
-  }
-
-  // Gets the character `s_` is on, as the stream would; where a bound could
+  auto hand_back = [&] {
+    in.cur = s.at;
+    ctx.rd.delivered = delivered + (budget_set - std::max<int64_t>(budget, 0));
+    ctx.shortcut_counts.run_elements += elements;
+    elements = 0;
+    out.finish();
+  };
+  // Gets the character `s` is on, as the stream would; where a bound could
   // be reached, checks them as before every command, with the state handed
   // back before its message.
-  void take() {
-    ++s_.at;
-    if (--budget_ >= 0) {
-      ++delivered_;
-      return;
+  auto take = [&] {
+    ++s.at;
+    if (--budget >= 0) return;
+    hand_back();
+    ReaderState& rd = ctx.rd;
+    if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx);
+    check_limits(ctx);
+    delivered = rd.delivered;
+    out.restart();
+    budget = take_budget(ctx, delivered, out.size());
+    budget_set = budget;
+  };
+  auto write = [&](const PlainElement& e) {
+    if (e.rest) {
+      // The rest takes back the pending delta: the writer must hold it.
+      out.finish();
+      const bool written = write_plain_rest(ctx.wr, e);
+      out.restart();
+      return written;
     }
-    hand_back();
-    ReaderState& rd = ctx_.rd;
-    if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx_);
-    check_limits(ctx_);
-    delivered_ = rd.delivered;
-    out_.restart();
-    set_budget();
-  }
+    if (!fits_track(out.cur_step(), e)) return false;
+    // At the default length a note has the shape's bytes, whatever its key
+    // (its gate follows from its length).
+    if (e.length == run.length)
+      out.put_shaped(e.key);
+    else
+      out.put(e.key, run.vel, e.gate, run.off_vel, e.length - e.gate);
+    return true;
+  };
 
-  LeftOver give_back(LeftOver result) {
-    hand_back();
-    return result;
+  for (;;) {
+    int next;
+    if (s.at < s.end && ch != 'r' && kEndsPlainNote[s.bytes[s.at]]) {
+      // The common note: its letter alone, at the default length.
+      next = s.bytes[s.at];
+      if (out.cur_step() > std::numeric_limits<int32_t>::max() - run.length) {
+        hand_back();
+        return {ch};
+      }
+      const int32_t key = run.natural_key[static_cast<unsigned>(ch - 'a') & 7] + run.base;
+      out.put_shaped(file_key(run.fixed_key, key));
+    } else {
+      PlainElement e;
+      next = read_plain_element(ctx, run, ch, s, e);
+      if (next == -1) {
+        Scan after = s;
+        const bool alone = ch != 'r' && look(after) == -1;
+        if (alone) s = after;  // the separators, passed as the stream passes them
+        hand_back();
+        if (!alone) return {ch};
+        return note_before_stream_work(ctx, run, ch);
+      }
+      if (!write(e)) {
+        hand_back();
+        return {ch};
+      }
+    }
+    ++elements;
+    while (is_octave_step(next)) {
+      take();
+      step_octave(ctx, run, next);
+      next = look(s);
+      if (next == -1) break;
+    }
+    if (!starts_plain_element(next)) {
+      hand_back();
+      return {};
+    }
+    take();
+    ch = next;
   }
-
-  void hand_back() {
-    ctx_.fp1->cur = s_.at;
-    ctx_.rd.delivered = delivered_;
-    ctx_.shortcut_counts.run_elements += elements_;
-    elements_ = 0;
-    out_.finish();
-  }
-
-  Context& ctx_;
-  Scan s_;                // the line, read in place
-  NotePairs out_;         // the notes written so far
-  int64_t delivered_;     // the pass's count of characters got
-  int64_t budget_ = 0;    // characters that can be got before a bound is checked
-  int64_t elements_ = 0;  // elements written and not yet counted
-};
+}
 
 }  // namespace
 
@@ -394,8 +395,7 @@ LeftOver play_plain_run(Context& ctx, int ch) {
   if (!starts_plain_element(ch) || ctx.rd.reader_state != in_line || !start_plain_run(ctx, run))
     return {ch};
   if (ctx.rd.track_positions || line_time_pending(ctx)) return run_through_stream(ctx, run, ch);
-  InPlaceRun in_place(ctx, run);
-  return in_place.play(run, ch);
+  return play_in_place(ctx, run, ch);
 }
 
 }  // namespace kantel

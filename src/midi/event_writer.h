@@ -166,6 +166,7 @@ class NotePairs {
     last_delta_ = tail;
     cur_step_ += gate + tail;
     p_ = store_vlq(p, static_cast<uint32_t>(tail));
+    shaped_last_ = false;
   }
 
   /// Sets the values of put_shaped. A note of them takes the same bytes but
@@ -196,10 +197,9 @@ class NotePairs {
     std::memcpy(p_, shape_bytes_.data(), kRoom);
     p_[shape_key_at_[0]] = static_cast<uint8_t>(key);
     p_[shape_key_at_[1]] = static_cast<uint8_t>(key);
-    last_delta_pos_ = static_cast<int32_t>(p_ - base_) + shape_tail_at_;
-    last_delta_ = shape_.tail;
     cur_step_ += shape_.gate + shape_.tail;
     p_ += shape_size_;
+    shaped_last_ = true;  // where its pending delta stands follows from p_
   }
 
   /// The step at the end of the notes written so far.
@@ -211,6 +211,10 @@ class NotePairs {
   /// used again after it, starting from the writer's state as it is then.
   void finish() {
     EventWriter& w = *w_;
+    if (shaped_last_) {
+      last_delta_ = shape_.tail;
+      last_delta_pos_ = static_cast<int32_t>(p_ - base_) - (shape_size_ - shape_tail_at_);
+    }
     w.running_status = status_;
     w.cur_step = cur_step_;
     w.last_delta = last_delta_;
@@ -219,6 +223,7 @@ class NotePairs {
   }
   void restart() {
     EventWriter& w = *w_;
+    shaped_last_ = false;
     status_ = w.running_status;
     cur_step_ = w.cur_step;
     last_delta_ = w.last_delta;
@@ -270,6 +275,7 @@ class NotePairs {
   int32_t cur_step_;
   int32_t last_delta_;
   int32_t last_delta_pos_;
+  bool shaped_last_ = false;                  // the last note was shaped: its delta is the shape's
   Values shape_{};                            // put_shaped's values
   int16_t shape_status_ = -1;                 // the running status its bytes need (-1 none)
   std::array<uint8_t, kRoom> shape_bytes_{};  // its bytes, keys 0, status byte where needed
