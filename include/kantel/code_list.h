@@ -112,7 +112,9 @@
   X(track_ends_early, 6)   /* a track ends before the longest one */                   \
   X(program_differs, 7)    /* a track sets a program the channel's first track does not */ \
   X(bars_not_checked, 8)   /* more bar lines than the check keeps: the rest go unchecked */ \
-  X(value_clamped, 9)      /* a "D", "BS" or "w" value outside its range, written as another */
+  X(value_clamped, 9)      /* a "D", "BS" or "w" value outside its range, written as another */ \
+  X(number_wrapped, 10)    /* decimal digits beyond 16 bits, read as the number they wrap to */ \
+  X(length_no_steps, 11)   /* a note value so short that the length has no step */
 
 /* Messages about the run rather than a command: the switches, the files,
    the preprocessor, the finished file. */

@@ -30,6 +30,8 @@ constexpr LintText kLintTexts[] = {
     {lint_program_differs,
      "track {} sets program {} on channel {}, where track {} sets program {}"},
     {lint_value_clamped, "'{}' value {} is out of range {}..{}; written as {}"},
+    {lint_number_wrapped, "number {} is out of range -32768..32767; read as {}"},
+    {lint_length_no_steps, "length {} is shorter than a step; written as 0 steps"},
     {lint_bars_not_checked,
      "bar line '|' at step {} and those after it are not checked (over {} bar lines)"},
 };
@@ -221,6 +223,14 @@ void lint_value(Context& ctx, const char* command, int32_t value, int32_t low, i
   if (value >= low && value <= high) return;
   warn(ctx, lint_value_clamped, command_spot(ctx),
        {command, num(value), num(low), num(high), num(written)});
+}
+
+void lint_number(Context& ctx, const std::string& written, int16_t value) {
+  warn(ctx, lint_number_wrapped, command_spot(ctx), {written, num(value)});
+}
+
+void lint_no_steps(Context& ctx, const std::string& written) {
+  warn(ctx, lint_length_no_steps, command_spot(ctx), {written});
 }
 
 void lint_program(Context& ctx) {

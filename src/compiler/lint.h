@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "compiler/context.h"
 
@@ -24,6 +25,11 @@ void lint_level(Context& ctx, int16_t value);
 /// `written`.
 void lint_value(Context& ctx, const char* command, int32_t value, int32_t low, int32_t high,
                 int32_t written);
+/// Decimal digits were read as `value` in 16 bits; `written` is the number
+/// they spell (its first digits, followed by "...", when too long to hold).
+void lint_number(Context& ctx, const std::string& written, int16_t value);
+/// A note value, `written` as the text gave it, makes a length of no step.
+void lint_no_steps(Context& ctx, const std::string& written);
 /// "@" has set ctx.track_state.program.
 void lint_program(Context& ctx);
 

@@ -3,9 +3,11 @@
 #include "compiler/numbers.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/byte_class.h"
 #include "compiler/diagnostics.h"
+#include "compiler/lint.h"
 #include "compiler/message_table.h"
 #include "reader/char_stream.h"
 
@@ -29,12 +31,31 @@ void skip(Context& ctx) {
   next_char(ctx, nc_skip);
 }
 
-// Decimal digits in 16 bits with wrap-around, starting from `value`.
-int16_t read_decimal(Context& ctx, int16_t value) {
+constexpr uint64_t kShownCap = 100000000000000000;  // 10^17: the digits shown stay exact
+
+// What decimal digits spell, for a message: `shown` holds the first of them,
+// `more` tells whether others followed.
+std::string spelled(uint64_t shown, bool more) {
+  return std::to_string(shown) + (more ? "..." : "");
+}
+
+// Decimal digits in 16 bits with wrap-around. "--lint" is told of digits
+// that spell more than 16 bits hold: the number read is another. After a
+// "-" the digits may spell 32768, which is -32768 as written.
+int16_t read_decimal(Context& ctx, bool after_minus) {
+  int16_t value = 0;
+  uint64_t shown = 0;  // the digits as written, as far as they stay exact
+  bool more = false;   // digits beyond those in `shown`
   for (int c = peek(ctx); is_digit(c); c = peek(ctx)) {
     skip(ctx);
     value = static_cast<int16_t>(value * 10 + (c - '0'));
+    if (!ctx.lint) continue;
+    if (shown < kShownCap)
+      shown = shown * 10 + static_cast<uint64_t>(c - '0');
+    else
+      more = true;
   }
+  if (shown > INT16_MAX + uint64_t{after_minus}) lint_number(ctx, spelled(shown, more), value);
   return value;
 }
 
@@ -94,13 +115,14 @@ int16_t read_sign(Context& ctx) {
 }
 
 // The first term after its sign; false when no number stands here.
-bool read_term(Context& ctx, int16_t& value) {
+// `after_minus`: a "-" stands right before it.
+bool read_term(Context& ctx, int16_t& value, bool after_minus) {
   int c = peek(ctx);
   if (c == '&') {
     skip(ctx);
     value = read_length(ctx);
   } else if (c >= '1' && c <= '9') {
-    value = read_decimal(ctx, 0);
+    value = read_decimal(ctx, after_minus);
   } else if (c == '0') {
     skip(ctx);
     c = peek(ctx);
@@ -108,7 +130,7 @@ bool read_term(Context& ctx, int16_t& value) {
       skip(ctx);
       value = read_hex(ctx);
     } else {
-      value = read_decimal(ctx, 0);  // a leading zero is not octal
+      value = read_decimal(ctx, after_minus);  // a leading zero is not octal
     }
   } else if (c == 'x') {
     skip(ctx);
@@ -133,7 +155,7 @@ bool read_term(Context& ctx, int16_t& value) {
 int16_t read_number(Context& ctx, int16_t& form) {
   form = read_sign(ctx);
   int16_t value = 0;
-  if (!read_term(ctx, value)) {
+  if (!read_term(ctx, value, form == form_down)) {
     // A sign alone is a step of one in its direction.
     if (form == form_plain) form = form_omitted;
     return form == form_omitted ? 0 : form;
@@ -150,7 +172,8 @@ int16_t read_number(Context& ctx, int16_t& form) {
     // alone (one step in its direction) or nothing ends the chain.
     const int16_t rest_form = read_sign(ctx);
     int16_t term = 0;
-    if (!read_term(ctx, term)) return static_cast<int16_t>(value + sign * rest_form);
+    const bool after_minus = rest_form == form_down || (rest_form == form_plain && c == '-');
+    if (!read_term(ctx, term, after_minus)) return static_cast<int16_t>(value + sign * rest_form);
     if (rest_form != form_plain) term = static_cast<int16_t>(term * rest_form);
     value = static_cast<int16_t>(value + sign * term);
   }
@@ -186,7 +209,13 @@ int32_t length_of_term(Context& ctx, int16_t& c) {
   }
   if (steps) return d == 1 ? n : static_cast<int32_t>((2 * d - 1) * n / d);
   if (n == 0) return 0;
-  return static_cast<int32_t>(((2 * d - 1) * 4 * ctx.dir.timebase / d) / n);
+  const auto length = static_cast<int32_t>(((2 * d - 1) * 4 * ctx.dir.timebase / d) / n);
+  // The digits stop counting at the cap: "over" says so rather than name a
+  // number never written.
+  if (ctx.lint && length == 0)
+    lint_no_steps(ctx,
+                  n < kDigitsCap ? std::to_string(n) : "over " + std::to_string(kDigitsCap - 1));
+  return length;
 }
 
 // A partial of a length, or the whole.

@@ -33,6 +33,7 @@ struct LintCase {
 
 const std::string kKey = "Warning: key ";
 const std::string kBar = "Warning: bar line '|' at step ";
+const std::string kNumber = "Warning: number ";
 
 TEST(Lint, EachProbableMistakeIsWarnedAt) {
   const LintCase cases[] = {
@@ -106,7 +107,32 @@ TEST(Lint, EachProbableMistakeIsWarnedAt) {
        {"Warning: channel 'C20' is out of range 1..16; counted round to channel 4"
         " in line 2, column 5. <inc.mml>"},
        {{"inc.mml", "\n  A C20 c\n"}}},
+      {"decimal digits beyond 16 bits, in a level, an octave and a tempo",
+       "A v4294967396 c o4294967300 c t100000 c\n",
+       {kNumber + "4294967396 is out of range -32768..32767; read as 100 in line 1, column 3.",
+        kNumber + "4294967300 is out of range -32768..32767; read as 4 in line 1, column 17.",
+        kNumber + "100000 is out of range -32768..32767; read as -31072 in line 1, column 31."}},
+      {"digits too many to hold: the first of them",
+       "A v12345678901234567890123 c\n",
+       {kNumber + "123456789012345678... is out of range -32768..32767; read as 17611 in line 1, "
+                  "column 3.",
+        "Warning: level 17611 is out of range 0..127; written as 127 in line 1, column 3."}},
+      {"a term of a chain",
+       "A v1+40000 c\n",
+       {kNumber + "40000 is out of range -32768..32767; read as -25536 in line 1, column 3.",
+        "Warning: level -25535 is out of range 0..127; written as 0 in line 1, column 3."}},
+      {"a note value shorter than a step, and a default length",
+       "A c40000 l99999999999999999999 d\n",
+       {"Warning: length 40000 is shorter than a step; written as 0 steps in line 1, column 3.",
+        "Warning: length over 999999 is shorter than a step; written as 0 steps in line 1, "
+        "column 10."}},
       // What is no mistake.
+      {"the ends of 16 bits, -32768 written with its sign",
+       "A v32767 v-32768 v0-32768 c\n",
+       {"Warning: level 32767 is out of range 0..127; written as 127 in line 1, column 3.",
+        "Warning: level -32641 is out of range 0..127; written as 0 in line 1, column 10.",
+        "Warning: level -32768 is out of range 0..127; written as 0 in line 1, column 18."}},
+      {"a note of no length written as such", "A c0 d %0 e\n", {}},
       {"bar lines on the bars", "A BT3,4 l4 c c c | c c c |\n", {}},
       {"bar lines on the bars of another track's meter",
        "A BT3,4 r1 r2\nB l4 c c c | c c c |\n",
@@ -203,7 +229,7 @@ TEST(Lint, TheReadmeTableIsTrue) {
         << r.console;
     ++rows;
   }
-  EXPECT_EQ(rows, 8);  // one row per kind of warning that a small score shows
+  EXPECT_EQ(rows, 10);  // one row per kind of warning that a small score shows
 }
 
 TEST(Lint, TheBundledExamplesGiveNone) {
