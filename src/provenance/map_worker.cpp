@@ -9,7 +9,7 @@
 namespace kantel {
 
 MapWorker::MapWorker(const SourceMap& map)
-    : map_(map), places_(map), out_(mf_open_mem()), thread_([this] { run(); }) {}
+    : map_(map), out_(mf_open_mem()), thread_([this] { run(); }) {}
 
 MapWorker::~MapWorker() {
   {
@@ -78,7 +78,8 @@ void MapWorker::write(TrackJob& job) {
   } else {
     events_->resume(chunk);
   }
-  text_.add({map_, refs_, places_}, *events_, *out_);
+  if (!places_) places_.emplace(map_);
+  text_.add({map_, refs_, *places_}, *events_, *out_);
   if (job.last) text_.end(*out_);
 }
 

@@ -58,7 +58,7 @@ class MapWorker final {
 
   // Only the thread reads and writes these once it has started.
   const SourceMap& map_;
-  PlaceNumbers places_;
+  std::optional<PlaceNumbers> places_;  // made on the thread, with its first piece
   std::vector<uint32_t> mark_words_;  // every job's marks, one after the other
   std::vector<TextRef> refs_;         // every job's commands of macro texts
   OriginMarks::Cursor marks_;         // read on from piece to piece

@@ -4,6 +4,14 @@
 
 namespace kantel {
 
+void OriginMarks::Words::grow(size_t needed) {
+  const size_t room = std::max(needed, room_ * 2 + 1024);
+  std::unique_ptr<uint32_t[]> words(new uint32_t[room]);  // not cleared: written before read
+  std::copy(words_.get(), words_.get() + used_, words.get());
+  words_ = std::move(words);
+  room_ = room;
+}
+
 OriginMarks::Place OriginMarks::last_place(uint32_t offset) const {
   // Called before the new mark's word is counted: it is the last word, or the escape's three.
   const size_t width = !escapes_.empty() && escapes_.back().word + 3 == words_.size() ? 3 : 1;
@@ -43,7 +51,7 @@ void OriginMarks::pop_escape() {
   last_offset_ = escapes_.back().last_offset;
   last_origin_ = escapes_.back().last_origin;
   escapes_.pop_back();
-  words_.resize(words_.size() - 3);
+  words_.shrink(words_.size() - 3);
 }
 
 void OriginMarks::Cursor::start(uint32_t offset) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "midi/event_tags.h"
@@ -21,6 +22,35 @@ constexpr uint32_t kOriginCopyright = 2;  // the "#copyright" directive
 // before it begins, and how far its origin lies from that one's. A mark that
 // does not fit takes three words (a tag, its offset and its origin).
 class OriginMarks final : public EventTagSink {
+  // The packed words: room reserved for millions that is neither cleared
+  // nor touched before it is written, and one check of room per mark.
+  class Words {
+   public:
+    size_t size() const { return used_; }
+    size_t room() const { return room_ - used_; }
+    const uint32_t* data() const { return words_.get(); }
+    uint32_t back() const { return words_[used_ - 1]; }
+    uint32_t operator[](size_t i) const { return words_[i]; }
+    /// Only where room() is not 0.
+    void push_in_room(uint32_t w) { words_[used_++] = w; }
+    void push_back(uint32_t w) {
+      if (used_ == room_) grow(used_ + 1);
+      words_[used_++] = w;
+    }
+    void pop_back() { --used_; }
+    void shrink(size_t n) { used_ = n; }
+    void reserve(size_t n) {
+      if (n > room_) grow(n);
+    }
+
+   private:
+    void grow(size_t needed);
+
+    std::unique_ptr<uint32_t[]> words_;
+    size_t used_ = 0;  // words written
+    size_t room_ = 0;  // words the block holds
+  };
+
   // Where a mark's word begins and what came before it: for a cursor that
   // starts midway, and for taking an escaped mark back.
   struct Place {
@@ -148,8 +178,8 @@ class OriginMarks final : public EventTagSink {
     const int64_t turn = int64_t{origin} - int64_t{last_origin_};
     // Nearly every mark: one word, with room for it and no checkpoint due.
     if (step <= kStepMask && turn >= -kTurnLimit && turn < kTurnLimit &&
-        words_.capacity() - words_.size() >= 3 && count_ % kCheckpointEvery != 0)
-      words_.push_back(step | zigzag(turn) << kStepBits);
+        words_.room() >= 3 && count_ % kCheckpointEvery != 0)
+      words_.push_in_room(step | zigzag(turn) << kStepBits);
     else
       add_rare(offset, origin, step, turn);
     ++count_;
@@ -174,7 +204,7 @@ class OriginMarks final : public EventTagSink {
   // A mark that does not fit one word, needs room or is due a checkpoint.
   void add_rare(uint32_t offset, uint32_t origin, uint32_t step, int64_t turn);
 
-  std::vector<uint32_t> words_;
+  Words words_;
   std::vector<Place> escapes_;      // every escaped mark
   std::vector<Place> checkpoints_;  // every kCheckpointEvery-th mark
   size_t count_ = 0;
