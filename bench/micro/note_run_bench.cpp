@@ -35,11 +35,11 @@ void BM_compile_track_of_notes(benchmark::State& state) {
   rig.ctx.shortcuts = state.range(0) != 0;
   for (auto _ : state) {
     rig.begin_pass(0);
-    rig.ctx.fp2 = kantel::mf_open_mem(size_t{1} << 20);
-    rig.ctx.wr.fp = rig.ctx.fp2.get();
+    rig.ctx.streams.tracks = kantel::mf_open_mem(size_t{1} << 20);
+    rig.ctx.writer.fp = rig.ctx.streams.tracks.get();
     rig.console.str("");
     kantel::compile_track(rig.ctx);
-    benchmark::DoNotOptimize(rig.ctx.fp2->end);
+    benchmark::DoNotOptimize(rig.ctx.streams.tracks->end);
   }
   state.SetItemsProcessed(state.iterations() * kLines * kPerLine);
   state.SetLabel(state.range(0) != 0 ? "shortcut" : "general path");

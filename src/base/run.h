@@ -1,10 +1,8 @@
-// What every part of one compilation shares: the console, the file store, the
-// switches and directives, the streams and the console text waiting to be
-// printed. The reader's and the compiler's state build on it, so that the
-// preprocessor sees no more than this.
+// The run's I/O, which every part of one compilation writes to: the console,
+// the file store, the bounds, the console text waiting to be printed and the
+// reports a caller reads.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,33 +17,6 @@
 #include "kantel/codes.h"
 
 namespace kantel {
-
-// Switches of the command line and KANTEL_OPTIONS; each one flips its flag.
-struct Options {
-  int16_t opt_format1 = 1;        // 1 format 1 output; 0 merged format 0 ("-f")
-  int16_t opt_transpose = 0;      // semitones added to every note ("-t")
-  int16_t opt_swap_octave = 0;    // ">" and "<" exchanged ("-x", "#swap <>")
-  int16_t opt_swap_velocity = 0;  // ")" and "(" exchanged ("-v", "#swap ()")
-  int16_t opt_kanji = 1;          // Shift-JIS lead bytes in strings ("-m" turns off)
-  int16_t opt_warn_only = 0;      // unknown characters only warn ("-w")
-  int16_t opt_classic = 0;        // older handling of comments and macro texts ("-c")
-  MessageFormat message_format = MessageFormat::console;  // "--message-format"
-  bool opt_lint = false;  // warnings for probable mistakes ("--lint")
-
-  // Not flags: "-I" adds a directory, "--seed" sets the seed.
-  std::vector<std::string> include_dirs;  // searched for include files, in order
-  std::optional<uint32_t> seed;           // of the random velocity spread; none: the clock
-};
-
-// Settings of the source's directives.
-struct Directives {
-  std::optional<std::string> title_text;      // "#title", first meta event of the conductor
-  std::optional<std::string> copyright_text;  // "#copyright"
-  int16_t timebase = 48;                      // steps per quarter note ("#timebase")
-  int16_t xtempo = 100;                       // tempo scale in percent ("#xtempo")
-  int16_t german = 0;                         // German note names ("#german", toggles)
-  int16_t bc525 = 0;                          // compatibility mode ("#bc525")
-};
 
 // One error or warning as data, beside the console text that words it.
 struct Report {
@@ -66,29 +37,16 @@ struct Run {
   ConsoleOut console;  // standard output of the program
   ConsoleOut errors;   // standard error: the messages in the GNU form
   FileStore* files;    // where every stream opens its file
-
-  Options opt;
-  Directives dir;
+  MessageFormat message_format = MessageFormat::console;  // "--message-format"
   Limits limits;  // bounds against runaway scores
 
   // Console text: pieces collect in msg_buf until a warning, a track end, an
   // echo or the end of the run prints it.
   std::string msg_buf;
 
-  // Streams.
-  std::string out_name;  // output file name
-  MFilePtr in_fp;        // the source
-  MFilePtr out_fp;       // output file: header and conductor track
-  MFilePtr fp1;          // the intermediate text (memory only, never on disk)
-  MFilePtr fp2;          // every compiled track chunk, one after the other
-  MFilePtr fp4;          // the format 0 file while it is built
-
   // Where the intermediate text came from; engaged (before preprocessing)
   // only by a run that asks for positions, so other runs build none of it.
   std::optional<SourceMap> source_map;
-  // Which lines of fp1 came from a file in UTF-8, whose strings hold no
-  // Shift-JIS characters: [n - 1] for line n.
-  std::vector<bool> utf8_lines;
 
   // What a caller of the library reads besides the console text.
   std::string source_name;              // the main source as opened

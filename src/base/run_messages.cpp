@@ -4,14 +4,14 @@ namespace kantel {
 
 bool report(Run& run, bool warning, Code code, std::string message, std::string file,
             int line, int column) {
-  if (run.opt.message_format == MessageFormat::gnu) {
+  if (run.message_format == MessageFormat::gnu) {
     const SourceSpot spot{file, line, column};
     run.errors << gnu_message(!warning, message, line > 0 ? &spot : nullptr);
     run.errors.flush();
   }
   run.reports.push_back(
       {warning, code, std::move(message), std::move(file), line, column});
-  return run.opt.message_format == MessageFormat::console;
+  return run.message_format == MessageFormat::console;
 }
 
 void add_run_message(Run& run, Code code, std::string_view console_text) {
@@ -25,7 +25,7 @@ void run_error(Run& run, Code code, std::string_view console_text) {
 }
 
 void end_console_line(const Run& run, std::string& text) {
-  if (run.opt.message_format != MessageFormat::console && !text.empty() && text.back() != '\n')
+  if (run.message_format != MessageFormat::console && !text.empty() && text.back() != '\n')
     text += '\n';
 }
 

@@ -11,7 +11,7 @@
 namespace kantel {
 
 // Each half of "BS" is a 7-bit number; one outside 0..127 moves the other.
-static void lint_halves(Context& ctx, int16_t hi, int16_t lo) {
+static void lint_halves(TrackCompiler& ctx, int16_t hi, int16_t lo) {
   const int16_t bend = clamp16(static_cast<int16_t>(hi * 128 + lo), 0, 16383);
   lint_value(ctx, "BS", hi, 0, 127, bend / 128);
   lint_value(ctx, "BS", lo, 0, 127, bend % 128);
@@ -19,7 +19,7 @@ static void lint_halves(Context& ctx, int16_t hi, int16_t lo) {
 
 // "BS" hi ["," lo]: the coarse part replaced or moved; the fine part too when
 // given, cleared otherwise.
-static int16_t bend_set(Context& ctx, int16_t bend) {
+static int16_t bend_set(TrackCompiler& ctx, int16_t bend) {
   int16_t form;
   int16_t hi = static_cast<int16_t>(bend / 128);
   int16_t lo = static_cast<int16_t>(bend % 128);
@@ -36,7 +36,7 @@ static int16_t bend_set(Context& ctx, int16_t bend) {
 }
 
 // The bend commands "BS" (and "~"), "BB" and "BW", by their letter.
-static void bend_command(Context& ctx, int letter) {
+static void bend_command(TrackCompiler& ctx, int letter) {
   int16_t& bend = ctx.track_state.kind_value[kind_bend];
   if (bend == -1) bend = kind_default[kind_bend];
   int16_t old = bend;
@@ -52,16 +52,16 @@ static void bend_command(Context& ctx, int letter) {
     moved = static_cast<int16_t>(bend + n * 128);
   }
   bend = clamp16(moved, 0, 16383);
-  int16_t& swept = ctx.sw.sweep_value[kind_bend];
+  int16_t& swept = ctx.sweeps.sweep_value[kind_bend];
   swept = static_cast<int16_t>(swept + bend - old);
-  if (!queue_has_kind(ctx, kind_bend)) put_bend(ctx.wr, bend);
+  if (!queue_has_kind(ctx, kind_bend)) put_bend(ctx.writer, bend);
 }
 
-static void bend_range(Context& ctx) {
-  put_rpn(ctx.wr, 0, 0, data_byte(ctx, read_plain(ctx, err_bend_range_wrong), "BR"));
+static void bend_range(TrackCompiler& ctx) {
+  put_rpn(ctx.writer, 0, 0, data_byte(ctx, read_plain(ctx, err_bend_range_wrong), "BR"));
 }
 
-void cmd_bend_family(Context& ctx) {
+void cmd_bend_family(TrackCompiler& ctx) {
   int16_t letter = get_char(ctx);
   switch (letter) {
     case 'B':
@@ -77,26 +77,27 @@ void cmd_bend_family(Context& ctx) {
   }
 }
 
-void cmd_bend_tilde(Context& ctx) {
+void cmd_bend_tilde(TrackCompiler& ctx) {
   bend_command(ctx, 'S');
 }
 
-void cmd_detune(Context& ctx) {
+void cmd_detune(TrackCompiler& ctx) {
   int16_t form;
   int16_t n = read_given(ctx, form, err_detune_wrong);
   const int16_t data = clamp16(static_cast<int16_t>(n + 64), 0, 127);
   if (ctx.lint) lint_value(ctx, "D", n, -64, 63, data - 64);
-  put_rpn(ctx.wr, 0, 1, data);
+  put_rpn(ctx.writer, 0, 1, data);
 }
 
-void cmd_nrpn(Context& ctx) {
+void cmd_nrpn(TrackCompiler& ctx) {
   int16_t msb = read_plain(ctx, err_nrpn_wrong);
   expect_comma(ctx, err_nrpn_wrong);
   int16_t lsb = read_plain(ctx, err_nrpn_wrong);
   expect_comma(ctx, err_nrpn_wrong);
   int16_t data = read_plain(ctx, err_nrpn_wrong);
   if (peek_char(ctx) == ',') diag(ctx, err_nrpn_too_many_parameters);
-  put_nrpn(ctx.wr, data_byte(ctx, msb, "N"), data_byte(ctx, lsb, "N"), data_byte(ctx, data, "N"));
+  put_nrpn(ctx.writer, data_byte(ctx, msb, "N"), data_byte(ctx, lsb, "N"),
+           data_byte(ctx, data, "N"));
 }
 
 }  // namespace kantel

@@ -8,7 +8,7 @@
 
 namespace kantel {
 
-void cmd_channel(Context& ctx) {
+void cmd_channel(TrackCompiler& ctx) {
   int16_t form;
   int16_t n = read_number(ctx, form);
   // Channels count round in both directions: C17 is C1, and C0 (or a
@@ -16,14 +16,14 @@ void cmd_channel(Context& ctx) {
   // channel outside 0..15.
   int16_t channel = static_cast<int16_t>(static_cast<int16_t>(n - 1) % 16);
   if (channel < 0) channel = static_cast<int16_t>(channel + 16);
-  ctx.wr.channel = channel;
+  ctx.writer.channel = channel;
   if (ctx.lint) lint_channel(ctx, n);
   read_title(ctx);
   // The new channel's first events carry their status, values and selections.
-  reset_writer(ctx.wr);
+  reset_writer(ctx.writer);
 }
 
-void cmd_program(Context& ctx) {
+void cmd_program(TrackCompiler& ctx) {
   TrackState& ts = ctx.track_state;
   int16_t form;
   int16_t n = read_given(ctx, form, err_program_change_wrong,
@@ -34,45 +34,45 @@ void cmd_program(Context& ctx) {
   }
   ts.program = data_byte(ctx, static_cast<int16_t>(n + ts.program_offset), "@");
   if (ctx.lint) lint_program(ctx);
-  if (ctx.wr.mute) return;
-  program_change(ctx.wr, ts.program, false);
-  put_delta(ctx.wr, *ctx.wr.fp, 0);
+  if (ctx.writer.mute) return;
+  program_change(ctx.writer, ts.program, false);
+  put_delta(ctx.writer, *ctx.writer.fp, 0);
 }
 
-void cmd_bank(Context& ctx) {
+void cmd_bank(TrackCompiler& ctx) {
   TrackState& ts = ctx.track_state;
   ts.bank_msb = read_plain(ctx, err_bank_select_wrong);
   expect_comma(ctx, err_bank_select_wrong);
   ts.bank_lsb = read_plain(ctx, err_bank_select_wrong);
   ts.bank_msb = data_byte(ctx, ts.bank_msb, "H");
   ts.bank_lsb = data_byte(ctx, ts.bank_lsb, "H");
-  if (ctx.wr.mute) return;
-  cc_raw(ctx.wr, 0, ts.bank_msb);
-  put_delta(ctx.wr, *ctx.wr.fp, 0);
-  cc_raw(ctx.wr, 32, ts.bank_lsb);
-  put_delta(ctx.wr, *ctx.wr.fp, 0);
+  if (ctx.writer.mute) return;
+  cc_raw(ctx.writer, 0, ts.bank_msb);
+  put_delta(ctx.writer, *ctx.writer.fp, 0);
+  cc_raw(ctx.writer, 32, ts.bank_lsb);
+  put_delta(ctx.writer, *ctx.writer.fp, 0);
 }
 
-void cmd_control(Context& ctx) {
+void cmd_control(TrackCompiler& ctx) {
   int16_t controller = read_plain(ctx, err_control_change_wrong);
   expect_comma(ctx, err_control_change_wrong);
   int16_t value = read_plain(ctx, err_control_change_wrong);
-  put_cc(ctx.wr, data_byte(ctx, controller, "y"), data_byte(ctx, value, "y"));
+  put_cc(ctx.writer, data_byte(ctx, controller, "y"), data_byte(ctx, value, "y"));
 }
 
-void cmd_sustain_on(Context& ctx) {
-  put_cc(ctx.wr, 64, 127);
+void cmd_sustain_on(TrackCompiler& ctx) {
+  put_cc(ctx.writer, 64, 127);
 }
-void cmd_sustain_off(Context& ctx) {
-  put_cc(ctx.wr, 64, 0);
-}
-
-void cmd_resend(Context& ctx) {
-  cc_changed(ctx.wr, -1, 0);
-  bend_changed(ctx.wr, -1);
+void cmd_sustain_off(TrackCompiler& ctx) {
+  put_cc(ctx.writer, 64, 0);
 }
 
-void cmd_keyoff_velocity(Context& ctx) {
+void cmd_resend(TrackCompiler& ctx) {
+  cc_changed(ctx.writer, -1, 0);
+  bend_changed(ctx.writer, -1);
+}
+
+void cmd_keyoff_velocity(TrackCompiler& ctx) {
   int16_t form;
   int16_t n = read_given(ctx, form, err_key_off_velocity_wrong);
   int16_t& vel = ctx.track_state.keyoff_velocity;

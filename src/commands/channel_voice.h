@@ -4,34 +4,34 @@
 
 #include <cstdint>
 
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 
 /// A level 0..127: plain, or relative to `current`; -1 when omitted.
-int16_t read_level(Context& ctx, int16_t current);
+int16_t read_level(TrackCompiler& ctx, int16_t current);
 /// As read_level, but an omitted number keeps `current`.
-int16_t read_level_keep(Context& ctx, int16_t current);
+int16_t read_level_keep(TrackCompiler& ctx, int16_t current);
 /// The level command of kind k ("v", "E", "p", "G", "TC", "TR"); `error` is
 /// raised when the number is missing (0: none, as for pan).
-void level_command(Context& ctx, int kind, ErrorCode error);
+void level_command(TrackCompiler& ctx, int kind, ErrorCode error);
 
-void cmd_channel(Context& ctx);          // "C"
-void cmd_volume(Context& ctx);           // "v"
-void cmd_expression(Context& ctx);       // "E", or "EX"/"EE"
-void cmd_pan(Context& ctx);              // "p"
-void cmd_pressure(Context& ctx);         // "G"
-void cmd_program(Context& ctx);          // "@"
-void cmd_bank(Context& ctx);             // "H"
-void cmd_control(Context& ctx);          // "y"
-void cmd_sustain_on(Context& ctx);       // "P"
-void cmd_sustain_off(Context& ctx);      // "X"
-void cmd_resend(Context& ctx);           // "s"
-void cmd_velocity(Context& ctx);         // "k", or "kr"
-void cmd_velocity_up(Context& ctx);      // ")"
-void cmd_velocity_down(Context& ctx);    // "("
-void cmd_rel_vel_step(Context& ctx);     // "V"
-void cmd_keyoff_velocity(Context& ctx);  // "w"
-void cmd_mute(Context& ctx);             // "="
+void cmd_channel(TrackCompiler& ctx);          // "C"
+void cmd_volume(TrackCompiler& ctx);           // "v"
+void cmd_expression(TrackCompiler& ctx);       // "E", or "EX"/"EE"
+void cmd_pan(TrackCompiler& ctx);              // "p"
+void cmd_pressure(TrackCompiler& ctx);         // "G"
+void cmd_program(TrackCompiler& ctx);          // "@"
+void cmd_bank(TrackCompiler& ctx);             // "H"
+void cmd_control(TrackCompiler& ctx);          // "y"
+void cmd_sustain_on(TrackCompiler& ctx);       // "P"
+void cmd_sustain_off(TrackCompiler& ctx);      // "X"
+void cmd_resend(TrackCompiler& ctx);           // "s"
+void cmd_velocity(TrackCompiler& ctx);         // "k", or "kr"
+void cmd_velocity_up(TrackCompiler& ctx);      // ")"
+void cmd_velocity_down(TrackCompiler& ctx);    // "("
+void cmd_rel_vel_step(TrackCompiler& ctx);     // "V"
+void cmd_keyoff_velocity(TrackCompiler& ctx);  // "w"
+void cmd_mute(TrackCompiler& ctx);             // "="
 
 }  // namespace kantel

@@ -19,13 +19,13 @@ namespace kantel {
 namespace {
 
 // Adapts a handler that does not need its command character.
-template <void (*F)(Context&)>
-void call(Context& ctx, int) {
+template <void (*F)(TrackCompiler&)>
+void call(TrackCompiler& ctx, int) {
   F(ctx);
 }
 
 // A character that no command takes: a warning with "-w", otherwise an error.
-void not_a_command(Context& ctx, int ch) {
+void not_a_command(TrackCompiler& ctx, int ch) {
   // A NUL byte quotes nothing, as the C text it once was.
   const char text = static_cast<char>(ch);
   const std::string_view piece(&text, text != 0 ? 1 : 0);
@@ -33,28 +33,28 @@ void not_a_command(Context& ctx, int ch) {
   diag_warn(ctx, warn_cannot_interpret, piece);
 }
 
-void german_b(Context& ctx, int ch) {
+void german_b(TrackCompiler& ctx, int ch) {
   if (ctx.dir.german)
     play_note(ctx, ch);
   else
     not_a_command(ctx, ch);
 }
 
-void obsolete_rest(Context& ctx, int) {
+void obsolete_rest(TrackCompiler& ctx, int) {
   diag_warn(ctx, warn_caret_rest);
   play_note(ctx, 'r');
 }
 
 // "KI" and "KJ" set the key signature; any other "K" prefixes a note-on.
-void key_or_note_on(Context& ctx, int ch) {
-  int next = next_char(ctx, nc_peek);
+void key_or_note_on(TrackCompiler& ctx, int ch) {
+  int next = next_char(ctx.reader, nc_peek);
   if (next == 'I' || next == 'J')
     cmd_key_signature(ctx);
   else
     play_note(ctx, ch);
 }
 
-void old_transpose(Context& ctx, int ch) {
+void old_transpose(TrackCompiler& ctx, int ch) {
   if (ctx.dir.bc525)
     cmd_rel_transpose(ctx);
   else
@@ -123,7 +123,7 @@ const std::array<CommandHandler, 256> kTable = build_table();
 
 }  // namespace
 
-void dispatch(Context& ctx, int ch) {
+void dispatch(TrackCompiler& ctx, int ch) {
   CommandHandler handler = ch >= 0 && ch < 256 ? kTable[ch] : nullptr;
   if (handler)
     handler(ctx, ch);

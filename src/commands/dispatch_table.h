@@ -3,11 +3,11 @@
 
 #include <array>
 
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 
 /// A handler is called with its command character already consumed.
-using CommandHandler = void (*)(Context& ctx, int ch);
+using CommandHandler = void (*)(TrackCompiler& ctx, int ch);
 
 }  // namespace kantel

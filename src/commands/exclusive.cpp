@@ -27,7 +27,7 @@ struct Exclusive {
   int16_t sx_enc_mode = 0;       // an EncodingMode
 };
 
-static void append(Context& ctx, Exclusive& sx, int value) {
+static void append(TrackCompiler& ctx, Exclusive& sx, int value) {
   if (sx.sx_data.size() >= kExclusiveMax) diag(ctx, err_exclusive_wrong, kTooLong);
   sx.sx_data.push_back(static_cast<uint8_t>(value));
 }
@@ -38,7 +38,7 @@ static int16_t count(const Exclusive& sx) {
 
 // A number of sx_width bits, most significant bit first, after the waiting
 // bits; each full byte becomes an entry.
-static void pack_bits(Context& ctx, Exclusive& sx, int16_t value) {
+static void pack_bits(TrackCompiler& ctx, Exclusive& sx, int16_t value) {
   int width = sx.sx_width;
   if (value < -(1 << (width - 1)) || value > (1 << width) - 1)
     diag(ctx, err_exclusive_wrong,
@@ -54,7 +54,7 @@ static void pack_bits(Context& ctx, Exclusive& sx, int16_t value) {
   }
 }
 
-static void store_number(Context& ctx, Exclusive& sx, int16_t value) {
+static void store_number(TrackCompiler& ctx, Exclusive& sx, int16_t value) {
   if (sx.sx_width == 8 && sx.sx_pending == 0)
     append(ctx, sx, value);  // its low 8 bits
   else
@@ -63,7 +63,7 @@ static void store_number(Context& ctx, Exclusive& sx, int16_t value) {
 }
 
 // Waiting bits, filled up with zero bits, become an entry.
-static void flush_bits(Context& ctx, Exclusive& sx) {
+static void flush_bits(TrackCompiler& ctx, Exclusive& sx) {
   if (sx.sx_pending == 0) return;
   append(ctx, sx, sx.sx_acc >> 8);
   sx.sx_acc = 0;
@@ -72,7 +72,7 @@ static void flush_bits(Context& ctx, Exclusive& sx) {
 
 // Groups of seven bytes, each preceded by a byte of their top bits (bit k
 // for the k-th byte), the bytes themselves with the top bit cleared.
-static void encode_seven_bit(Context& ctx, Exclusive& sx, const std::vector<uint8_t>& block) {
+static void encode_seven_bit(TrackCompiler& ctx, Exclusive& sx, const std::vector<uint8_t>& block) {
   for (size_t group = 0; group < block.size(); group += 7) {
     size_t n = std::min<size_t>(7, block.size() - group);
     int tops = 0;
@@ -84,7 +84,7 @@ static void encode_seven_bit(Context& ctx, Exclusive& sx, const std::vector<uint
   }
 }
 
-static void encode_block(Context& ctx, Exclusive& sx) {
+static void encode_block(TrackCompiler& ctx, Exclusive& sx) {
   std::vector<uint8_t> block(sx.sx_data.begin() + sx.sx_enc_start, sx.sx_data.end());
   sx.sx_data.resize(sx.sx_enc_start);
   if (sx.sx_enc_mode == enc_seven_bit) {
@@ -99,7 +99,7 @@ static void encode_block(Context& ctx, Exclusive& sx) {
 }
 
 // The entry that makes the block sum to 0 modulo 128.
-static void append_checksum(Context& ctx, Exclusive& sx) {
+static void append_checksum(TrackCompiler& ctx, Exclusive& sx) {
   int sum = 0;
   for (size_t i = sx.sx_sum_start; i < sx.sx_data.size(); ++i)
     sum += sx.sx_data[i];
@@ -109,7 +109,7 @@ static void append_checksum(Context& ctx, Exclusive& sx) {
 
 // "}": an encoding block closes before the checksum block around it; a "}"
 // with no block open is ignored.
-static void close_block(Context& ctx, Exclusive& sx) {
+static void close_block(TrackCompiler& ctx, Exclusive& sx) {
   flush_bits(ctx, sx);
   if (sx.sx_enc_start != -1)
     encode_block(ctx, sx);
@@ -120,7 +120,7 @@ static void close_block(Context& ctx, Exclusive& sx) {
 // After "{": "T" or "N" opens an encoding block, anything else a checksum
 // block. A block of a kind already open would lose the outer one's bytes or
 // checksum, so it is refused.
-static void open_block(Context& ctx, Exclusive& sx) {
+static void open_block(TrackCompiler& ctx, Exclusive& sx) {
   int c = peek_char(ctx);
   if (c == 'T' || c == 't' || c == 'N' || c == 'n') {
     if (sx.sx_enc_start != -1) diag(ctx, err_exclusive_wrong, "one encoding block at a time");
@@ -136,7 +136,7 @@ static void open_block(Context& ctx, Exclusive& sx) {
 }
 
 // "B" w "_": the width in bits of the next number, only in an encoding block.
-static void read_width(Context& ctx, Exclusive& sx) {
+static void read_width(TrackCompiler& ctx, Exclusive& sx) {
   if (sx.sx_enc_start == -1) diag(ctx, err_exclusive_wrong, kWidthForm);
   skip_char(ctx);
   int digit = get_char(ctx);
@@ -147,7 +147,7 @@ static void read_width(Context& ctx, Exclusive& sx) {
 
 // A number; a sign is allowed only in an encoding block. `expected` says
 // what may stand here when no number does.
-static void read_value(Context& ctx, Exclusive& sx, const char* expected) {
+static void read_value(TrackCompiler& ctx, Exclusive& sx, const char* expected) {
   int16_t form;
   int16_t value = read_given(ctx, form, err_exclusive_wrong, expected);
   if (form != form_plain && sx.sx_enc_start == -1)
@@ -155,7 +155,7 @@ static void read_value(Context& ctx, Exclusive& sx, const char* expected) {
   store_number(ctx, sx, value);
 }
 
-static void read_string_item(Context& ctx, Exclusive& sx) {
+static void read_string_item(TrackCompiler& ctx, Exclusive& sx) {
   std::string sx_string;
   if (read_string(ctx, sx_string, kExclusiveMax) == kExclusiveMax)
     diag(ctx, err_exclusive_wrong, kTooLong);
@@ -163,22 +163,22 @@ static void read_string_item(Context& ctx, Exclusive& sx) {
     append(ctx, sx, static_cast<uint8_t>(c));
 }
 
-static void write_message(Context& ctx, Exclusive& sx, bool with_header) {
+static void write_message(TrackCompiler& ctx, Exclusive& sx, bool with_header) {
   if (sx.sx_sum_start != -1 || sx.sx_enc_start != -1)
     diag(ctx, err_exclusive_wrong, "a '}' for each '{'");
   flush_bits(ctx, sx);
-  MFile& f = *ctx.wr.fp;
+  MFile& f = *ctx.writer.fp;
   if (with_header) {
     mf_putc(0xF0, f);
     write_vlq(f, static_cast<uint32_t>(sx.sx_data.size()));
   }
   for (uint8_t b : sx.sx_data)
     mf_putc(b, f);
-  forget_status(ctx.wr);
-  put_delta(ctx.wr, f, 0);
+  forget_status(ctx.writer);
+  put_delta(ctx.writer, f, 0);
 }
 
-void cmd_exclusive(Context& ctx, bool with_header) {
+void cmd_exclusive(TrackCompiler& ctx, bool with_header) {
   Exclusive sx;
   sx.sx_data.reserve(kExclusiveMax);
   read_value(ctx, sx, "a number first");  // the first item is always a number

@@ -8,7 +8,7 @@
 
 namespace kantel {
 
-void cmd_filter(Context& ctx) {
+void cmd_filter(TrackCompiler& ctx) {
   switch (get_char(ctx)) {
     case 'C':
       return level_command(ctx, kind_cutoff, err_command_tc_wrong);
@@ -21,7 +21,7 @@ void cmd_filter(Context& ctx) {
 }
 
 // "MON" n or "MOF", the "MO" consumed up to the "O".
-static void modulation_on_off(Context& ctx) {
+static void modulation_on_off(TrackCompiler& ctx) {
   TrackState& ts = ctx.track_state;
   int16_t& level = ts.kind_value[kind_modulation];
   if (level == -1) level = kind_default[kind_modulation];
@@ -37,13 +37,13 @@ static void modulation_on_off(Context& ctx) {
     default:
       diag(ctx, err_no_command_mo);
   }
-  int16_t& swept = ctx.sw.sweep_value[kind_modulation];
+  int16_t& swept = ctx.sweeps.sweep_value[kind_modulation];
   swept = static_cast<int16_t>(swept + level - old);
   ts.mod_delay = -1;
-  if (!queue_has_kind(ctx, kind_modulation)) put_kind(ctx.wr, kind_modulation, level);
+  if (!queue_has_kind(ctx, kind_modulation)) put_kind(ctx.writer, kind_modulation, level);
 }
 
-void cmd_modulation(Context& ctx) {
+void cmd_modulation(TrackCompiler& ctx) {
   if (peek_char(ctx) == 'O') return modulation_on_off(ctx);
   TrackState& ts = ctx.track_state;
   ts.kind_value[kind_modulation] = 0;

@@ -12,15 +12,15 @@ namespace kantel {
 
 namespace {
 
-int16_t peek(Context& ctx) {
-  return next_char(ctx, nc_peek);
+int16_t peek(TrackCompiler& ctx) {
+  return next_char(ctx.reader, nc_peek);
 }
-void skip(Context& ctx) {
-  next_char(ctx, nc_skip);
+void skip(TrackCompiler& ctx) {
+  next_char(ctx.reader, nc_skip);
 }
 
 // The number of a command that cannot do without one.
-int16_t required_number(Context& ctx, ErrorCode error, int16_t& form) {
+int16_t required_number(TrackCompiler& ctx, ErrorCode error, int16_t& form) {
   int16_t value = read_number(ctx, form);
   if (form == form_omitted) diag(ctx, error);
   return value;
@@ -34,14 +34,14 @@ int16_t fifths_of(int letter) {
 
 }  // namespace
 
-void cmd_octave(Context& ctx) {
+void cmd_octave(TrackCompiler& ctx) {
   int16_t form;
   int16_t n = required_number(ctx, err_octave_wrong, form);
   TrackState& ts = ctx.track_state;
   ts.octave = form == form_plain ? n : static_cast<int16_t>(ts.octave + n);
 }
 
-void cmd_transpose(Context& ctx) {
+void cmd_transpose(TrackCompiler& ctx) {
   if (peek(ctx) == '_') {
     skip(ctx);
     cmd_rel_transpose(ctx);
@@ -51,16 +51,16 @@ void cmd_transpose(Context& ctx) {
   ctx.track_state.transpose = required_number(ctx, err_transfer_wrong, form);
 }
 
-void cmd_rel_transpose(Context& ctx) {
+void cmd_rel_transpose(TrackCompiler& ctx) {
   int16_t form;
   int16_t n = required_number(ctx, err_relative_transfer_wrong, form);
   ctx.track_state.transpose = static_cast<int16_t>(ctx.track_state.transpose + n);
 }
 
-void cmd_key_signature(Context& ctx) {
-  int mode = next_char(ctx, nc_get);
+void cmd_key_signature(TrackCompiler& ctx) {
+  int mode = next_char(ctx.reader, nc_get);
   int16_t k = mode == 'I' ? -3 : 0;  // a minor key shares the signature a third above
-  int letter = next_char(ctx, nc_get);
+  int letter = next_char(ctx.reader, nc_get);
   if (letter < 'a' || letter > 'h') diag(ctx, err_command_kj_ki_wrong);
   bool german = ctx.dir.german != 0;
   if (letter == 'h' && !german) diag(ctx, err_command_kj_ki_wrong);
@@ -80,21 +80,21 @@ void cmd_key_signature(Context& ctx) {
   ctx.track_state.key_signature = k;
 }
 
-void cmd_fixed_key(Context& ctx) {
+void cmd_fixed_key(TrackCompiler& ctx) {
   int16_t form;
   int16_t n = read_number(ctx, form);
   if (n < 0) diag(ctx, err_command_j_wrong);
   if (form != form_omitted) ctx.track_state.fixed_key = n;
 }
 
-void cmd_gate_ratio(Context& ctx) {
+void cmd_gate_ratio(TrackCompiler& ctx) {
   int16_t form;
   int16_t n = read_number(ctx, form);
   if (n < 0 || n > 8) diag(ctx, err_command_q_wrong);
   if (form != form_omitted) ctx.track_state.gate_ratio = n;
 }
 
-void cmd_gate_cut(Context& ctx) {
+void cmd_gate_cut(TrackCompiler& ctx) {
   int16_t form;
   int16_t cut = read_number(ctx, form);
   if (form != form_omitted) ctx.track_state.gate_cut = cut;
@@ -105,12 +105,12 @@ void cmd_gate_cut(Context& ctx) {
   if (form == form_plain) ctx.track_state.gate_min = min;
 }
 
-void cmd_rhythm(Context& ctx) {
-  if (next_char(ctx, nc_get) != 'T') diag(ctx, err_no_command_r);
+void cmd_rhythm(TrackCompiler& ctx) {
+  if (next_char(ctx.reader, nc_get) != 'T') diag(ctx, err_no_command_r);
   ctx.track_state.gate_min = -1;
 }
 
-void cmd_variables(Context& ctx) {
+void cmd_variables(TrackCompiler& ctx) {
   if (peek(ctx) != '{') diag(ctx, err_command_z_wrong);
   skip(ctx);
   for (;;) {

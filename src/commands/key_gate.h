@@ -1,18 +1,18 @@
 // Octave, transposition, key, gate and variable commands.
 #pragma once
 
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 
-void cmd_octave(Context& ctx);         // "o"
-void cmd_transpose(Context& ctx);      // "_", or "__"
-void cmd_rel_transpose(Context& ctx);  // "__" and "*" (bc525)
-void cmd_key_signature(Context& ctx);  // "KJ", "KI" (the "K" consumed)
-void cmd_fixed_key(Context& ctx);      // "J"
-void cmd_gate_ratio(Context& ctx);     // "Q"
-void cmd_gate_cut(Context& ctx);       // "q"
-void cmd_rhythm(Context& ctx);         // "RT"
-void cmd_variables(Context& ctx);      // "Z"
+void cmd_octave(TrackCompiler& ctx);         // "o"
+void cmd_transpose(TrackCompiler& ctx);      // "_", or "__"
+void cmd_rel_transpose(TrackCompiler& ctx);  // "__" and "*" (bc525)
+void cmd_key_signature(TrackCompiler& ctx);  // "KJ", "KI" (the "K" consumed)
+void cmd_fixed_key(TrackCompiler& ctx);      // "J"
+void cmd_gate_ratio(TrackCompiler& ctx);     // "Q"
+void cmd_gate_cut(TrackCompiler& ctx);       // "q"
+void cmd_rhythm(TrackCompiler& ctx);         // "RT"
+void cmd_variables(TrackCompiler& ctx);      // "Z"
 
 }  // namespace kantel

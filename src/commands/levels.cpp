@@ -10,7 +10,7 @@
 
 namespace kantel {
 
-int16_t read_level(Context& ctx, int16_t current) {
+int16_t read_level(TrackCompiler& ctx, int16_t current) {
   int16_t form;
   int16_t value = read_number(ctx, form);
   if (form == form_omitted) return -1;
@@ -19,12 +19,12 @@ int16_t read_level(Context& ctx, int16_t current) {
   return clamp16(value, 0, 127);
 }
 
-int16_t read_level_keep(Context& ctx, int16_t current) {
+int16_t read_level_keep(TrackCompiler& ctx, int16_t current) {
   int16_t level = read_level(ctx, current);
   return level == -1 ? current : level;
 }
 
-void level_command(Context& ctx, int kind, ErrorCode error) {
+void level_command(TrackCompiler& ctx, int kind, ErrorCode error) {
   int16_t& level = ctx.track_state.kind_value[kind];
   if (level == -1) level = kind_default[kind];
   int16_t old = level;
@@ -34,27 +34,27 @@ void level_command(Context& ctx, int kind, ErrorCode error) {
     level = 2;  // a pan without a number
   }
   // A sweep of this kind in progress continues from the moved level.
-  int16_t& swept = ctx.sw.sweep_value[kind];
+  int16_t& swept = ctx.sweeps.sweep_value[kind];
   swept = static_cast<int16_t>(swept + level - old);
   if (kind == kind_pressure) {
-    put_press(ctx.wr, level);
+    put_press(ctx.writer, level);
     return;
   }
   // While entries of the kind are pending, they carry the change.
-  if (!queue_has_kind(ctx, kind)) put_kind(ctx.wr, kind, level);
+  if (!queue_has_kind(ctx, kind)) put_kind(ctx.writer, kind, level);
 }
 
-void cmd_volume(Context& ctx) {
+void cmd_volume(TrackCompiler& ctx) {
   level_command(ctx, kind_volume, err_volume_wrong);
 }
 
-void cmd_expression(Context& ctx) {
+void cmd_expression(TrackCompiler& ctx) {
   if (skip_if(ctx, 'E')) return cmd_exclusive(ctx, false);
   if (skip_if(ctx, 'X')) return cmd_exclusive(ctx, true);
   level_command(ctx, kind_expression, err_expression_wrong);
 }
 
-void cmd_pan(Context& ctx) {
+void cmd_pan(TrackCompiler& ctx) {
   level_command(ctx, kind_pan, err_none);
   TrackState& ts = ctx.track_state;
   if (!skip_if(ctx, ',')) {
@@ -66,7 +66,7 @@ void cmd_pan(Context& ctx) {
   if (skip_if(ctx, ',')) ts.pan_bounce = read_number(ctx, form);
 }
 
-void cmd_pressure(Context& ctx) {
+void cmd_pressure(TrackCompiler& ctx) {
   level_command(ctx, kind_pressure, err_channel_press_wrong);
 }
 

@@ -47,22 +47,22 @@ constexpr PathErrors envelope_errors{err_command_f_wrong, err_filter_argument_wr
 constexpr ErrorCode lfo_wrong = err_command_i_wrong;
 constexpr ErrorCode lfo_range = err_command_i_argument_wrong;
 
-const KindLetter& read_kind(Context& ctx, ErrorCode code) {
-  const int16_t ch = next_char(ctx, nc_get);
+const KindLetter& read_kind(TrackCompiler& ctx, ErrorCode code) {
+  const int16_t ch = next_char(ctx.reader, nc_get);
   for (const KindLetter& kl : kind_letters)
     if (kl.letter == ch) return kl;
   diag(ctx, code);
 }
 
-int16_t read_required(Context& ctx, ErrorCode code) {
+int16_t read_required(TrackCompiler& ctx, ErrorCode code) {
   int16_t form = 0;
   const int16_t value = read_number(ctx, form);
   if (form == form_omitted) diag(ctx, code);
   return value;
 }
 
-void expect_comma(Context& ctx, ErrorCode code) {
-  if (next_char(ctx, nc_get) != ',') diag(ctx, code);
+void expect_comma(TrackCompiler& ctx, ErrorCode code) {
+  if (next_char(ctx.reader, nc_get) != ',') diag(ctx, code);
 }
 
 int16_t scaled(int16_t value, int16_t multiplier) {
@@ -71,7 +71,7 @@ int16_t scaled(int16_t value, int16_t multiplier) {
 
 // "," start "," len1 "," chg1 ["," len2 "," chg2 ...] after the interval.
 // Returns the total of the stage lengths.
-int32_t read_path(Context& ctx, PathTable& path, int16_t multiplier, ErrorCode code) {
+int32_t read_path(TrackCompiler& ctx, PathTable& path, int16_t multiplier, ErrorCode code) {
   expect_comma(ctx, code);
   path[path_start] = scaled(read_required(ctx, code), multiplier);
   expect_comma(ctx, code);
@@ -84,9 +84,9 @@ int32_t read_path(Context& ctx, PathTable& path, int16_t multiplier, ErrorCode c
     expect_comma(ctx, code);
     path[path_change(stages)] = scaled(read_required(ctx, code), multiplier);
     ++stages;
-    if (next_char(ctx, nc_peek) != ',') break;
+    if (next_char(ctx.reader, nc_peek) != ',') break;
     if (stages == kMaxStages) diag(ctx, code);
-    next_char(ctx, nc_skip);
+    next_char(ctx.reader, nc_skip);
   }
   path[path_stages] = static_cast<int16_t>(stages);
   return total;
@@ -94,32 +94,32 @@ int32_t read_path(Context& ctx, PathTable& path, int16_t multiplier, ErrorCode c
 
 // Switching an envelope or LFO off puts the level back where the commands
 // left it, unless a sweep of the kind is still carrying it.
-void restore_level(Context& ctx, int kind) {
-  if (ctx.wr.mute || queue_has_kind(ctx, kind)) return;
+void restore_level(TrackCompiler& ctx, int kind) {
+  if (ctx.writer.mute || queue_has_kind(ctx, kind)) return;
   const int16_t level = ctx.track_state.kind_value[kind];
-  if (level != -1) put_kind(ctx.wr, kind, level);
+  if (level != -1) put_kind(ctx.writer, kind, level);
 }
 
 }  // namespace
 
-void cmd_sweep(Context& ctx) {
+void cmd_sweep(TrackCompiler& ctx) {
   const KindLetter& kl = read_kind(ctx, sweep_errors.letter);
   int16_t form = 0;
   const int16_t interval = read_number(ctx, form);
   if (form == form_omitted || interval <= 0) diag(ctx, sweep_errors.arg);
-  PathTable path = ctx.sw.sweep_table[kl.kind];
+  PathTable path = ctx.sweeps.sweep_table[kl.kind];
   path[path_interval] = interval;
   const int32_t total = read_path(ctx, path, kl.multiplier, sweep_errors.arg);
-  ctx.sw.sweep_table[kl.kind] = path;
-  if (!ctx.wr.mute) start_sweep(ctx, total, kl.kind);
+  ctx.sweeps.sweep_table[kl.kind] = path;
+  if (!ctx.writer.mute) start_sweep(ctx, total, kl.kind);
 }
 
-void cmd_envelope(Context& ctx) {
+void cmd_envelope(TrackCompiler& ctx) {
   const KindLetter& kl = read_kind(ctx, envelope_errors.letter);
   int16_t form = 0;
   const int16_t interval = read_number(ctx, form);
   if (form == form_omitted || interval < 0) diag(ctx, envelope_errors.arg);
-  PathTable& stored = ctx.sw.envelope_table[kl.kind];
+  PathTable& stored = ctx.sweeps.envelope_table[kl.kind];
   if (interval == 0) {
     stored[path_interval] = 0;
     restore_level(ctx, kl.kind);
@@ -129,21 +129,21 @@ void cmd_envelope(Context& ctx) {
   path[path_interval] = interval;
   read_path(ctx, path, kl.multiplier, envelope_errors.arg);
   stored = path;
-  ctx.sw.env_origin[kl.kind] = ctx.prov.org.now;
-  ctx.sw.generator_set = true;
+  ctx.sweeps.env_origin[kl.kind] = ctx.prov.org.now;
+  ctx.sweeps.generator_set = true;
 }
 
-void cmd_lfo(Context& ctx) {
+void cmd_lfo(TrackCompiler& ctx) {
   const KindLetter& kl = read_kind(ctx, lfo_wrong);
   LfoTable values{};
   int count = 0;
   for (;;) {
     values[count++] = read_required(ctx, lfo_wrong);
-    if (next_char(ctx, nc_peek) != ',') break;
+    if (next_char(ctx.reader, nc_peek) != ',') break;
     if (count == static_cast<int>(values.size())) diag(ctx, lfo_wrong);
-    next_char(ctx, nc_skip);
+    next_char(ctx.reader, nc_skip);
   }
-  LfoTable& stored = ctx.sw.lfo_table[kl.kind];
+  LfoTable& stored = ctx.sweeps.lfo_table[kl.kind];
   if (count == 1 && values[lfo_depth] == 0) {
     stored[lfo_depth] = 0;
     restore_level(ctx, kl.kind);
@@ -155,19 +155,19 @@ void cmd_lfo(Context& ctx) {
       values[lfo_delay] < 0 || values[lfo_fade] < 0)
     diag(ctx, lfo_range);
   stored = values;
-  ctx.sw.lfo_origin[kl.kind] = ctx.prov.org.now;
-  ctx.sw.generator_set = true;
+  ctx.sweeps.lfo_origin[kl.kind] = ctx.prov.org.now;
+  ctx.sweeps.generator_set = true;
 }
 
-void start_sweep(Context& ctx, int32_t total, int kind) {
-  GeneratorState& g = ctx.sw.gen[kind];
+void start_sweep(TrackCompiler& ctx, int32_t total, int kind) {
+  GeneratorState& g = ctx.sweeps.gen[kind];
   g.env_end = g.env_base = g.lfo_end = g.lfo_base = 0;
   int16_t& level = ctx.track_state.kind_value[kind];
   if (level == -1) level = kind_default[kind];
-  const PathTable& path = ctx.sw.sweep_table[kind];
+  const PathTable& path = ctx.sweeps.sweep_table[kind];
   const int32_t s = kind_scale[kind];
   const int32_t base = static_cast<int16_t>(level * s);
-  ctx.sw.sweep_value[kind] = level;
+  ctx.sweeps.sweep_value[kind] = level;
   int16_t cur = clamp_level(kind, base + path[path_start]);
   queue_step(ctx, kind, cur / s - base / s, 0);
   int32_t last = cur / s;

@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 
-void cmd_sweep(Context& ctx);     // "U"
-void cmd_envelope(Context& ctx);  // "F"
-void cmd_lfo(Context& ctx);       // "I"
-void start_sweep(Context& ctx, int32_t total, int kind);
+void cmd_sweep(TrackCompiler& ctx);     // "U"
+void cmd_envelope(TrackCompiler& ctx);  // "F"
+void cmd_lfo(TrackCompiler& ctx);       // "I"
+void start_sweep(TrackCompiler& ctx, int32_t total, int kind);
 
 }  // namespace kantel

@@ -11,13 +11,13 @@ namespace kantel {
 namespace {
 
 // Consumes `c` when it comes next.
-bool take(Context& ctx, int c) {
-  if (next_char(ctx, nc_peek) != c) return false;
-  next_char(ctx, nc_skip);
+bool take(TrackCompiler& ctx, int c) {
+  if (next_char(ctx.reader, nc_peek) != c) return false;
+  next_char(ctx.reader, nc_skip);
   return true;
 }
 
-int16_t read_beat_number(Context& ctx) {
+int16_t read_beat_number(TrackCompiler& ctx) {
   int16_t form;
   int16_t n = read_number(ctx, form);
   if (form != form_plain) diag(ctx, err_beat_wrong);
@@ -30,7 +30,7 @@ int16_t read_beat_number(Context& ctx) {
 // sets or changes it), "t)" returns to the tempo saved last. The events are
 // resolved only when the conductor track is written, in step order across
 // all tracks; a muted stretch still changes the tempo.
-void cmd_tempo(Context& ctx) {
+void cmd_tempo(TrackCompiler& ctx) {
   int16_t kind = cond_tempo;
   int16_t value = 0;
   if (take(ctx, ')')) {
@@ -44,18 +44,18 @@ void cmd_tempo(Context& ctx) {
     if (form == form_plain && value == 0) diag(ctx, err_tempo_wrong);
     if (form != form_plain) kind |= cond_bit_relative;
   }
-  cond_append(ctx.cond, kind, value, ctx.wr.cur_step);
+  cond_append(ctx.conductor, kind, value, ctx.writer.cur_step);
 }
 
 // "BT" n "," d: a time signature of n beats of 1/d notes.
-void cmd_beat(Context& ctx) {
+void cmd_beat(TrackCompiler& ctx) {
   int16_t numerator = read_beat_number(ctx);
   if (!take(ctx, ',')) diag(ctx, err_beat_wrong);
   int16_t denominator = read_beat_number(ctx);
   if (ctx.lint) lint_meter(ctx, numerator, denominator);
   // Both share one 16-bit value; what does not fit wraps.
   auto packed = static_cast<int16_t>(numerator * 100 + denominator);
-  cond_append(ctx.cond, cond_time_signature, packed, ctx.wr.cur_step);
+  cond_append(ctx.conductor, cond_time_signature, packed, ctx.writer.cur_step);
 }
 
 }  // namespace kantel

@@ -6,14 +6,14 @@
 
 namespace kantel {
 
-static int16_t raw_get(Context& ctx) {
-  return next_char(ctx, nc_get, 1);
+static int16_t raw_get(TrackCompiler& ctx) {
+  return next_char(ctx.reader, nc_get, 1);
 }
-static int16_t raw_peek(Context& ctx) {
-  return next_char(ctx, nc_peek, 1);
+static int16_t raw_peek(TrackCompiler& ctx) {
+  return next_char(ctx.reader, nc_peek, 1);
 }
-static void raw_skip(Context& ctx) {
-  next_char(ctx, nc_skip, 1);
+static void raw_skip(TrackCompiler& ctx) {
+  next_char(ctx.reader, nc_skip, 1);
 }
 
 static int hex_digit(int c) {
@@ -29,7 +29,7 @@ static int octal_digit(int c) {
 
 // Up to `count` more digits of a numeric escape, each taken only when it is
 // a digit of the base.
-static int more_digits(Context& ctx, int value, int count, int base, int (*digit)(int)) {
+static int more_digits(TrackCompiler& ctx, int value, int count, int base, int (*digit)(int)) {
   for (int i = 0; i < count; ++i) {
     int d = digit(raw_peek(ctx));
     if (d < 0) break;
@@ -41,7 +41,7 @@ static int more_digits(Context& ctx, int value, int count, int base, int (*digit
 
 // The byte of an escape sequence, its backslash consumed; -1 when the text
 // ends after the backslash.
-static int escape_byte(Context& ctx) {
+static int escape_byte(TrackCompiler& ctx) {
   int c = raw_get(ctx);
   if (c == -1) return -1;
   if (c == 'x') return more_digits(ctx, 0, 2, 16, hex_digit);
@@ -49,7 +49,7 @@ static int escape_byte(Context& ctx) {
   return escape_char(c);
 }
 
-int read_string(Context& ctx, std::string& buf, int max) {
+int read_string(TrackCompiler& ctx, std::string& buf, int max) {
   if (peek_char(ctx) != '"') return -1;
   skip_char(ctx);
   buf.clear();
@@ -67,7 +67,7 @@ int read_string(Context& ctx, std::string& buf, int max) {
     if (c == -1) return count();
     buf.push_back(static_cast<char>(c));
     // An escaped byte never begins a double-byte character.
-    if (!escaped && kanji_lead_byte(ctx, c)) {
+    if (!escaped && kanji_lead_byte(ctx.reader, c)) {
       if (count() == max) return max;
       int trail = raw_get(ctx);  // stored unexamined, even a quote or a backslash
       if (trail == -1) return count();
@@ -77,19 +77,19 @@ int read_string(Context& ctx, std::string& buf, int max) {
   return max;
 }
 
-void write_text_meta(Context& ctx, int type, const std::string& text) {
-  MFile& f = *ctx.wr.fp;
+void write_text_meta(TrackCompiler& ctx, int type, const std::string& text) {
+  MFile& f = *ctx.writer.fp;
   size_t length = std::min(text.find('\0'), text.size());
   mf_putc(0xFF, f);
   mf_putc(type, f);
   write_vlq(f, static_cast<uint32_t>(length));
   for (size_t i = 0; i < length; ++i)
     mf_putc(static_cast<uint8_t>(text[i]), f);
-  forget_status(ctx.wr);
-  put_delta(ctx.wr, f, 0);
+  forget_status(ctx.writer);
+  put_delta(ctx.writer, f, 0);
 }
 
-void read_title(Context& ctx) {
+void read_title(TrackCompiler& ctx) {
   std::string title;
   int n = read_string(ctx, title, 257);
   if (n == -1) return;  // no title: the old one stays
@@ -112,7 +112,7 @@ constexpr TextType kTextTypes[] = {
     {'C', 7},  // cue point
 };
 
-void cmd_text(Context& ctx) {
+void cmd_text(TrackCompiler& ctx) {
   int letter = get_char(ctx);
   int type = -1;
   for (const TextType& t : kTextTypes)

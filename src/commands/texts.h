@@ -3,18 +3,18 @@
 
 #include <string>
 
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 
 /// Reads a quoted string into buf: -1 when no quote follows; max when the
 /// string reached max bytes (too long); otherwise the bytes stored.
-int read_string(Context& ctx, std::string& buf, int max);
+int read_string(TrackCompiler& ctx, std::string& buf, int max);
 /// FF type, the length and the text up to its first NUL; then a zero delta.
-void write_text_meta(Context& ctx, int type, const std::string& text);
+void write_text_meta(TrackCompiler& ctx, int type, const std::string& text);
 /// The optional title after "C" n.
-void read_title(Context& ctx);
-void cmd_text(Context& ctx);                         // "W"
-void cmd_exclusive(Context& ctx, bool with_header);  // "EX" (true) and "EE"
+void read_title(TrackCompiler& ctx);
+void cmd_text(TrackCompiler& ctx);                         // "W"
+void cmd_exclusive(TrackCompiler& ctx, bool with_header);  // "EX" (true) and "EE"
 
 }  // namespace kantel

@@ -6,14 +6,14 @@
 namespace kantel {
 
 // "kr" range ["," shape]: the random spread applied at every note.
-static void random_velocity(Context& ctx) {
+static void random_velocity(TrackCompiler& ctx) {
   TrackState& ts = ctx.track_state;
   int16_t form;
   ts.vel_rand_range = read_number(ctx, form);
   ts.vel_rand_shape = skip_if(ctx, ',') ? read_number(ctx, form) : int16_t{1};
 }
 
-void cmd_velocity(Context& ctx) {
+void cmd_velocity(TrackCompiler& ctx) {
   if (skip_if(ctx, 'r')) return random_velocity(ctx);
   TrackState& ts = ctx.track_state;
   ts.velocity = read_level(ctx, ts.velocity);
@@ -29,7 +29,7 @@ void cmd_velocity(Context& ctx) {
 
 // Adds `direction` times the amount to the velocity; no number means the
 // step set by "V".
-static void relative_velocity(Context& ctx, int direction) {
+static void relative_velocity(TrackCompiler& ctx, int direction) {
   TrackState& ts = ctx.track_state;
   int16_t form;
   int16_t n = read_number(ctx, form);
@@ -39,14 +39,14 @@ static void relative_velocity(Context& ctx, int direction) {
   ts.velocity = clamp16(moved, 0, 127);
 }
 
-void cmd_velocity_up(Context& ctx) {
+void cmd_velocity_up(TrackCompiler& ctx) {
   relative_velocity(ctx, 1);
 }
-void cmd_velocity_down(Context& ctx) {
+void cmd_velocity_down(TrackCompiler& ctx) {
   relative_velocity(ctx, -1);
 }
 
-void cmd_rel_vel_step(Context& ctx) {
+void cmd_rel_vel_step(TrackCompiler& ctx) {
   int16_t form;
   ctx.track_state.rel_vel_step = read_number(ctx, form);
 }

@@ -64,8 +64,8 @@ std::string with_hint(std::string text, std::string_view piece) {
 
 }  // namespace
 
-std::string error_text(const Context& ctx, ErrorCode code, std::string_view piece) {
-  std::string text = worded(error_table[code], limit_value(ctx.limits, code), piece);
+std::string error_text(const TrackCompiler& ctx, ErrorCode code, std::string_view piece) {
+  std::string text = worded(error_table[code], limit_value(ctx.run.limits, code), piece);
   return code == err_cannot_interpret ? with_hint(std::move(text), piece) : text;
 }
 
@@ -89,9 +89,9 @@ static int32_t exact_line(const MessageAt& at) {
   return at.column_line ? at.column_line : at.line;
 }
 
-static bool in_file(const Context& ctx, const MessageAt& at, const SourcePos& p) {
-  const std::string& file = at.include ? *at.include : ctx.source_name;
-  return p.known() && ctx.source_map->files[p.file] == file;
+static bool in_file(const TrackCompiler& ctx, const MessageAt& at, const SourcePos& p) {
+  const std::string& file = at.include ? *at.include : ctx.run.source_name;
+  return p.known() && ctx.run.source_map->files[p.file] == file;
 }
 
 // The column of the first of `candidates` that stands on the line a message
@@ -99,9 +99,9 @@ static bool in_file(const Context& ctx, const MessageAt& at, const SourcePos& p)
 // line. A logical line joined from continued lines is named by its first
 // line; the character taken `last`, on a later one, gives its own line too.
 // Nothing changes when no positions are kept.
-static void place_column(const Context& ctx, MessageAt& at, const SourcePos& last,
+static void place_column(const TrackCompiler& ctx, MessageAt& at, const SourcePos& last,
                          std::initializer_list<SourcePos> candidates) {
-  if (!ctx.source_map) return;
+  if (!ctx.run.source_map) return;
   for (const SourcePos& p : candidates) {
     if (in_file(ctx, at, p) && p.line == at.line) {
       at.column = p.column;
@@ -118,20 +118,19 @@ static void place_column(const Context& ctx, MessageAt& at, const SourcePos& las
 // later line) at the character it examined last: the one it got, or the one
 // a peek left next; in a macro's text at the call. The stream's own messages
 // point at the byte it took last, else the one it reads next.
-static void place_message(const Context& ctx, MessageAt& at, bool in_command) {
-  if (!ctx.fp1) return;
-  const auto next = static_cast<uint32_t>(mf_pos(*ctx.fp1));
-  const SourcePos ahead = stream_position(ctx).pos;
+static void place_message(const TrackCompiler& ctx, MessageAt& at, bool in_command) {
+  const auto next = static_cast<uint32_t>(mf_pos(ctx.reader.text.bytes));
+  const SourcePos ahead = stream_position(ctx.reader).pos;
   if (in_command) {
-    const SourceRef cmd = command_position(ctx), got = got_position(ctx);
+    const SourceRef cmd = command_position(ctx), got = got_position(ctx.reader);
     return place_column(ctx, at, got.pos, {cmd.pos, cmd.call, got.pos, got.call, ahead});
   }
-  const SourcePos taken = next > 0 ? resolve(ctx, {next - 1, kNoOffset}).pos : SourcePos{};
+  const SourcePos taken = next > 0 ? resolve(ctx.run, {next - 1, kNoOffset}).pos : SourcePos{};
   place_column(ctx, at, taken, {taken, ahead});
 }
 
-static MessageAt message_at(const Context& ctx) {
-  const ReaderState& rd = ctx.rd;
+static MessageAt message_at(const TrackCompiler& ctx) {
+  const ReaderState& rd = ctx.reader.state;
   int32_t line = rd.line_no;
   const std::optional<std::string>* marker = &rd.marker_file;
   const bool in_command = !rd.in_stream && rd.got_any;
@@ -150,63 +149,63 @@ static MessageAt message_at(const Context& ctx) {
 // file's name, into the console text; or the message in the GNU form, the
 // source named too, onto the error stream. The column shows in the console
 // form only where asked: the older messages never had one.
-static void add_message(Context& ctx, bool warning, Code code, const std::string& text,
+static void add_message(TrackCompiler& ctx, bool warning, Code code, const std::string& text,
                         const MessageAt& at, bool show_column) {
-  const std::string& file = at.include ? *at.include : ctx.source_name;
-  if (!report(ctx, warning, code, text, file, exact_line(at), at.column)) return;
-  ctx.msg_buf += warning ? "Warning: " : "ERROR!  ";
-  ctx.msg_buf += text;
+  const std::string& file = at.include ? *at.include : ctx.run.source_name;
+  if (!report(ctx.run, warning, code, text, file, exact_line(at), at.column)) return;
+  ctx.run.msg_buf += warning ? "Warning: " : "ERROR!  ";
+  ctx.run.msg_buf += text;
   // The older messages keep the line they always named.
-  ctx.msg_buf += " in line " + std::to_string(show_column ? exact_line(at) : at.line);
-  if (show_column && at.column > 0) ctx.msg_buf += ", column " + std::to_string(at.column);
-  ctx.msg_buf += ".";
-  if (at.include) ctx.msg_buf += " <" + *at.include + ">";
-  ctx.msg_buf += "\n";
+  ctx.run.msg_buf += " in line " + std::to_string(show_column ? exact_line(at) : at.line);
+  if (show_column && at.column > 0) ctx.run.msg_buf += ", column " + std::to_string(at.column);
+  ctx.run.msg_buf += ".";
+  if (at.include) ctx.run.msg_buf += " <" + *at.include + ">";
+  ctx.run.msg_buf += "\n";
 }
 
 // Counts a warning; false past the limit, where the run goes on quietly
 // instead of flooding the console (a warning inside a loop repeats with
 // every pass).
-static bool count_warning(Context& ctx) {
-  return ++ctx.warnings <= ctx.limits.warnings;
+static bool count_warning(TrackCompiler& ctx) {
+  return ++ctx.warnings <= ctx.run.limits.warnings;
 }
 
 // After a warning: the notice at the limit, and the console text printed.
-static void end_warning(Context& ctx) {
-  if (ctx.warnings == ctx.limits.warnings)
-    add_run_message(ctx, Code::warnings_not_shown,
+static void end_warning(TrackCompiler& ctx) {
+  if (ctx.warnings == ctx.run.limits.warnings)
+    add_run_message(ctx.run, Code::warnings_not_shown,
                     "Warning: " + std::to_string(ctx.warnings) + " warnings; no more are shown\n");
   // The GNU form leaves the track's line whole on the console.
-  if (ctx.opt.message_format == MessageFormat::console) flush_msg(ctx);
+  if (ctx.run.message_format == MessageFormat::console) flush_msg(ctx.run);
 }
 
-SourceSpot command_spot(const Context& ctx) {
+SourceSpot command_spot(const TrackCompiler& ctx) {
   const MessageAt at = message_at(ctx);
   return {at.include ? *at.include : std::string(), exact_line(at), at.column};
 }
 
-BarPlace bar_place(const Context& ctx, const BarRead& bar) {
-  const std::optional<std::string>& marker = ctx.rd.pass_markers[bar.marker];
+BarPlace bar_place(const TrackCompiler& ctx, const BarRead& bar) {
+  const std::optional<std::string>& marker = ctx.reader.state.pass_markers[bar.marker];
   MessageAt at{bar.line, marker && !marker->empty() ? &*marker : nullptr};
-  const SourceRef ref = resolve(ctx, bar.ref);
+  const SourceRef ref = resolve(ctx.run, bar.ref);
   place_column(ctx, at, ref.pos, {ref.pos, ref.call});
   return {at.include, exact_line(at), at.column};
 }
 
-void lint_warning(Context& ctx, Code code, const std::string& text, const SourceSpot& at) {
+void lint_warning(TrackCompiler& ctx, Code code, const std::string& text, const SourceSpot& at) {
   if (!count_warning(ctx)) return;
   add_message(ctx, true, code, text, {at.line, at.file.empty() ? nullptr : &at.file, at.column},
               true);
   end_warning(ctx);
 }
 
-void Context::report_error(ErrorCode code, std::string_view piece) {
+void TrackCompiler::report_error(ErrorCode code, std::string_view piece) {
   add_message(*this, false, code_of(code), error_text(*this, code, piece), message_at(*this),
               false);
-  fatal(*this);
+  fatal(run);
 }
 
-void Context::report_warning(WarningCode code, std::string_view piece) {
+void TrackCompiler::report_warning(WarningCode code, std::string_view piece) {
   if (!count_warning(*this)) return;
   // Under "--lint" every warning gives its column, as the lint warnings do.
   add_message(*this, true, code_of(code), warning_text(code, piece), message_at(*this),
@@ -214,20 +213,20 @@ void Context::report_warning(WarningCode code, std::string_view piece) {
   end_warning(*this);
 }
 
-void loop_end_missing(Context& ctx) {
+void loop_end_missing(TrackCompiler& ctx) {
   // The innermost loop still open: its "[" is what the "]" is missing for.
-  const LoopEntry& loop = ctx.rd.loop_stack[ctx.rd.loop_depth - 1];
-  const std::optional<std::string>& marker = ctx.rd.pass_markers[loop.marker];
+  const LoopEntry& loop = ctx.reader.state.loop_stack[ctx.reader.state.loop_depth - 1];
+  const std::optional<std::string>& marker = ctx.reader.state.pass_markers[loop.marker];
   const int32_t line = loop.line + (marker ? loop.marker_line - loop.marker_at - 1 : 0);
   MessageAt at{line, marker && !marker->empty() ? &*marker : nullptr};
-  const SourceRef bracket = resolve(ctx, {static_cast<uint32_t>(loop.pos - 1), kNoOffset});
+  const SourceRef bracket = resolve(ctx.run, {static_cast<uint32_t>(loop.pos - 1), kNoOffset});
   place_column(ctx, at, bracket.pos, {bracket.pos});
   add_message(ctx, false, code_of(err_loop_end_missing), error_text(ctx, err_loop_end_missing), at,
               false);
-  fatal(ctx);
+  fatal(ctx.run);
 }
 
-void diag_clamped(Context& ctx, const char* command) {
+void diag_clamped(TrackCompiler& ctx, const char* command) {
   diag_warn(ctx, warn_data_clamped, command);
 }
 

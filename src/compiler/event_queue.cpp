@@ -19,7 +19,7 @@ constexpr int kNoteEnd = -1;  // queue kind of a note end
 // long table over and over); running out of memory is an error of the score,
 // not a crash.
 template <typename Entry>
-void append(Context& ctx, std::vector<Entry>& table, const Entry& entry) {
+void append(TrackCompiler& ctx, std::vector<Entry>& table, const Entry& entry) {
   try {
     table.push_back(entry);
   } catch (const std::bad_alloc&) {
@@ -37,9 +37,9 @@ struct DueLater {
 };
 constexpr DueLater due_later;
 
-void push_note_end(Context& ctx, int16_t key, int16_t off_vel, int16_t channel, int32_t time,
+void push_note_end(TrackCompiler& ctx, int16_t key, int16_t off_vel, int16_t channel, int32_t time,
                    uint32_t origin) {
-  EventQueue& q = ctx.q.event_queue;
+  EventQueue& q = ctx.queues.event_queue;
   const QueueEntry e{q.clock + time, q.added++, kNoteEnd, key, off_vel, channel, origin};
   append(ctx, q.note_ends, e);
   std::push_heap(q.note_ends.begin(), q.note_ends.end(), due_later);
@@ -63,33 +63,33 @@ QueueEntry pop_note_end(EventQueue& q) {
 
 // The running value of a kind after a step: bend within 0..16383, the tempo
 // offset unbounded, every controller within 0..127.
-inline int16_t stepped_value(Context& ctx, int kind, int16_t diff) {
-  int v = ctx.sw.sweep_value[kind] + diff;
+inline int16_t stepped_value(TrackCompiler& ctx, int kind, int16_t diff) {
+  int v = ctx.sweeps.sweep_value[kind] + diff;
   if (kind == kind_bend)
     v = std::clamp(v, 0, 16383);
   else if (kind != kind_tempo)
     v = std::clamp(v, 0, 127);
-  ctx.sw.sweep_value[kind] = static_cast<int16_t>(v);
-  return ctx.sw.sweep_value[kind];
+  ctx.sweeps.sweep_value[kind] = static_cast<int16_t>(v);
+  return ctx.sweeps.sweep_value[kind];
 }
 
 // A raw write bypasses the caches, so they are told what is being sent.
-void write_step_raw(Context& ctx, int kind, int16_t diff, int32_t offset) {
+void write_step_raw(TrackCompiler& ctx, int kind, int16_t diff, int32_t offset) {
   int16_t v = stepped_value(ctx, kind, diff);
   switch (kind) {
     case kind_expression:
     case kind_pan:
     case kind_volume:
     case kind_modulation:
-      cc_changed(ctx.wr, kind_number[kind], v);
+      cc_changed(ctx.writer, kind_number[kind], v);
       break;
     case kind_bend:
-      bend_changed(ctx.wr, v);
+      bend_changed(ctx.writer, v);
       break;
     default:
       break;
   }
-  put_kind_raw(ctx.wr, kind, v, offset);
+  put_kind_raw(ctx.writer, kind, v, offset);
 }
 
 // Whether the entry due first is a note end rather than a step.
@@ -102,9 +102,9 @@ bool note_end_first(const EventQueue& q) {
 }
 
 // Writes an entry just taken from the queue at its time. `carried` may be null.
-[[gnu::always_inline]] inline void write_taken(Context& ctx, const QueueEntry& e, int32_t* carried,
-                                               int32_t& remaining) {
-  EventQueue& q = ctx.q.event_queue;
+[[gnu::always_inline]] inline void write_taken(TrackCompiler& ctx, const QueueEntry& e,
+                                               int32_t* carried, int32_t& remaining) {
+  EventQueue& q = ctx.queues.event_queue;
   // An entry already overdue is written now rather than with a negative delta.
   const int32_t t = static_cast<int32_t>(std::max(e.due - q.clock, int64_t{0}));
   const int32_t written = t + (carried ? *carried : 0);
@@ -127,12 +127,12 @@ bool note_end_first(const EventQueue& q) {
 
 }  // namespace
 
-void queue_memory_error(Context& ctx) {
+void queue_memory_error(TrackCompiler& ctx) {
   diag(ctx, err_memory_insufficient);
 }
 
-void queue_clear(Context& ctx) {
-  EventQueue& q = ctx.q.event_queue;
+void queue_clear(TrackCompiler& ctx) {
+  EventQueue& q = ctx.queues.event_queue;
   q.steps.clear();
   q.note_ends.clear();
   q.clock = 0;
@@ -141,28 +141,29 @@ void queue_clear(Context& ctx) {
   q.kind_count.fill(0);
 }
 
-QueueEntry earliest(const Context& ctx) {
-  const EventQueue& q = ctx.q.event_queue;
+QueueEntry earliest(const TrackCompiler& ctx) {
+  const EventQueue& q = ctx.queues.event_queue;
   return note_end_first(q) ? q.note_ends.front() : q.steps.front();
 }
 
-int64_t queue_time(const Context& ctx, const QueueEntry& e) {
-  return e.due - ctx.q.event_queue.clock;
+int64_t queue_time(const TrackCompiler& ctx, const QueueEntry& e) {
+  return e.due - ctx.queues.event_queue.clock;
 }
 
-void queue_pass(Context& ctx, int32_t span) {
-  ctx.q.event_queue.clock += span;
+void queue_pass(TrackCompiler& ctx, int32_t span) {
+  ctx.queues.event_queue.clock += span;
 }
 
-void process_entry(Context& ctx, const QueueEntry& first, int32_t* carried, int32_t& remaining) {
-  EventQueue& q = ctx.q.event_queue;
+void process_entry(TrackCompiler& ctx, const QueueEntry& first, int32_t* carried,
+                   int32_t& remaining) {
+  EventQueue& q = ctx.queues.event_queue;
   write_taken(ctx, first.kind == kNoteEnd ? pop_note_end(q) : pop_step(q), carried, remaining);
 }
 
 // The loop of earliest, queue_time, queue_pass and process_entry, in one
 // place so that taking each entry and writing it cost no calls.
-int32_t pass_queued_time(Context& ctx, int32_t lag, int32_t span) {
-  EventQueue& q = ctx.q.event_queue;
+int32_t pass_queued_time(TrackCompiler& ctx, int32_t lag, int32_t span) {
+  EventQueue& q = ctx.queues.event_queue;
   while (q.waiting != 0) {
     const bool end = note_end_first(q);
     if ((end ? q.note_ends.front().due : q.steps.front_due()) - q.clock > span) {
@@ -174,8 +175,8 @@ int32_t pass_queued_time(Context& ctx, int32_t lag, int32_t span) {
   return lag + span;
 }
 
-std::vector<QueuedEvent> queue_entries(const Context& ctx) {
-  const EventQueue& q = ctx.q.event_queue;
+std::vector<QueuedEvent> queue_entries(const TrackCompiler& ctx) {
+  const EventQueue& q = ctx.queues.event_queue;
   std::vector<QueueEntry> all(q.note_ends);
   q.steps.for_each([&all](const QueueEntry& e) { all.push_back(e); });
   std::sort(all.begin(), all.end(),
@@ -187,8 +188,8 @@ std::vector<QueuedEvent> queue_entries(const Context& ctx) {
   return events;
 }
 
-void apply_due(Context& ctx) {
-  EventQueue& q = ctx.q.event_queue;
+void apply_due(TrackCompiler& ctx) {
+  EventQueue& q = ctx.queues.event_queue;
   // Steps already overdue are not due now: they wait for the note's gate,
   // which writes them first. They are lifted off the heap meanwhile.
   std::vector<QueueEntry> overdue;
@@ -198,46 +199,47 @@ void apply_due(Context& ctx) {
   while (!q.steps.empty() && q.steps.front_due() == q.clock) {
     const QueueEntry e = pop_step(q);
     const OriginScope from(ctx, e.origin);
-    put_kind(ctx.wr, e.kind, stepped_value(ctx, e.kind, e.value));
+    put_kind(ctx.writer, e.kind, stepped_value(ctx, e.kind, e.value));
   }
   for (const QueueEntry& e : overdue)
     push_step(ctx, e);
 }
 
-void hold_add(Context& ctx, int16_t key, int16_t vel, int16_t time) {
-  append(ctx, ctx.q.hold_table, HoldEntry{key, vel, ctx.wr.channel, time, ctx.prov.org.now});
+void hold_add(TrackCompiler& ctx, int16_t key, int16_t vel, int16_t time) {
+  append(ctx, ctx.queues.hold_table,
+         HoldEntry{key, vel, ctx.writer.channel, time, ctx.prov.org.now});
 }
 
-void tied_add(Context& ctx, int16_t key, int16_t vel) {
-  append(ctx, ctx.q.tied_offs, TiedEntry{key, vel, ctx.wr.channel, ctx.prov.org.now});
+void tied_add(TrackCompiler& ctx, int16_t key, int16_t vel) {
+  append(ctx, ctx.queues.tied_offs, TiedEntry{key, vel, ctx.writer.channel, ctx.prov.org.now});
 }
 
-void hold_to_queue(Context& ctx) {
-  for (const HoldEntry& h : ctx.q.hold_table)
+void hold_to_queue(TrackCompiler& ctx) {
+  for (const HoldEntry& h : ctx.queues.hold_table)
     push_note_end(ctx, h.key, h.off_vel, h.channel, h.time, h.origin);
-  ctx.q.hold_table.clear();
+  ctx.queues.hold_table.clear();
 }
 
-bool queue_has_kind(const Context& ctx, int kind) {
-  const EventQueue& q = ctx.q.event_queue;
+bool queue_has_kind(const TrackCompiler& ctx, int kind) {
+  const EventQueue& q = ctx.queues.event_queue;
   if (kind == kNoteEnd) return !q.note_ends.empty();
   return kind >= 0 && kind < kKinds && q.kind_count[kind] != 0;
 }
 
 // A note ended here must not be ended a second time later: after the mute
 // switch the entries would otherwise fall due again once time passes.
-void release_held(Context& ctx) {
-  for (const HoldEntry& h : ctx.q.hold_table) {
+void release_held(TrackCompiler& ctx) {
+  for (const HoldEntry& h : ctx.queues.hold_table) {
     const OriginScope from(ctx, h.origin);
     note_end(ctx, h.key, h.off_vel, h.channel);
     put_time(ctx, 0);
   }
-  ctx.q.hold_table.clear();
+  ctx.queues.hold_table.clear();
 }
 
-void release_queued(Context& ctx) {
+void release_queued(TrackCompiler& ctx) {
   // The notes end in the order they were queued, whenever they were due.
-  std::vector<QueueEntry>& ends = ctx.q.event_queue.note_ends;
+  std::vector<QueueEntry>& ends = ctx.queues.event_queue.note_ends;
   std::sort(ends.begin(), ends.end(),
             [](const QueueEntry& a, const QueueEntry& b) { return a.order < b.order; });
   for (const QueueEntry& e : ends) {
@@ -245,17 +247,17 @@ void release_queued(Context& ctx) {
     note_end(ctx, e.value, e.off_vel, e.channel);
     put_time(ctx, 0);
   }
-  ctx.q.event_queue.waiting -= ends.size();
+  ctx.queues.event_queue.waiting -= ends.size();
   ends.clear();
 }
 
-void release_tied(Context& ctx) {
-  for (const TiedEntry& t : ctx.q.tied_offs) {
+void release_tied(TrackCompiler& ctx) {
+  for (const TiedEntry& t : ctx.queues.tied_offs) {
     const OriginScope from(ctx, t.origin);
     note_end(ctx, t.key, t.off_vel, t.channel);
     put_time(ctx, 0);
   }
-  ctx.q.tied_offs.clear();
+  ctx.queues.tied_offs.clear();
 }
 
 }  // namespace kantel

@@ -19,18 +19,19 @@ namespace {
 // or delayed modulation) takes this generator's earlier contribution out of
 // the running value, so the pending steps carry on from the right level;
 // otherwise the running value starts again from the kind's level.
-int32_t begin_run(Context& ctx, int k, bool continuing, int32_t end, int32_t& base_slot) {
+int32_t begin_run(TrackCompiler& ctx, int k, bool continuing, int32_t end, int32_t& base_slot) {
   int16_t& level = ctx.track_state.kind_value[k];
   if (level == -1) level = kind_default[k];
   const int32_t s = kind_scale[k];
   const int32_t base = static_cast<int16_t>(level * s);
   if (continuing) return base;
-  GeneratorState& g = ctx.sw.gen[k];
+  GeneratorState& g = ctx.sweeps.gen[k];
   if (queue_has_kind(ctx, k)) {
-    ctx.sw.sweep_value[k] = static_cast<int16_t>(ctx.sw.sweep_value[k] - (end / s - base_slot / s));
+    ctx.sweeps.sweep_value[k] =
+        static_cast<int16_t>(ctx.sweeps.sweep_value[k] - (end / s - base_slot / s));
     base_slot = base;
   } else {
-    ctx.sw.sweep_value[k] = level;
+    ctx.sweeps.sweep_value[k] = level;
     g.env_end = g.env_base = g.lfo_end = g.lfo_base = 0;
   }
   return base;
@@ -71,13 +72,13 @@ int32_t lfo_offset(const LfoTable& l, int32_t t) {
 
 }  // namespace
 
-void envelope_step(Context& ctx, int16_t gate, bool continuing, int k) {
+void envelope_step(TrackCompiler& ctx, int16_t gate, bool continuing, int k) {
   if (k < 0) {
-    reset_envelopes(ctx.sw);
+    reset_envelopes(ctx.sweeps);
     return;
   }
-  const PathTable& e = ctx.sw.envelope_table[k];
-  GeneratorState& g = ctx.sw.gen[k];
+  const PathTable& e = ctx.sweeps.envelope_table[k];
+  GeneratorState& g = ctx.sweeps.gen[k];
   const int32_t s = kind_scale[k];
   const int32_t interval = e[path_interval];
   const int32_t base = begin_run(ctx, k, continuing, g.env_end, g.env_base);
@@ -111,13 +112,13 @@ void envelope_step(Context& ctx, int16_t gate, bool continuing, int k) {
   }
 }
 
-void lfo_step(Context& ctx, int16_t gate, bool continuing, int k) {
+void lfo_step(TrackCompiler& ctx, int16_t gate, bool continuing, int k) {
   if (k < 0) {
-    reset_lfos(ctx.sw);
+    reset_lfos(ctx.sweeps);
     return;
   }
-  const LfoTable& l = ctx.sw.lfo_table[k];
-  GeneratorState& g = ctx.sw.gen[k];
+  const LfoTable& l = ctx.sweeps.lfo_table[k];
+  GeneratorState& g = ctx.sweeps.gen[k];
   const int32_t s = kind_scale[k];
   const int32_t interval = l[lfo_interval];
   const int32_t base = begin_run(ctx, k, continuing, g.lfo_end, g.lfo_base);

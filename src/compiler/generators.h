@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 
 /// k = -1 resets the working state of every kind.
-void envelope_step(Context& ctx, int16_t gate, bool continuing, int k);
-void lfo_step(Context& ctx, int16_t gate, bool continuing, int k);
+void envelope_step(TrackCompiler& ctx, int16_t gate, bool continuing, int k);
+void lfo_step(TrackCompiler& ctx, int16_t gate, bool continuing, int k);
 
 }  // namespace kantel

@@ -15,33 +15,33 @@ namespace {
 
 constexpr size_t kMsgBufCapacity = 8192;  // bytes the pending console text holds
 
-void move_octave(Context& ctx, int by) {
+void move_octave(TrackCompiler& ctx, int by) {
   if (ctx.opt.opt_swap_octave) by = -by;
   ctx.track_state.octave = static_cast<int16_t>(ctx.track_state.octave + by);
 }
 
 }  // namespace
 
-void append_msg(Context& ctx, const std::string& text) {
+void append_msg(TrackCompiler& ctx, const std::string& text) {
   // Printing early changes nothing on the console: the text comes out in the
   // same order, only sooner.
-  if (ctx.msg_buf.size() + text.size() >= kMsgBufCapacity) flush_msg(ctx);
-  ctx.msg_buf += text;
+  if (ctx.run.msg_buf.size() + text.size() >= kMsgBufCapacity) flush_msg(ctx.run);
+  ctx.run.msg_buf += text;
 }
 
-void cmd_default_length(Context& ctx) {
+void cmd_default_length(TrackCompiler& ctx) {
   ctx.track_state.def_length = read_length(ctx);
 }
-void cmd_octave_down(Context& ctx) {
+void cmd_octave_down(TrackCompiler& ctx) {
   move_octave(ctx, -1);
 }
-void cmd_octave_up(Context& ctx) {
+void cmd_octave_up(TrackCompiler& ctx) {
   move_octave(ctx, 1);
 }
 
-void cmd_state_line(Context& ctx) {
+void cmd_state_line(TrackCompiler& ctx) {
   // A state line in a loop without end would flood the console.
-  if (++ctx.track_state.state_lines > ctx.limits.state_lines) diag(ctx, err_state_lines);
+  if (++ctx.track_state.state_lines > ctx.run.limits.state_lines) diag(ctx, err_state_lines);
   const TrackState& ts = ctx.track_state;
   const auto& kv = ts.kind_value;
   // The default length as a note value where it is one; in steps otherwise
@@ -49,7 +49,7 @@ void cmd_state_line(Context& ctx) {
   auto whole = static_cast<int16_t>(4 * ctx.dir.timebase);
   bool note_value = ts.def_length != 0 && whole % ts.def_length == 0;
   int length_shown = note_value ? whole / ts.def_length : ts.def_length;
-  int32_t step = ctx.wr.cur_step;
+  int32_t step = ctx.writer.cur_step;
   char line[512];
   std::snprintf(line, sizeof line,
                 "\n --- H%d,%d @%d o%d v%d k%d E%d p%d BS%d(BW%d) q%d,%d Q%d l%s%d "

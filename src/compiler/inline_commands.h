@@ -2,17 +2,17 @@
 // the octave steps and the state line.
 #pragma once
 
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 
-void cmd_default_length(Context& ctx);  // "l"
-void cmd_octave_down(Context& ctx);     // "<" ("-x" or the "<>" swap: up)
-void cmd_octave_up(Context& ctx);       // ">"
-void cmd_state_line(Context& ctx);      // "S"
+void cmd_default_length(TrackCompiler& ctx);  // "l"
+void cmd_octave_down(TrackCompiler& ctx);     // "<" ("-x" or the "<>" swap: up)
+void cmd_octave_up(TrackCompiler& ctx);       // ">"
+void cmd_state_line(TrackCompiler& ctx);      // "S"
 
 /// Appends text to the pending console text; what has collected is printed
 /// first when the text would no longer fit its capacity.
-void append_msg(Context& ctx, const std::string& text);
+void append_msg(TrackCompiler& ctx, const std::string& text);
 
 }  // namespace kantel

@@ -61,16 +61,18 @@ std::string num(int64_t n) {
 
 // Once per code and spot: a loop's later passes over the same text add
 // nothing to what its first pass said.
-void warn(Context& ctx, int code, const SourceSpot& at, std::initializer_list<std::string> values) {
+void warn(TrackCompiler& ctx, int code, const SourceSpot& at,
+          std::initializer_list<std::string> values) {
   // Past the limit nothing is shown, and nothing need be remembered.
-  if (ctx.warnings >= ctx.limits.warnings) return;
+  if (ctx.warnings >= ctx.run.limits.warnings) return;
   if (!ctx.lint->given.emplace(code, at.file, at.line, at.column).second) return;
   lint_warning(ctx, code_of(static_cast<LintCode>(code)), lint_text(code, values), at);
 }
 
-std::string track_name(const Context& ctx) {
-  std::string name = ctx.cur_digit ? std::string(1, static_cast<char>('0' + ctx.cur_digit)) : "";
-  return name + static_cast<char>('A' + ctx.cur_letter);
+std::string track_name(const TrackCompiler& ctx) {
+  std::string name =
+      ctx.reader.cur_digit ? std::string(1, static_cast<char>('0' + ctx.reader.cur_digit)) : "";
+  return name + static_cast<char>('A' + ctx.reader.cur_letter);
 }
 
 // The meter as the file holds it: the numerator byte and the power of two
@@ -96,32 +98,32 @@ int32_t bar_file(LintState& lint, const std::string* name) {
 // The bar lines passed since the last command, at the current step. One
 // passed again at the step it was kept at would be checked alike: time only
 // moves on in a track, so those kept at the current step are all to compare.
-void take_bars(Context& ctx) {
+void take_bars(TrackCompiler& ctx) {
   LintState& lint = *ctx.lint;
-  if (lint.bars_step != ctx.wr.cur_step) {
-    lint.bars_step = ctx.wr.cur_step;
+  if (lint.bars_step != ctx.writer.cur_step) {
+    lint.bars_step = ctx.writer.cur_step;
     lint.bars_at_step.clear();
   }
   for (const BarRead& b : lint.bars_read) {
     if (!lint.bars_at_step.insert(b).second) continue;
     const BarPlace at = bar_place(ctx, b);
-    const LintBar bar{ctx.wr.cur_step, bar_file(lint, at.file), at.line, at.column};
-    if (lint.bars.size() < ctx.limits.lint_bars) {
+    const LintBar bar{ctx.writer.cur_step, bar_file(lint, at.file), at.line, at.column};
+    if (lint.bars.size() < ctx.run.limits.lint_bars) {
       lint.bars.push_back(bar);
     } else if (!lint.bars_full) {
       lint.bars_full = true;
       warn(ctx, lint_bars_not_checked, {lint.bar_files[bar.file], bar.line, bar.column},
-           {num(bar.step), num(static_cast<int64_t>(ctx.limits.lint_bars))});
+           {num(bar.step), num(static_cast<int64_t>(ctx.run.limits.lint_bars))});
     }
   }
   lint.bars_read.clear();
-  ctx.rd.bars_seen.clear();
+  ctx.reader.state.bars_seen.clear();
 }
 
 // Bar lines against the meter in force at their step: the last time
 // signature at or before it (4/4 before the first), whose bars count from
 // where it starts.
-void check_bars(Context& ctx) {
+void check_bars(TrackCompiler& ctx) {
   LintState& lint = *ctx.lint;
   std::stable_sort(lint.meters.begin(), lint.meters.end(),
                    [](const LintMeter& a, const LintMeter& b) { return a.step < b.step; });
@@ -144,7 +146,7 @@ void check_bars(Context& ctx) {
 
 // Tracks that end before the longest one; tracks of no steps (tempo,
 // meter or setup only) are left out.
-void check_track_ends(Context& ctx) {
+void check_track_ends(TrackCompiler& ctx) {
   const std::vector<LintTrack>& tracks = ctx.lint->tracks;
   const auto longest =
       std::max_element(tracks.begin(), tracks.end(),
@@ -160,7 +162,7 @@ void check_track_ends(Context& ctx) {
 // The first track to set a program on a channel owns it; a later track that
 // sets on that channel a program the owner never sets is warned about once
 // per channel, at its first such "@".
-void check_programs(Context& ctx) {
+void check_programs(TrackCompiler& ctx) {
   const LintState& lint = *ctx.lint;
   std::map<int16_t, const LintProgram*> owner;               // by channel
   std::set<std::pair<int16_t, int16_t>> owner_sets, warned;  // (channel, program), (track, channel)
@@ -180,17 +182,17 @@ void check_programs(Context& ctx) {
 
 }  // namespace
 
-void start_lint(Context& ctx) {
+void start_lint(TrackCompiler& ctx) {
   ctx.lint = std::make_unique<LintState>();
   ctx.lint->names.assign(1, "");
   ctx.lint->bar_files.assign(1, "");
-  ctx.rd.bars_read = &ctx.lint->bars_read;
+  ctx.reader.state.bars_read = &ctx.lint->bars_read;
   // The checks of keys and bar lines sit on the general note path, which
   // writes the same bytes.
   ctx.shortcuts = false;
 }
 
-void lint_key(Context& ctx, int32_t key) {
+void lint_key(TrackCompiler& ctx, int32_t key) {
   if (key >= 0 && key <= 127) return;
   const std::pair<int32_t, int16_t> setting{key_base(ctx), ctx.track_state.fixed_key};
   if (ctx.lint->key_warned == setting) return;
@@ -198,63 +200,63 @@ void lint_key(Context& ctx, int32_t key) {
   warn(ctx, lint_key_clamped, command_spot(ctx), {num(key), num(std::clamp(key, 0, 127))});
 }
 
-void lint_channel(Context& ctx, int16_t n) {
+void lint_channel(TrackCompiler& ctx, int16_t n) {
   if (n >= 1 && n <= 16) return;
-  warn(ctx, lint_channel_wrapped, command_spot(ctx), {num(n), num(ctx.wr.channel + 1)});
+  warn(ctx, lint_channel_wrapped, command_spot(ctx), {num(n), num(ctx.writer.channel + 1)});
 }
 
-void lint_meter(Context& ctx, int16_t numerator, int16_t denominator) {
+void lint_meter(TrackCompiler& ctx, int16_t numerator, int16_t denominator) {
   const auto packed = static_cast<int16_t>(numerator * 100 + denominator);
-  ctx.lint->meters.push_back({ctx.wr.cur_step, packed});
+  ctx.lint->meters.push_back({ctx.writer.cur_step, packed});
   const Meter m = written_meter(packed);
   if (m.numerator == numerator && m.denominator == denominator) return;
   warn(ctx, lint_meter_not_written, command_spot(ctx),
        {num(numerator), num(denominator), num(m.numerator), num(m.denominator)});
 }
 
-void lint_level(Context& ctx, int16_t value) {
+void lint_level(TrackCompiler& ctx, int16_t value) {
   if (value >= 0 && value <= 127) return;
   warn(ctx, lint_level_clamped, command_spot(ctx),
        {num(value), num(std::clamp<int>(value, 0, 127))});
 }
 
-void lint_value(Context& ctx, const char* command, int32_t value, int32_t low, int32_t high,
+void lint_value(TrackCompiler& ctx, const char* command, int32_t value, int32_t low, int32_t high,
                 int32_t written) {
   if (value >= low && value <= high) return;
   warn(ctx, lint_value_clamped, command_spot(ctx),
        {command, num(value), num(low), num(high), num(written)});
 }
 
-void lint_number(Context& ctx, const std::string& written, int16_t value) {
+void lint_number(TrackCompiler& ctx, const std::string& written, int16_t value) {
   warn(ctx, lint_number_wrapped, command_spot(ctx), {written, num(value)});
 }
 
-void lint_no_steps(Context& ctx, const std::string& written) {
+void lint_no_steps(TrackCompiler& ctx, const std::string& written) {
   warn(ctx, lint_length_no_steps, command_spot(ctx), {written});
 }
 
-void lint_program(Context& ctx) {
+void lint_program(TrackCompiler& ctx) {
   ctx.lint->programs.push_back(
-      {ctx.ntracks, ctx.wr.channel, ctx.track_state.program, command_spot(ctx)});
+      {ctx.ntracks, ctx.writer.channel, ctx.track_state.program, command_spot(ctx)});
 }
 
-void lint_command(Context& ctx) {
+void lint_command(TrackCompiler& ctx) {
   if (!ctx.lint->bars_read.empty()) take_bars(ctx);
 }
 
-void lint_track_end(Context& ctx) {
+void lint_track_end(TrackCompiler& ctx) {
   take_bars(ctx);
   LintState& lint = *ctx.lint;
   // The next pass numbers its files anew.
   lint.bars_at_step.clear();
   lint.bars_step = -1;
   lint.key_warned.reset();
-  lint.tracks.push_back({track_name(ctx), ctx.wr.cur_step, command_spot(ctx)});
+  lint.tracks.push_back({track_name(ctx), ctx.writer.cur_step, command_spot(ctx)});
   lint.names.resize(ctx.ntracks + 1);
   lint.names[ctx.ntracks] = track_name(ctx);
 }
 
-void lint_run_end(Context& ctx) {
+void lint_run_end(TrackCompiler& ctx) {
   check_bars(ctx);
   check_track_ends(ctx);
   check_programs(ctx);

@@ -15,34 +15,34 @@ namespace kantel {
 
 namespace {
 
-bool takes_tie(Context& ctx, int16_t peeked) {
-  if (peek_again(ctx, peeked) != '&') return false;
-  next_char(ctx, nc_skip);
+bool takes_tie(TrackCompiler& ctx, int16_t peeked) {
+  if (peek_again(ctx.reader, peeked) != '&') return false;
+  next_char(ctx.reader, nc_skip);
   return true;
 }
 
 // Modulation back to 0 at the note-on, and its depth after the delay.
-void queue_delayed_modulation(Context& ctx, int16_t gate) {
+void queue_delayed_modulation(TrackCompiler& ctx, int16_t gate) {
   const TrackState& ts = ctx.track_state;
   if (ts.mod_delay == -1) return;
   const OriginScope from(ctx, ts.mod_origin);
-  ctx.sw.sweep_value[kind_modulation] = 0;
+  ctx.sweeps.sweep_value[kind_modulation] = 0;
   queue_add(ctx, kind_modulation, 0, 0);
   if (ts.mod_delay < gate && ts.mod_delay != 0 && ts.mod_depth != 0)
     queue_add(ctx, kind_modulation, ts.mod_depth, ts.mod_delay);
 }
 
-void run_generators(Context& ctx, int16_t gate, bool continuing) {
+void run_generators(TrackCompiler& ctx, int16_t gate, bool continuing) {
   // Most tracks never switch a generator on; the tables say which are on.
-  if (!ctx.sw.generator_set) return;
+  if (!ctx.sweeps.generator_set) return;
   // Their points come from the command that switched them on.
   for (int k = 0; k < kKinds; ++k) {
-    if (ctx.sw.envelope_table[k][0] != 0) {
-      const OriginScope from(ctx, ctx.sw.env_origin[k]);
+    if (ctx.sweeps.envelope_table[k][0] != 0) {
+      const OriginScope from(ctx, ctx.sweeps.env_origin[k]);
       envelope_step(ctx, gate, continuing, k);
     }
-    if (ctx.sw.lfo_table[k][0] != 0) {
-      const OriginScope from(ctx, ctx.sw.lfo_origin[k]);
+    if (ctx.sweeps.lfo_table[k][0] != 0) {
+      const OriginScope from(ctx, ctx.sweeps.lfo_origin[k]);
       lfo_step(ctx, gate, continuing, k);
     }
   }
@@ -50,9 +50,9 @@ void run_generators(Context& ctx, int16_t gate, bool continuing) {
 
 // Ends the element after its gate point. `lag` is the time up to the gate
 // point not yet written; `tail` the time from the gate point to the end.
-void end_element(Context& ctx, const NoteRecord& n, int16_t p, int32_t lag, int32_t tail) {
+void end_element(TrackCompiler& ctx, const NoteRecord& n, int16_t p, int32_t lag, int32_t tail) {
   const bool rest = is_rest_like(n);
-  auto& tied_offs = ctx.q.tied_offs;
+  auto& tied_offs = ctx.queues.tied_offs;
   if (rest && tied_offs.empty()) {
     put_time(ctx, pass_time(ctx, lag, tail));
   } else if (!rest && p < 0) {
@@ -66,12 +66,12 @@ void end_element(Context& ctx, const NoteRecord& n, int16_t p, int32_t lag, int3
     // The note's end alone: the zero delta after it would only be taken back
     // at once, so the rest of the element's time follows the end directly.
     put_time(ctx, lag);
-    note_end(ctx, n.key, n.off_vel, ctx.wr.channel);
+    note_end(ctx, n.key, n.off_vel, ctx.writer.channel);
     put_time(ctx, pass_time(ctx, 0, tail));
   } else {
     put_time(ctx, lag);
     if (!rest) {
-      note_end(ctx, n.key, n.off_vel, ctx.wr.channel);
+      note_end(ctx, n.key, n.off_vel, ctx.writer.channel);
       put_time(ctx, 0);
     }
     // Each tied note's end comes from the note it ends.
@@ -81,52 +81,52 @@ void end_element(Context& ctx, const NoteRecord& n, int16_t p, int32_t lag, int3
       put_time(ctx, 0);
     }
     tied_offs.clear();
-    int32_t withdrawn = withdraw_delta(ctx.wr, *ctx.wr.fp);
+    int32_t withdrawn = withdraw_delta(ctx.writer, *ctx.writer.fp);
     put_time(ctx, pass_time(ctx, withdrawn, tail));
   }
 }
 
 // "K" and "A": one event at the current step, no time, no tie.
-void write_prefixed(Context& ctx, const NoteRecord& n) {
-  if (ctx.wr.mute) return;
+void write_prefixed(TrackCompiler& ctx, const NoteRecord& n) {
+  if (ctx.writer.mute) return;
   if (n.prefix == prefix_note_on)
-    note_on(ctx.wr, n.key, n.vel);
+    note_on(ctx.writer, n.key, n.vel);
   else
-    poly_press(ctx.wr, n.key, n.vel);
+    poly_press(ctx.writer, n.key, n.vel);
   put_time(ctx, 0);
 }
 
 // Everything due at the element's start, written before its note-on.
-void start_element(Context& ctx, const NoteRecord& n, int16_t gate, bool continuing) {
+void start_element(TrackCompiler& ctx, const NoteRecord& n, int16_t gate, bool continuing) {
   if (n.prefix == prefix_note && !continuing) queue_delayed_modulation(ctx, gate);
   if (n.prefix == prefix_note || continuing) run_generators(ctx, gate, continuing);
-  if (!continuing && !ctx.q.hold_table.empty()) hold_to_queue(ctx);
+  if (!continuing && !ctx.queues.hold_table.empty()) hold_to_queue(ctx);
   if (!queue_empty(ctx)) apply_due(ctx);
 }
 
 }  // namespace
 
-void write_element(Context& ctx, const NoteRecord& n, int16_t peeked) {
+void write_element(TrackCompiler& ctx, const NoteRecord& n, int16_t peeked) {
   TrackState& ts = ctx.track_state;
   const bool rest = is_rest_like(n);
   if (rest && n.length == 0) return;
   if (n.prefix == prefix_note_on || n.prefix == prefix_key_press) return write_prefixed(ctx, n);
-  const bool continuing = ts.tied != 0;
+  const bool continuing = ts.tied;
   ts.tied = n.prefix == prefix_continuation || takes_tie(ctx, peeked);
-  if (ctx.wr.mute) return;  // a muted element takes no time
+  if (ctx.writer.mute) return;  // a muted element takes no time
   const int16_t p = gate_parameter(ctx, n);
   const int16_t gate = sounding_length(ctx, n, p);
   if (!continuing && write_plain_note(ctx, n, p, gate)) return;
   start_element(ctx, n, gate, continuing);
   int32_t carried = 0;
   if (rest) {
-    carried = withdraw_delta(ctx.wr, *ctx.wr.fp);  // a rest adds to the pending time
+    carried = withdraw_delta(ctx.writer, *ctx.writer.fp);  // a rest adds to the pending time
   } else {
-    note_on(ctx.wr, n.key, n.vel);
+    note_on(ctx.writer, n.key, n.vel);
   }
   if (!rest && n.length == 0) {
     // A note of no length sounds until the next element that ends normally.
-    ts.tied = 1;
+    ts.tied = true;
     put_time(ctx, 0);
     tied_add(ctx, n.key, n.off_vel);
     return;

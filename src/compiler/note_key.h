@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 
-#include "compiler/context.h"
 #include "compiler/lint.h"
+#include "compiler/track_compiler.h"
 #include "reader/char_stream.h"
 
 namespace kantel {
@@ -23,7 +23,7 @@ namespace note_key_parts {
 // of a melody follow no pattern a branch could predict.
 inline constexpr std::array<int16_t, 8> kSemitone = {9, 11, 0, 2, 4, 5, 7, 11};
 
-inline int16_t semitone_of(Context& ctx, int letter) {
+inline int16_t semitone_of(TrackCompiler& ctx, int letter) {
   if (letter == 'b' && ctx.dir.german) return 10;  // German "b" is B flat
   return kSemitone[static_cast<unsigned>(letter - 'a') & 7];
 }
@@ -36,7 +36,7 @@ inline int sharp_order(int letter) {
 
 // The sharps or flats that the key signature gives a letter written without
 // an accidental; signatures beyond seven give double sharps and flats.
-inline int16_t signature_alteration(Context& ctx, int letter) {
+inline int16_t signature_alteration(TrackCompiler& ctx, int letter) {
   int position = sharp_order(letter);
   return static_cast<int16_t>((ctx.track_state.key_signature - position + 706) / 7 - 100);
 }
@@ -44,19 +44,19 @@ inline int16_t signature_alteration(Context& ctx, int letter) {
 // `peeked` holds what a look just after the letter found (kNotPeeked when
 // there was none), and receives what the last peek found when nothing was
 // taken after it, else -1.
-inline int16_t read_accidental(Context& ctx, int letter, int16_t& peeked) {
-  int16_t c = peeked == kNotPeeked ? next_char(ctx, nc_peek) : peeked;
+inline int16_t read_accidental(TrackCompiler& ctx, int letter, int16_t& peeked) {
+  int16_t c = peeked == kNotPeeked ? next_char(ctx.reader, nc_peek) : peeked;
   peeked = c;
   bool bc525 = ctx.dir.bc525 != 0;
   if (c == '+' || c == '-') {
-    next_char(ctx, nc_skip);
+    next_char(ctx.reader, nc_skip);
     peeked = -1;
     int16_t step = c == '+' ? 1 : -1;
     // The old dialect reads a single flat; a second "-" is left in the stream.
     if (c == '+' || !bc525) {
-      peeked = next_char(ctx, nc_peek);
+      peeked = next_char(ctx.reader, nc_peek);
       if (peeked == c) {
-        next_char(ctx, nc_skip);
+        next_char(ctx.reader, nc_skip);
         peeked = -1;
         return static_cast<int16_t>(2 * step);
       }
@@ -66,7 +66,7 @@ inline int16_t read_accidental(Context& ctx, int letter, int16_t& peeked) {
   if (c == '*') {
     // The natural sign; in the old dialect "*" is a command and stays.
     if (!bc525) {
-      next_char(ctx, nc_skip);
+      next_char(ctx.reader, nc_skip);
       peeked = -1;
     }
     return 0;
@@ -82,7 +82,7 @@ inline int16_t read_accidental(Context& ctx, int letter, int16_t& peeked) {
 
 /// The key of "c" in the current octave, without accidental or key
 /// signature but with the transpositions.
-inline int32_t key_base(const Context& ctx) {
+inline int32_t key_base(const TrackCompiler& ctx) {
   const TrackState& ts = ctx.track_state;
   // 32 bits here, so that a far octave clamps instead of wrapping round.
   int32_t base = 12 * ts.octave + ts.transpose + 12;
@@ -98,7 +98,7 @@ inline int16_t file_key(int16_t fixed_key, int32_t key) {
 }
 
 /// The key of a note letter raised by `alteration` semitones.
-inline int16_t key_of(Context& ctx, int letter, int alteration) {
+inline int16_t key_of(TrackCompiler& ctx, int letter, int alteration) {
   const int32_t key = note_key_parts::semitone_of(ctx, letter) + alteration + key_base(ctx);
   const int16_t fixed = ctx.track_state.fixed_key;
   if (ctx.lint) [[unlikely]]
@@ -109,7 +109,7 @@ inline int16_t key_of(Context& ctx, int letter, int alteration) {
 /// The key of a note letter after its accidental, from the track state.
 /// `peeked` holds what a look just after the letter found, or kNotPeeked,
 /// and receives what the last peek found after it, or -1 (see peek_again).
-inline int16_t note_key(Context& ctx, int letter, int16_t& peeked) {
+inline int16_t note_key(TrackCompiler& ctx, int letter, int16_t& peeked) {
   using namespace note_key_parts;
   int alteration = read_accidental(ctx, letter, peeked);
   return key_of(ctx, letter, alteration);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 
@@ -30,10 +30,10 @@ inline bool is_rest_like(const NoteRecord& n) {
 }
 
 /// The automatic pan and velocity steps at the start of a plain note.
-void step_pan(Context& ctx);
-void step_velocity(Context& ctx);
+void step_pan(TrackCompiler& ctx);
+void step_velocity(TrackCompiler& ctx);
 /// The velocity with the random spread applied.
-int16_t spread_velocity(Context& ctx, int16_t vel);
+int16_t spread_velocity(TrackCompiler& ctx, int16_t vel);
 
 /// The gate parameter a note of `length` steps gets without one written.
 inline int16_t default_gate(const TrackState& ts, int16_t length) {
@@ -43,6 +43,6 @@ inline int16_t default_gate(const TrackState& ts, int16_t length) {
 
 /// Writes the events of a parsed element and lets its time pass.
 /// `peeked` is what the last peek found after the element's text, or -1.
-void write_element(Context& ctx, const NoteRecord& n, int16_t peeked = -1);
+void write_element(TrackCompiler& ctx, const NoteRecord& n, int16_t peeked = -1);
 
 }  // namespace kantel

@@ -26,7 +26,7 @@ int16_t bounce_step(int16_t value, int16_t& step, int16_t bounce) {
 // so that a build can be repeated byte for byte, else from the time of day.
 // The generator's sequence is fixed by the language standard, so a seed gives
 // the same bytes everywhere, and every 32-bit seed gives a sequence of its own.
-int random15(Context& ctx) {
+int random15(TrackCompiler& ctx) {
   if (!ctx.rng) {
     auto now = std::chrono::system_clock::now().time_since_epoch().count();
     auto seed = ctx.opt.seed ? *ctx.opt.seed : static_cast<uint32_t>(now);
@@ -37,20 +37,20 @@ int random15(Context& ctx) {
 
 }  // namespace
 
-void step_pan(Context& ctx) {
+void step_pan(TrackCompiler& ctx) {
   TrackState& ts = ctx.track_state;
   int16_t& pan = ts.kind_value[kind_pan];
   if (pan == -1) pan = kind_default[kind_pan];
   pan = bounce_step(pan, ts.pan_step, ts.pan_bounce);
-  put_kind(ctx.wr, kind_pan, pan);
+  put_kind(ctx.writer, kind_pan, pan);
 }
 
-void step_velocity(Context& ctx) {
+void step_velocity(TrackCompiler& ctx) {
   TrackState& ts = ctx.track_state;
   ts.velocity = bounce_step(ts.velocity, ts.vel_step, ts.vel_bounce);
 }
 
-int16_t spread_velocity(Context& ctx, int16_t vel) {
+int16_t spread_velocity(TrackCompiler& ctx, int16_t vel) {
   const int16_t r = ctx.track_state.vel_rand_range;
   const int16_t s = ctx.track_state.vel_rand_shape;
   auto x = static_cast<int16_t>(r * random15(ctx) / 32768.0);

@@ -16,7 +16,7 @@ namespace kantel {
 
 namespace {
 
-bool is_note_letter(Context& ctx, int c) {
+bool is_note_letter(TrackCompiler& ctx, int c) {
   return (c >= 'a' && c <= 'g') || (c == 'h' && ctx.dir.german);
 }
 
@@ -36,7 +36,7 @@ constexpr std::array<int8_t, 128> kPrefixOf = [] {
 }();
 
 // The prefix of the element; returns its letter, or 0 for a rest.
-int read_prefix(Context& ctx, int ch, NoteRecord& n) {
+int read_prefix(TrackCompiler& ctx, int ch, NoteRecord& n) {
   const int prefix = ch >= 0 && ch < 128 ? kPrefixOf[ch] : -1;
   if (prefix == prefix_note) {
     if (ch == 'h' && !ctx.dir.german) diag(ctx, err_command_k_wrong);
@@ -44,7 +44,7 @@ int read_prefix(Context& ctx, int ch, NoteRecord& n) {
   }
   if (prefix == prefix_note_on || prefix == prefix_key_press) {
     n.prefix = static_cast<int16_t>(prefix);
-    ch = next_char(ctx, nc_get);
+    ch = next_char(ctx.reader, nc_get);
     if (!is_note_letter(ctx, ch)) diag(ctx, err_command_k_wrong);
     return ch;
   }
@@ -58,17 +58,17 @@ int read_prefix(Context& ctx, int ch, NoteRecord& n) {
 
 // `peeked` is what the last peek found (or -1, to ask); it is left holding
 // what the last peek found, or -1 once the comma is taken.
-bool take_comma(Context& ctx, int16_t& peeked) {
-  peeked = peek_again(ctx, peeked);
+bool take_comma(TrackCompiler& ctx, int16_t& peeked) {
+  peeked = peek_again(ctx.reader, peeked);
   if (peeked != ',') return false;
-  next_char(ctx, nc_skip);
+  next_char(ctx.reader, nc_skip);
   peeked = -1;
   return true;
 }
 
 // "," velocity "," gate "," key-off velocity, each optional from the right.
 // `peeked` as for take_comma.
-void read_parameters(Context& ctx, NoteRecord& n, int16_t default_gate, int16_t& peeked) {
+void read_parameters(TrackCompiler& ctx, NoteRecord& n, int16_t default_gate, int16_t& peeked) {
   const TrackState& ts = ctx.track_state;
   n.vel = ts.velocity;
   n.gate = default_gate;
@@ -86,11 +86,11 @@ void read_parameters(Context& ctx, NoteRecord& n, int16_t default_gate, int16_t&
 
 // Any element, read through the character stream. `first_peek` is what a
 // look just after a note's letter found, or kNotPeeked.
-[[gnu::noinline]] void play_element(Context& ctx, int ch, int16_t first_peek) {
+[[gnu::noinline]] void play_element(TrackCompiler& ctx, int ch, int16_t first_peek) {
   TrackState& ts = ctx.track_state;
   NoteRecord n;
   int letter = read_prefix(ctx, ch, n);
-  const bool sounding = n.prefix == prefix_note && !ctx.wr.mute;
+  const bool sounding = n.prefix == prefix_note && !ctx.writer.mute;
   // The automatic steps come before the rest of the note is read.
   if (sounding && ts.pan_step != 0) step_pan(ctx);
   if (sounding && ts.vel_step != 0) step_velocity(ctx);
@@ -106,7 +106,7 @@ void read_parameters(Context& ctx, NoteRecord& n, int16_t default_gate, int16_t&
 
 }  // namespace
 
-void play_note(Context& ctx, int ch) {
+void play_note(TrackCompiler& ctx, int ch) {
   const LeftOver left = play_plain_run(ctx, ch);
   if (left.ch != -1) play_element(ctx, left.ch, left.first_peek);
 }

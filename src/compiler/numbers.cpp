@@ -24,11 +24,11 @@ int hex_value(int c) {
   return -1;
 }
 
-int16_t peek(Context& ctx) {
-  return next_char(ctx, nc_peek);
+int16_t peek(TrackCompiler& ctx) {
+  return next_char(ctx.reader, nc_peek);
 }
-void skip(Context& ctx) {
-  next_char(ctx, nc_skip);
+void skip(TrackCompiler& ctx) {
+  next_char(ctx.reader, nc_skip);
 }
 
 constexpr uint64_t kShownCap = 100000000000000000;  // 10^17: the digits shown stay exact
@@ -42,7 +42,7 @@ std::string spelled(uint64_t shown, bool more) {
 // Decimal digits in 16 bits with wrap-around. "--lint" is told of digits
 // that spell more than 16 bits hold: the number read is another. After a
 // "-" the digits may spell 32768, which is -32768 as written.
-int16_t read_decimal(Context& ctx, bool after_minus) {
+int16_t read_decimal(TrackCompiler& ctx, bool after_minus) {
   int16_t value = 0;
   uint64_t shown = 0;  // the digits as written, as far as they stay exact
   bool more = false;   // digits beyond those in `shown`
@@ -62,7 +62,7 @@ int16_t read_decimal(Context& ctx, bool after_minus) {
 // Decimal digits that must not wrap: a huge number stays huge, so that a
 // range check after it cannot be fooled. `c` is what a peek found where the
 // digits begin; it is left holding what the last peek found after them.
-int32_t read_decimal_capped(Context& ctx, int16_t& c) {
+int32_t read_decimal_capped(TrackCompiler& ctx, int16_t& c) {
   int32_t value = 0;
   for (; is_digit(c); c = peek(ctx)) {
     skip(ctx);
@@ -71,18 +71,18 @@ int32_t read_decimal_capped(Context& ctx, int16_t& c) {
   return value;
 }
 
-int hex_digit(Context& ctx) {
-  int v = hex_value(next_char(ctx, nc_get));
+int hex_digit(TrackCompiler& ctx) {
+  int v = hex_value(next_char(ctx.reader, nc_get));
   if (v < 0) diag(ctx, err_parameter_wrong);
   return v;
 }
 
 // After "x": either braces around any number of digits, or exactly two.
-int16_t read_hex(Context& ctx) {
+int16_t read_hex(TrackCompiler& ctx) {
   int16_t value = 0;
   if (peek(ctx) == '{') {
     skip(ctx);
-    for (int c = next_char(ctx, nc_get); c != '}'; c = next_char(ctx, nc_get)) {
+    for (int c = next_char(ctx.reader, nc_get); c != '}'; c = next_char(ctx.reader, nc_get)) {
       int v = hex_value(c);
       if (v < 0) diag(ctx, err_parameter_wrong);
       value = static_cast<int16_t>(value * 16 + v);
@@ -93,7 +93,7 @@ int16_t read_hex(Context& ctx) {
   return static_cast<int16_t>(high * 16 + hex_digit(ctx));
 }
 
-int16_t read_variable(Context& ctx) {
+int16_t read_variable(TrackCompiler& ctx) {
   int16_t c = peek(ctx);
   int32_t n = read_decimal_capped(ctx, c);
   if (n > 255) diag(ctx, err_variable_z_wrong);
@@ -107,7 +107,7 @@ int16_t channel_without_rhythm(int16_t channel) {
 }
 
 // A sign where a number begins, skipped: form_up, form_down, or form_plain.
-int16_t read_sign(Context& ctx) {
+int16_t read_sign(TrackCompiler& ctx) {
   const int c = peek(ctx);
   if (c != '-' && c != '+') return form_plain;
   skip(ctx);
@@ -116,7 +116,7 @@ int16_t read_sign(Context& ctx) {
 
 // The first term after its sign; false when no number stands here.
 // `after_minus`: a "-" stands right before it.
-bool read_term(Context& ctx, int16_t& value, bool after_minus) {
+bool read_term(TrackCompiler& ctx, int16_t& value, bool after_minus) {
   int c = peek(ctx);
   if (c == '&') {
     skip(ctx);
@@ -137,10 +137,10 @@ bool read_term(Context& ctx, int16_t& value, bool after_minus) {
     value = read_hex(ctx);
   } else if (c == 'C') {
     skip(ctx);
-    value = static_cast<int16_t>(ctx.wr.channel + 1);
+    value = static_cast<int16_t>(ctx.writer.channel + 1);
   } else if (c == 'R') {
     skip(ctx);
-    value = channel_without_rhythm(ctx.wr.channel);
+    value = channel_without_rhythm(ctx.writer.channel);
   } else if (c == 'z') {
     skip(ctx);
     value = read_variable(ctx);
@@ -152,7 +152,7 @@ bool read_term(Context& ctx, int16_t& value, bool after_minus) {
 
 }  // namespace
 
-int16_t read_number(Context& ctx, int16_t& form) {
+int16_t read_number(TrackCompiler& ctx, int16_t& form) {
   form = read_sign(ctx);
   int16_t value = 0;
   if (!read_term(ctx, value, form == form_down)) {
@@ -186,7 +186,7 @@ constexpr int kMaxDots = 14;  // more dots add less than a step to any length
 
 // One term of a length; `c` is what a peek found where it begins, and is
 // left holding what the last peek found after it.
-int32_t length_of_term(Context& ctx, int16_t& c) {
+int32_t length_of_term(TrackCompiler& ctx, int16_t& c) {
   bool steps = false;
   if (c == '%') {
     skip(ctx);
@@ -201,7 +201,7 @@ int32_t length_of_term(Context& ctx, int16_t& c) {
     steps = true;
   }
   int64_t d = 1;
-  c = peek_again(ctx, c);
+  c = peek_again(ctx.reader, c);
   for (int dots = 0; c == '.'; ++dots) {
     skip(ctx);
     if (dots < kMaxDots) d *= 2;
@@ -219,7 +219,7 @@ int32_t length_of_term(Context& ctx, int16_t& c) {
 }
 
 // A partial of a length, or the whole.
-int16_t checked_length(Context& ctx, int64_t length) {
+int16_t checked_length(TrackCompiler& ctx, int64_t length) {
   if (length < 0) diag(ctx, err_length_negative);
   // A length is kept in 16 bits; a longer one would turn into another length.
   if (length > INT16_MAX) diag(ctx, err_length_too_long);
@@ -228,10 +228,10 @@ int16_t checked_length(Context& ctx, int64_t length) {
 
 }  // namespace
 
-int16_t read_written_length(Context& ctx, int16_t first, int16_t& peeked) {
+int16_t read_written_length(TrackCompiler& ctx, int16_t first, int16_t& peeked) {
   int16_t c = first;
   int64_t length = length_of_term(ctx, c);
-  c = peek_again(ctx, c);
+  c = peek_again(ctx.reader, c);
   peeked = c;
   if (c != '^' && c != '-') return checked_length(ctx, length);
   // A chain groups from the right, and every partial from the innermost
@@ -245,7 +245,7 @@ int16_t read_written_length(Context& ctx, int16_t first, int16_t& peeked) {
     skip(ctx);
     c = peek(ctx);
     length = length_of_term(ctx, c);
-    c = peek_again(ctx, c);
+    c = peek_again(ctx.reader, c);
   }
   peeked = c;
   length = checked_length(ctx, length);
@@ -254,7 +254,7 @@ int16_t read_written_length(Context& ctx, int16_t first, int16_t& peeked) {
   return static_cast<int16_t>(length);
 }
 
-int16_t read_length(Context& ctx) {
+int16_t read_length(TrackCompiler& ctx) {
   int16_t peeked = -1;
   return read_length(ctx, peeked);
 }

@@ -8,21 +8,21 @@
 #include <cstdint>
 #include <limits>
 
-#include "compiler/context.h"
 #include "compiler/event_queue.h"
 #include "compiler/note_record.h"
+#include "compiler/track_compiler.h"
 #include "midi/event_writer.h"
 
 namespace kantel {
 
 // The gate parameter as it counts: rests and rhythm mode cut nothing.
-inline int16_t gate_parameter(const Context& ctx, const NoteRecord& n) {
+inline int16_t gate_parameter(const TrackCompiler& ctx, const NoteRecord& n) {
   if (ctx.track_state.gate_min == -1 || is_rest_like(n)) return 0;
   return n.gate;
 }
 
 // How long the element sounds.
-inline int16_t sounding_length(const Context& ctx, const NoteRecord& n, int16_t p) {
+inline int16_t sounding_length(const TrackCompiler& ctx, const NoteRecord& n, int16_t p) {
   const TrackState& ts = ctx.track_state;
   if (ts.gate_min == -1) return 0;  // rhythm mode: every note ends as it starts
   if (ts.tied || p < 0) return n.length;
@@ -35,11 +35,11 @@ inline int16_t sounding_length(const Context& ctx, const NoteRecord& n, int16_t 
 /// generator, queued step, held note or tied note end whose events would go
 /// around the note's. Every shortcut asks this one question; a command that
 /// leaves state of its own behind for the next note must answer it here.
-inline bool plain_note_allowed(const Context& ctx) {
+inline bool plain_note_allowed(const TrackCompiler& ctx) {
   const TrackState& ts = ctx.track_state;
-  if (!ctx.shortcuts || ctx.wr.mute || ts.tied) return false;
-  if (ts.mod_delay != -1 || ctx.sw.generator_set || !queue_empty(ctx)) return false;
-  return ctx.q.hold_table.empty() && ctx.q.tied_offs.empty();
+  if (!ctx.shortcuts || ctx.writer.mute || ts.tied) return false;
+  if (ts.mod_delay != -1 || ctx.sweeps.generator_set || !queue_empty(ctx)) return false;
+  return ctx.queues.hold_table.empty() && ctx.queues.tied_offs.empty();
 }
 
 /// A plain note, not tied to the next element, where plain_note_allowed:
@@ -47,14 +47,14 @@ inline bool plain_note_allowed(const Context& ctx) {
 /// and sounding_length give the note. False, with nothing written, for any
 /// other element; the caller must have checked that the element before was
 /// not tied.
-[[gnu::always_inline]] inline bool write_plain_note(Context& ctx, const NoteRecord& n, int16_t p,
-                                                    int16_t gate) {
+[[gnu::always_inline]] inline bool write_plain_note(TrackCompiler& ctx, const NoteRecord& n,
+                                                    int16_t p, int16_t gate) {
   if (n.prefix != prefix_note || n.length == 0 || p < 0 || gate < 0) return false;
   if (!plain_note_allowed(ctx)) return false;
   // Both deltas lie within the note's length; only the track's end can overflow.
-  if (ctx.wr.cur_step > std::numeric_limits<int32_t>::max() - n.length) return false;
+  if (ctx.writer.cur_step > std::numeric_limits<int32_t>::max() - n.length) return false;
   const int off_vel = std::clamp<int>(n.off_vel, 0, 127);
-  write_note_pair(ctx.wr, n.key, n.vel, gate, off_vel, n.length - gate);
+  write_note_pair(ctx.writer, n.key, n.vel, gate, off_vel, n.length - gate);
   ++ctx.shortcut_counts.one_store;
   return true;
 }

@@ -33,9 +33,9 @@ constexpr std::array<uint8_t, 256> kRunByte = [] {
 
 // A track line's bytes as a run reads them, in place.
 struct Scan {
-  const uint8_t* bytes;  // fp1's bytes
+  const uint8_t* bytes;  // the text's bytes
   size_t at;             // the next byte to look at
-  size_t end;            // fp1's end
+  size_t end;            // the text's end
 };
 
 // The first byte from `s.at` on that the stream would hand on, with `s.at`
@@ -69,7 +69,7 @@ struct PlainRun {
 
 // The steps a plain note of `length` steps sounds, or -1 when it would not
 // end within its own length (a held note) or the gate makes no sense.
-int16_t plain_gate(const Context& ctx, int16_t length) {
+int16_t plain_gate(const TrackCompiler& ctx, int16_t length) {
   NoteRecord n;
   n.length = length;
   n.gate = default_gate(ctx.track_state, length);
@@ -81,7 +81,7 @@ int16_t plain_gate(const Context& ctx, int16_t length) {
 // The shared part of a run of plain elements, or false when the state leaves
 // notes to the general path: anything that changes or adds to a note's
 // events, or a note that would not end within its own length.
-bool start_plain_run(Context& ctx, PlainRun& run) {
+bool start_plain_run(TrackCompiler& ctx, PlainRun& run) {
   const TrackState& ts = ctx.track_state;
   if (!plain_note_allowed(ctx)) return false;
   // A run reads its notes itself: it knows neither German note names nor the
@@ -125,7 +125,7 @@ struct PlainElement {
 // Its bytes are looked at in place, where the stream would hand them on
 // unchanged. Returns the next command's character, with `s` left on it, or
 // -1 with `s` as it was when the element is not a plain one.
-[[gnu::always_inline]] inline int read_plain_element(const Context& ctx, const PlainRun& run,
+[[gnu::always_inline]] inline int read_plain_element(const TrackCompiler& ctx, const PlainRun& run,
                                                      int ch, Scan& s, PlainElement& e) {
   Scan at = s;
   e.rest = ch == 'r';
@@ -193,24 +193,24 @@ bool write_plain_rest(EventWriter& w, const PlainElement& e) {
 
 // A plain element written with the writer's own state; false, with nothing
 // written, when the track could not hold it.
-bool write_plain_element(Context& ctx, const PlainRun& run, const PlainElement& e) {
-  if (e.rest) return write_plain_rest(ctx.wr, e);
-  if (!fits_track(ctx.wr.cur_step, e)) return false;
-  write_note_pair(ctx.wr, e.key, run.vel, e.gate, run.off_vel, e.length - e.gate);
+bool write_plain_element(TrackCompiler& ctx, const PlainRun& run, const PlainElement& e) {
+  if (e.rest) return write_plain_rest(ctx.writer, e);
+  if (!fits_track(ctx.writer.cur_step, e)) return false;
+  write_note_pair(ctx.writer, e.key, run.vel, e.gate, run.off_vel, e.length - e.gate);
   return true;
 }
 
 // The character the stream is left on, got through the stream as the
 // compile loop gets a command, and checked as before every command.
-void take_command(Context& ctx) {
-  next_char(ctx, nc_get);
+void take_command(TrackCompiler& ctx) {
+  next_char(ctx.reader, nc_get);
   check_limits(ctx);
   command_begins(ctx);
 }
 
 // "<" or ">" between the elements, carried out as the command: the run
 // goes on an octave away.
-[[gnu::always_inline]] inline void step_octave(Context& ctx, PlainRun& run, int c) {
+[[gnu::always_inline]] inline void step_octave(TrackCompiler& ctx, PlainRun& run, int c) {
   if (c == '<')
     cmd_octave_down(ctx);
   else
@@ -224,8 +224,8 @@ bool is_octave_step(int c) {
 
 // A run in a pass that keeps positions (or has the line's time still to
 // record): every character through the stream, which keeps them.
-LeftOver run_through_stream(Context& ctx, PlainRun& run, int ch) {
-  MFile& f = *ctx.fp1;
+LeftOver run_through_stream(TrackCompiler& ctx, PlainRun& run, int ch) {
+  MFile& f = ctx.reader.text.bytes;
   for (;;) {
     Scan s = scan_of(f);
     PlainElement e;
@@ -264,9 +264,9 @@ constexpr std::array<bool, 256> kEndsPlainNote = [] {
 // checked, and an element adds at most this much to it.
 constexpr int64_t kMostBytes = 16;
 
-int64_t take_budget(const Context& ctx, int64_t delivered, size_t out_size) {
-  const int64_t chars = ctx.rd.delivered_limit - delivered;
-  const auto bytes = static_cast<int64_t>(ctx.limits.track_bytes - out_size);
+int64_t take_budget(const TrackCompiler& ctx, int64_t delivered, size_t out_size) {
+  const int64_t chars = ctx.reader.state.delivered_limit - delivered;
+  const auto bytes = static_cast<int64_t>(ctx.run.limits.track_bytes - out_size);
   return std::min(chars, bytes / kMostBytes);
 }
 
@@ -276,8 +276,8 @@ int64_t take_budget(const Context& ctx, int64_t delivered, size_t out_size) {
 // it, as the general path's first look would, and the note is written here
 // if what comes next leaves it as it is; otherwise the general path goes on
 // from that look.
-LeftOver note_before_stream_work(Context& ctx, const PlainRun& run, int ch) {
-  const int16_t c = next_char(ctx, nc_peek);
+LeftOver note_before_stream_work(TrackCompiler& ctx, const PlainRun& run, int ch) {
+  const int16_t c = next_char(ctx.reader, nc_peek);
   const int16_t key = file_key(run.fixed_key, run.natural_key[ch - 'a'] + run.base);
   const PlainElement e{false, key, run.length, run.gate};
   if (c < 0 || !kEndsPlainNote[c] || !write_plain_element(ctx, run, e)) return {ch, c};
@@ -293,21 +293,21 @@ LeftOver note_before_stream_work(Context& ctx, const PlainRun& run, int ch) {
 // left them), and of the bounds checked before a command only the output
 // can grow: so the bounds are checked only where the characters got or the
 // bytes written since could have reached one.
-LeftOver play_in_place(Context& ctx, PlainRun& run, int ch) {
-  MFile& in = *ctx.fp1;
+LeftOver play_in_place(TrackCompiler& ctx, PlainRun& run, int ch) {
+  MFile& in = ctx.reader.text.bytes;
   Scan s = scan_of(in);
-  NotePairs out(ctx.wr);
+  NotePairs out(ctx.writer);
   out.shape(run.vel, run.gate, run.off_vel, run.length - run.gate);
   // The pass's count of characters got is what it was when the budget was
   // set, and one for each character taken from the budget since.
-  int64_t delivered = ctx.rd.delivered;
+  int64_t delivered = ctx.reader.state.delivered;
   int64_t budget = take_budget(ctx, delivered, out.size());
   int64_t budget_set = budget;
   int64_t elements = 0;  // elements written and not yet counted
 
   auto hand_back = [&] {
     in.cur = s.at;
-    ctx.rd.delivered = delivered + (budget_set - std::max<int64_t>(budget, 0));
+    ctx.reader.state.delivered = delivered + (budget_set - std::max<int64_t>(budget, 0));
     ctx.shortcut_counts.run_elements += elements;
     elements = 0;
     out.finish();
@@ -319,8 +319,8 @@ LeftOver play_in_place(Context& ctx, PlainRun& run, int ch) {
     ++s.at;
     if (--budget >= 0) return;
     hand_back();
-    ReaderState& rd = ctx.rd;
-    if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx);
+    ReaderState& rd = ctx.reader.state;
+    if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx.reader);
     check_limits(ctx);
     delivered = rd.delivered;
     out.restart();
@@ -331,7 +331,7 @@ LeftOver play_in_place(Context& ctx, PlainRun& run, int ch) {
     if (e.rest) {
       // The rest takes back the pending delta: the writer must hold it.
       out.finish();
-      const bool written = write_plain_rest(ctx.wr, e);
+      const bool written = write_plain_rest(ctx.writer, e);
       out.restart();
       return written;
     }
@@ -390,11 +390,13 @@ LeftOver play_in_place(Context& ctx, PlainRun& run, int ch) {
 
 }  // namespace
 
-LeftOver play_plain_run(Context& ctx, int ch) {
+LeftOver play_plain_run(TrackCompiler& ctx, int ch) {
   PlainRun run;
-  if (!starts_plain_element(ch) || ctx.rd.reader_state != in_line || !start_plain_run(ctx, run))
+  if (!starts_plain_element(ch) || ctx.reader.state.reader_state != in_line ||
+      !start_plain_run(ctx, run))
     return {ch};
-  if (ctx.rd.track_positions || line_time_pending(ctx)) return run_through_stream(ctx, run, ch);
+  if (ctx.reader.state.track_positions || line_time_pending(ctx.reader))
+    return run_through_stream(ctx, run, ch);
   return play_in_place(ctx, run, ch);
 }
 

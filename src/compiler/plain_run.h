@@ -3,8 +3,8 @@
 // in one store each, while the track's state adds nothing around them.
 #pragma once
 
-#include "compiler/context.h"
 #include "compiler/note_key.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 
@@ -18,6 +18,6 @@ struct LeftOver {
 /// character just got), and the octave steps between them. The run ends
 /// before a command that is no plain element, left in the stream for the
 /// compile loop, or leaves an element to the general note compiler.
-LeftOver play_plain_run(Context& ctx, int ch);
+LeftOver play_plain_run(TrackCompiler& ctx, int ch);
 
 }  // namespace kantel

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 #include "reader/source_position.h"
 
 namespace kantel {
 
 /// Makes the run keep positions; `main_name` names the main source in them.
 /// Call before preprocessing.
-void keep_positions(Context& ctx, const std::string& main_name);
+void keep_positions(TrackCompiler& ctx, const std::string& main_name);
 /// The first character of the command being dispatched (for a message of the
 /// command, or the events it writes).
-SourceRef command_position(const Context& ctx);
+SourceRef command_position(const TrackCompiler& ctx);
 
 }  // namespace kantel

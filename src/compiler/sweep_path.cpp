@@ -26,7 +26,7 @@ PathPoint path_offset(const PathTable& path, int32_t t) {
   return {t > stage_start ? PathHit::beyond : PathHit::none, 0};
 }
 
-void path_points_error(Context& ctx) {
+void path_points_error(TrackCompiler& ctx) {
   diag(ctx, err_path_points);
 }
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "compiler/context.h"
 #include "compiler/event_queue.h"
 #include "compiler/sweep_state.h"
+#include "compiler/track_compiler.h"
 #include "midi/ctl_kind.h"
 
 namespace kantel {
@@ -37,14 +37,14 @@ inline int16_t clamp_level(int kind, int32_t level) {
 /// Queues a step of `kind` by `diff` units, due `time` steps from now. A
 /// sweep may run past the reach of a 16-bit time; its later points keep their
 /// full time instead of wrapping into the past.
-inline void queue_step(Context& ctx, int kind, int32_t diff, int32_t time) {
+inline void queue_step(TrackCompiler& ctx, int kind, int32_t diff, int32_t time) {
   queue_add(ctx, kind, static_cast<int16_t>(diff), time);
 }
 
-[[noreturn]] void path_points_error(Context& ctx);
+[[noreturn]] void path_points_error(TrackCompiler& ctx);
 /// Counts one computed point; a runaway score ends here with a message.
-inline void count_point(Context& ctx) {
-  if (++ctx.sw.points > ctx.limits.path_points) path_points_error(ctx);
+inline void count_point(TrackCompiler& ctx) {
+  if (++ctx.sweeps.points > ctx.run.limits.path_points) path_points_error(ctx);
 }
 
 }  // namespace kantel

@@ -1,6 +1,6 @@
 // The per-track compile state, reset at the start of every track pass.
 // (The channel, the track's step position and the mute flag belong to the
-// event writer: ctx.wr.channel, ctx.wr.cur_step, ctx.wr.mute.)
+// event writer: ctx.writer.channel, ctx.writer.cur_step, ctx.writer.mute.)
 #pragma once
 
 #include <array>
@@ -36,7 +36,7 @@ struct TrackState {
   int16_t gate_cut = 1;             // "q": steps cut off every note
   int16_t gate_min = 0;             // "q": shortest sounding length; -1 rhythm mode
   int16_t fixed_key = 0;            // nonzero: every note sounds this key
-  int16_t tied = 0;                 // the last element was tied to the next
+  bool tied = false;                // the last element was tied to the next
   int32_t state_lines = 0;          // "S" lines issued in this track
   std::string track_title;          // the track's name, shown at its end (<= 256 bytes)
 };

@@ -5,7 +5,7 @@
 
 namespace kantel {
 
-void time_out_of_range(Context& ctx, int64_t d) {
+void time_out_of_range(TrackCompiler& ctx, int64_t d) {
   // A longer delta has no encoding in the file; writing it anyway would
   // leave a corrupt track behind.
   if (d < 0 || d > kMaxDeltaTime) diag(ctx, err_delta_too_long);

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "compiler/context.h"
+#include "driver/compilation.h"
 
 namespace kantel {
 
 /// The track being compiled, as the console names it: "A", or "1A" for a sub-part.
-std::string track_name(const Context& ctx);
+std::string track_name(const TrackReader& reader);
 
-/// Runs one whole compilation over ctx.in_fp into ctx.out_fp.
-void compile_all(Context& ctx);
+/// Runs one whole compilation over ctx.streams.source into ctx.streams.output.
+void compile_all(Compilation& ctx);
 
 }  // namespace kantel

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "base/run_messages.h"
-#include "provenance/event_places.h"
 #include "compiler/positions.h"
 #include "driver/compile_all.h"
-#include "provenance/map_file.h"
 #include "driver/overlay_store.h"
 #include "driver/source_file.h"
+#include "provenance/event_places.h"
+#include "provenance/map_file.h"
 
 namespace kantel {
 
@@ -18,14 +18,13 @@ namespace {
 // The options as the run's flags.
 Options run_options(const CompileOptions& o) {
   Options r;
-  r.opt_format1 = o.format0 ? 0 : 1;
+  r.opt_format1 = !o.format0;
   r.opt_transpose = o.transpose;
   r.opt_swap_octave = o.swap_octave;
   r.opt_swap_velocity = o.swap_velocity;
   r.opt_kanji = o.shift_jis;
   r.opt_warn_only = o.warn_only;
   r.opt_classic = o.classic;
-  r.message_format = o.message_format;
   r.opt_lint = o.lint;
   r.include_dirs = o.include_dirs;
   r.seed = o.seed;
@@ -34,66 +33,70 @@ Options run_options(const CompileOptions& o) {
 
 // The output, before anything is compiled: never the source, and ready to be
 // written. Without a name it is only the run's own, in memory.
-void open_output(Context& ctx, const std::string& name) {
-  ctx.out_name = name;
-  if (!name.empty() && ctx.files->was_read(name)) {
-    ctx.in_fp.reset();
-    run_error(ctx, Code::output_is_source, "ERROR! Output file " + name + " is the source file\n");
+void open_output(Compilation& ctx, const std::string& name) {
+  ctx.streams.output_name = name;
+  if (!name.empty() && ctx.run.files->was_read(name)) {
+    ctx.streams.source.reset();
+    run_error(ctx.run, Code::output_is_source,
+              "ERROR! Output file " + name + " is the source file\n");
   }
-  ctx.out_fp = mf_open(*ctx.files, name, "wb");
-  if (!ctx.out_fp) {
-    ctx.in_fp.reset();
-    run_error(ctx, Code::output_not_opened, "ERROR! Unable to open " + name + "\n");
+  ctx.streams.output = mf_open(*ctx.run.files, name, "wb");
+  if (!ctx.streams.output) {
+    ctx.streams.source.reset();
+    run_error(ctx.run, Code::output_not_opened, "ERROR! Unable to open " + name + "\n");
   }
 }
 
 // The map is made ready with the output, so that a name that cannot be
 // written stops the run before anything is compiled.
-void open_map(Context& ctx, const std::string& name) {
-  keep_positions(ctx, ctx.source_name);
-  if (ctx.files->was_read(name)) {
-    ctx.msg_buf += "ERROR! Map file " + name + " is the source file\n";
-    fatal(ctx);
+void open_map(Compilation& ctx, const std::string& name) {
+  keep_positions(ctx.compiler, ctx.run.source_name);
+  if (ctx.run.files->was_read(name)) {
+    ctx.run.msg_buf += "ERROR! Map file " + name + " is the source file\n";
+    fatal(ctx.run);
   }
   // A map that lands in the MIDI file (a link to it, or its own name) would
   // replace it with JSON.
-  if (ctx.files->same_output(name, ctx.out_name)) {
-    ctx.msg_buf += "ERROR! Map file " + name + " is the output file\n";
-    fatal(ctx);
+  if (ctx.run.files->same_output(name, ctx.streams.output_name)) {
+    ctx.run.msg_buf += "ERROR! Map file " + name + " is the output file\n";
+    fatal(ctx.run);
   }
-  ctx.prov.map_fp = mf_open(*ctx.files, name, "wb");
-  if (!ctx.prov.map_fp) {
-    ctx.msg_buf += "ERROR! Unable to open " + name + "\n";
-    fatal(ctx);
+  ctx.compiler.prov.map_fp = mf_open(*ctx.run.files, name, "wb");
+  if (!ctx.compiler.prov.map_fp) {
+    ctx.run.msg_buf += "ERROR! Unable to open " + name + "\n";
+    fatal(ctx.run);
   }
 }
 
 // After the output: the map, made from the file before it was written, is
 // committed only once the file is.
-void write_map(Context& ctx, const std::string& name) {
-  const bool ok = ctx.prov.map_tail ? mf_append_close(ctx.prov.map_fp, *ctx.prov.map_tail) : mf_close(ctx.prov.map_fp);
-  mf_free(ctx.prov.map_tail);
+void write_map(Compilation& ctx, const std::string& name) {
+  const bool ok = ctx.compiler.prov.map_tail
+                      ? mf_append_close(ctx.compiler.prov.map_fp, *ctx.compiler.prov.map_tail)
+                      : mf_close(ctx.compiler.prov.map_fp);
+  mf_free(ctx.compiler.prov.map_tail);
   if (!ok) {
-    ctx.msg_buf += "ERROR! Unable to write " + name + "\n";
-    fatal(ctx);
+    ctx.run.msg_buf += "ERROR! Unable to write " + name + "\n";
+    fatal(ctx.run);
   }
 }
 
-void run(Context& ctx, const std::string& main_name, const CompileOptions& options,
+void run(Compilation& ctx, const std::string& main_name, const CompileOptions& options,
          const Outputs& outputs) {
-  ctx.opt = run_options(options);
-  ctx.source_name = open_source(ctx, main_name);
-  ctx.files_read.push_back(ctx.source_name);
+  ctx.settings.opt = run_options(options);
+  ctx.run.message_format = options.message_format;
+  ctx.run.source_name = open_source(ctx.run, ctx.streams, main_name);
+  ctx.run.files_read.push_back(ctx.run.source_name);
   if (options.positions) {
-    keep_positions(ctx, ctx.source_name);
-    ctx.prov.list_events = true;
+    keep_positions(ctx.compiler, ctx.run.source_name);
+    ctx.compiler.prov.list_events = true;
   }
   open_output(ctx, outputs.output_name);
   if (outputs.map_sink) open_map(ctx, outputs.map_name);
   compile_all(ctx);
   if (outputs.map_sink) write_map(ctx, outputs.map_name);
-  flush_msg(ctx);
-  ctx.fp1.reset();
+  flush_msg(ctx.run);
+  ctx.text.bytes.buf = DataBlock();
 }
 
 std::string track_name(const TrackLine& t) {
@@ -102,18 +105,18 @@ std::string track_name(const TrackLine& t) {
 }
 
 // The run's records as the library hands them on.
-void collect(const Context& ctx, CompileResult& r) {
-  for (const Report& rep : ctx.reports)
+void collect(const Compilation& ctx, CompileResult& r) {
+  for (const Report& rep : ctx.run.reports)
     r.diagnostics.push_back({rep.warning ? Severity::warning : Severity::error, rep.code,
                              rep.message, rep.file, rep.line, rep.column});
-  for (const TrackLine& t : ctx.track_lines)
+  for (const TrackLine& t : ctx.compiler.track_lines)
     r.tracks.push_back({track_name(t), t.steps, t.title});
-  r.files = ctx.files_read;
+  r.files = ctx.run.files_read;
 }
 
-SourcePosition api_position(const Context& ctx, const SourcePos& p) {
+SourcePosition api_position(const Compilation& ctx, const SourcePos& p) {
   if (!p.known()) return {};
-  return {ctx.source_map->read_index[static_cast<size_t>(p.file)], p.line, p.column};
+  return {ctx.run.source_map->read_index[static_cast<size_t>(p.file)], p.line, p.column};
 }
 
 // The status byte and the key of the event at `e.offset`; `running` is the
@@ -133,12 +136,12 @@ void read_kind(const std::vector<uint8_t>& midi, EventSource& e, uint8_t& runnin
 }
 
 // Every event of the file written, with its place; nothing after a failure.
-void collect_events(const Context& ctx, CompileResult& r) {
-  if (!ctx.source_map || r.status != Status::ok) return;
-  PlaceCache place(*ctx.source_map, ctx.prov.org);
-  r.events.reserve(ctx.prov.org.placed.size());
+void collect_events(const Compilation& ctx, CompileResult& r) {
+  if (!ctx.run.source_map || r.status != Status::ok) return;
+  PlaceCache place(*ctx.run.source_map, ctx.compiler.prov.org);
+  r.events.reserve(ctx.compiler.prov.org.placed.size());
   uint8_t running = 0;
-  for (const EventPlace& e : ctx.prov.org.placed) {
+  for (const EventPlace& e : ctx.compiler.prov.org.placed) {
     const SourceRef& ref = place(e.origin);
     if (!r.events.empty() && r.events.back().track != e.track) running = 0;
     EventSource& out = r.events.emplace_back();
@@ -160,29 +163,29 @@ CompileResult compile_run(const std::string& main_name, const std::vector<Source
   OverlayStore store(
       files, fallback,
       {{outputs.output_name, outputs.midi_sink}, {outputs.map_name, outputs.map_sink}});
-  Context ctx(outputs.console_sink ? ConsoleOut(outputs.console_sink) : ConsoleOut(&r.console),
-              store);
-  ctx.errors = outputs.errors_sink ? ConsoleOut(outputs.errors_sink) : ConsoleOut(&r.errors);
-  ctx.limits = tuning.limits;
-  ctx.shortcuts = tuning.shortcuts;
-  ctx.rd.use_line_index = tuning.line_index;
-  ctx.prov.map_worker_from = tuning.map_worker_from;
+  Compilation ctx(outputs.console_sink ? ConsoleOut(outputs.console_sink) : ConsoleOut(&r.console),
+                  store);
+  ctx.run.errors = outputs.errors_sink ? ConsoleOut(outputs.errors_sink) : ConsoleOut(&r.errors);
+  ctx.run.limits = tuning.limits;
+  ctx.compiler.shortcuts = tuning.shortcuts;
+  ctx.compiler.reader.state.use_line_index = tuning.line_index;
+  ctx.compiler.prov.map_worker_from = tuning.map_worker_from;
   try {
     run(ctx, main_name, options, outputs);
     r.status = Status::ok;
     r.midi = std::move(store.written);
   } catch (Fatal& e) {
-    end_console_line(ctx, e.text);
-    ctx.console << ctx.msg_buf << e.text;
+    end_console_line(ctx.run, e.text);
+    ctx.run.console << ctx.run.msg_buf << e.text;
   } catch (const std::bad_alloc&) {
     std::string text;
-    text.swap(ctx.msg_buf);
-    add_run_message(ctx, Code::insufficient_memory, "ERROR! Insufficient memory\n");
-    end_console_line(ctx, text);
-    ctx.console << text << ctx.msg_buf;
+    text.swap(ctx.run.msg_buf);
+    add_run_message(ctx.run, Code::insufficient_memory, "ERROR! Insufficient memory\n");
+    end_console_line(ctx.run, text);
+    ctx.run.console << text << ctx.run.msg_buf;
   }
-  ctx.console.flush();
-  if (tuning.counts) *tuning.counts = ctx.shortcut_counts;
+  ctx.run.console.flush();
+  if (tuning.counts) *tuning.counts = ctx.compiler.shortcut_counts;
   collect(ctx, r);
   if (options.positions) collect_events(ctx, r);
   return r;

@@ -15,16 +15,17 @@ constexpr size_t kPieceBytes = size_t{1} << 16;
 
 // Only a big score's format 1 map gains from a second thread: format 0 is
 // written after the merge, and a thread costs more than a small map.
-MapWorkerScope::MapWorkerScope(Context& ctx) : ctx_(ctx) {
-  if (!ctx.prov.map_fp || ctx.opt.opt_format1 == 0 || mf_size(*ctx.fp1) < ctx.prov.map_worker_from)
+MapWorkerScope::MapWorkerScope(TrackCompiler& ctx) : ctx_(ctx) {
+  if (!ctx.prov.map_fp || ctx.opt.opt_format1 == 0 ||
+      mf_size(ctx.reader.text.bytes) < ctx.prov.map_worker_from)
     return;
   try {
-    worker_ = std::make_unique<MapWorker>(*ctx.source_map);
+    worker_ = std::make_unique<MapWorker>(*ctx.run.source_map);
   } catch (const std::system_error&) {
     return;  // no thread to be had: the map is written after the last track
   }
   ctx.prov.pieces = this;
-  ctx.prov.piece_at = mf_size(*ctx.fp2) + kPieceBytes;
+  ctx.prov.piece_at = mf_size(*ctx.streams.tracks) + kPieceBytes;
 }
 
 MapWorkerScope::~MapWorkerScope() {
@@ -33,8 +34,8 @@ MapWorkerScope::~MapWorkerScope() {
 }
 
 void MapWorkerScope::piece_due() {
-  send(static_cast<size_t>(ctx_.wr.last_delta_pos), false, track_name(ctx_));
-  ctx_.prov.piece_at = static_cast<size_t>(mf_pos(*ctx_.fp2)) + kPieceBytes;
+  send(static_cast<size_t>(ctx_.writer.last_delta_pos), false, track_name(ctx_.reader));
+  ctx_.prov.piece_at = static_cast<size_t>(mf_pos(*ctx_.streams.tracks)) + kPieceBytes;
 }
 
 void MapWorkerScope::track_ends(size_t end, const std::string& name) {
@@ -57,7 +58,7 @@ void MapWorkerScope::send(size_t cut, bool last, const std::string& name) {
   const size_t words = last ? org.track_marks.word_count()
                             : org.track_marks.words_before(static_cast<uint32_t>(cut));
   const uint32_t* word = org.track_marks.words();
-  const uint8_t* bytes = ctx_.fp2->buf.data();
+  const uint8_t* bytes = ctx_.streams.tracks->buf.data();
   TrackJob job{{bytes + sent_, bytes + cut},
                static_cast<uint32_t>(sent_),
                first ? name : std::string(),

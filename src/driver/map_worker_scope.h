@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 #include "provenance/map_worker.h"
 
 namespace kantel {
@@ -18,7 +18,7 @@ namespace kantel {
 // for it once the last track ends.
 class MapWorkerScope final : MapPieces {
  public:
-  explicit MapWorkerScope(Context& ctx);
+  explicit MapWorkerScope(TrackCompiler& ctx);
   MapWorkerScope(const MapWorkerScope&) = delete;
   MapWorkerScope& operator=(const MapWorkerScope&) = delete;
   ~MapWorkerScope();
@@ -33,7 +33,7 @@ class MapWorkerScope final : MapPieces {
   void piece_due() override;
   void send(size_t cut, bool last, const std::string& name);
 
-  Context& ctx_;
+  TrackCompiler& ctx_;
   std::unique_ptr<MapWorker> worker_;
   int16_t track_ = -1;     // the track whose first piece was sent (its chunk's number)
   size_t sent_ = 0;        // where the next piece of that track begins

@@ -26,22 +26,22 @@ constexpr SourceRefusal kSourceRefusals[] = {
     {ReadStatus::cannot_open, Code::source_not_found, "ERROR! Unable to open ", "\n"},
 };
 
-[[noreturn]] void refuse_source(Context& ctx, ReadStatus why, const std::string& path) {
+[[noreturn]] void refuse_source(Run& run, ReadStatus why, const std::string& path) {
   const SourceRefusal* r = &kSourceRefusals[std::size(kSourceRefusals) - 1];
   for (const SourceRefusal& each : kSourceRefusals)
     if (each.why == why) r = &each;
   const std::string text = r->before + path + r->after;
   // The words without "ERROR! " and "\n".
-  if (report(ctx, false, r->code, text.substr(7, text.size() - 8))) ctx.msg_buf += text;
-  fatal(ctx);
+  if (report(run, false, r->code, text.substr(7, text.size() - 8))) run.msg_buf += text;
+  fatal(run);
 }
 
 }  // namespace
 
-std::string open_source(Context& ctx, const std::string& path) {
+std::string open_source(Run& run, Streams& streams, const std::string& path) {
   ReadStatus why;
-  ctx.in_fp = mf_open(*ctx.files, path, "rb", why);
-  if (ctx.in_fp) return path;
+  streams.source = mf_open(*run.files, path, "rb", why);
+  if (streams.source) return path;
   std::string refused = path;
   // A folder named as the score, "song" beside "song.mml", gives way to the
   // file as a missing name does; it is named only when nothing else is there.
@@ -49,14 +49,14 @@ std::string open_source(Context& ctx, const std::string& path) {
       path.find('.', base_name_offset(path)) == std::string::npos) {
     std::string with_ext = path + ".mml";
     ReadStatus with_ext_why;
-    ctx.in_fp = mf_open(*ctx.files, with_ext, "rb", with_ext_why);
-    if (ctx.in_fp) return with_ext;
+    streams.source = mf_open(*run.files, with_ext, "rb", with_ext_why);
+    if (streams.source) return with_ext;
     if (with_ext_why != ReadStatus::cannot_open) {
       refused = with_ext;
       why = with_ext_why;
     }
   }
-  refuse_source(ctx, why, refused);
+  refuse_source(run, why, refused);
 }
 
 }  // namespace kantel

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/limits.h"
-#include "compiler/context.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 

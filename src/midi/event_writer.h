@@ -17,7 +17,7 @@
 namespace kantel {
 
 struct EventWriter {
-  MFile* fp = nullptr;                  // the track stream being written (fp2)
+  MFile* fp = nullptr;                  // the track stream being written (the compiled tracks)
   ConductorList* cond = nullptr;        // where tempo offsets (kind 8) go
   MidiFailureSink* failures = nullptr;  // where data that cannot be written is reported
   int16_t channel = 0;                  // MIDI channel 0..15 of every channel event

@@ -18,7 +18,7 @@ struct MergeTrack {
 struct Merge {
   const MergeInput& in;
   EventWriter& w;
-  MFile& fp4;
+  MFile& merged;
   std::vector<MergeTrack> tracks;
   int32_t carry = 0;  // delta of an end of track taken back, added to the next delta
 
@@ -27,7 +27,7 @@ struct Merge {
     w.failures->fail(MidiFailure::merge_abnormal_code, code);
   }
 
-  MFile& source(int i) { return i == 0 ? *in.out_fp : *in.fp2; }
+  MFile& source(int i) { return i == 0 ? *in.output : *in.tracks; }
   int32_t& read_pos(int i) { return (*in.track_start)[i]; }
 
   int merge_getc(int i) { return mf_getc(source(i)); }
@@ -37,7 +37,7 @@ struct Merge {
     if (c == -1) no_track_end();
     return c;
   }
-  void copy_byte(int i) { mf_putc(event_byte(i), fp4); }
+  void copy_byte(int i) { mf_putc(event_byte(i), merged); }
 
   // Up to four 7-bit groups; a byte below 0x80 or the end of the data ends it.
   // `raw`, when given, receives the bytes as read.
@@ -63,7 +63,7 @@ struct Merge {
     std::vector<uint8_t> length_bytes;
     int32_t length = read_vlq(i, &length_bytes);
     for (uint8_t b : length_bytes)
-      mf_putc(b, fp4);
+      mf_putc(b, merged);
     for (int32_t n = 0; n < length; ++n)
       copy_byte(i);
   }
@@ -73,11 +73,11 @@ struct Merge {
     if (c < 0x80) {
       // Running status: a data byte with no status before it is not an event.
       if (t.merge_status == 0) abnormal_code(c);
-      mf_putc(t.merge_status, fp4);
-      mf_putc(c, fp4);
+      mf_putc(t.merge_status, merged);
+      mf_putc(c, merged);
     } else {
       t.merge_status = static_cast<int16_t>(c);
-      mf_putc(c, fp4);
+      mf_putc(c, merged);
       copy_byte(i);
     }
     int kind = t.merge_status >> 4;
@@ -92,8 +92,8 @@ struct Merge {
       if (length != 0) w.failures->fail(MidiFailure::merge_abnormal_end, length);
       return false;
     }
-    mf_putc(0xFF, fp4);
-    mf_putc(type, fp4);
+    mf_putc(0xFF, merged);
+    mf_putc(type, merged);
     copy_counted(i);
     return true;
   }
@@ -101,14 +101,14 @@ struct Merge {
   // Copies the next event of track i; false when it was the end of the track.
   bool copy_event(int i) {
     if (in.moved)
-      in.moved->push_back({static_cast<uint32_t>(mf_pos(fp4)), static_cast<int16_t>(i),
+      in.moved->push_back({static_cast<uint32_t>(mf_pos(merged)), static_cast<int16_t>(i),
                            static_cast<uint32_t>(mf_pos(source(i)))});
     int c = merge_getc(i);
     if (c == -1) no_track_end();
     if (c < 0xF0) {
       copy_channel_event(i, c);
     } else if (c == 0xF0 || c == 0xF7) {
-      mf_putc(c, fp4);
+      mf_putc(c, merged);
       copy_counted(i);
     } else if (c == 0xFF) {
       return copy_meta(i);
@@ -144,13 +144,13 @@ struct Merge {
     while (ended_count < static_cast<int>(tracks.size())) {
       int sel = select_track();
       mf_setpos(source(sel), read_pos(sel));
-      put_delta(w, fp4, tracks[sel].pending + carry);
+      put_delta(w, merged, tracks[sel].pending + carry);
       carry = 0;
       pass_time(sel);
       if (!copy_event(sel)) {
         // The end of a track is not copied: its delta moves on to the next event.
         carry = w.last_delta;
-        mf_setpos(fp4, w.last_delta_pos);
+        mf_setpos(merged, w.last_delta_pos);
         if (in.moved) in.moved->pop_back();
         tracks[sel].ended = true;
         ++ended_count;
@@ -165,17 +165,17 @@ struct Merge {
 }  // namespace
 
 MFilePtr to_format0(const MergeInput& in, EventWriter& w) {
-  MFilePtr fp4 = mf_open_mem();
-  begin_smf(*fp4, 0, in.timebase);
+  MFilePtr merged = mf_open_mem();
+  begin_smf(*merged, 0, in.timebase);
   int32_t len_pos = 0;
-  begin_track(w, *fp4, len_pos);
+  begin_track(w, *merged, len_pos);
   // The first delta of the merge takes the place of the one begin_track wrote.
-  mf_setpos(*fp4, w.last_delta_pos);
-  Merge merge{in, w, *fp4, std::vector<MergeTrack>(in.ntracks > 0 ? in.ntracks : 0)};
+  mf_setpos(*merged, w.last_delta_pos);
+  Merge merge{in, w, *merged, std::vector<MergeTrack>(in.ntracks > 0 ? in.ntracks : 0)};
   merge.run();
-  put_delta(w, *fp4, 0);
-  end_track(*fp4, len_pos);
-  return fp4;
+  put_delta(w, *merged, 0);
+  end_track(*merged, len_pos);
+  return merged;
 }
 
 }  // namespace kantel

@@ -14,13 +14,13 @@ namespace kantel {
 /// Where the merge put an event: the byte it begins with, before and after.
 struct MovedEvent {
   uint32_t to;    // offset in the merged file
-  int16_t track;  // the track it came from: 0 the conductor track (out_fp), else one in fp2
+  int16_t track;  // the track it came from: 0 the conductor track (in the output), else a compiled one
   uint32_t from;  // its offset in that stream
 };
 
 struct MergeInput {
-  MFile* out_fp;                             // header and conductor track (track 0)
-  MFile* fp2;                                // every compiled track chunk
+  MFile* output;                             // header and conductor track (track 0)
+  MFile* tracks;                             // every compiled track chunk
   std::array<int32_t, 64>* track_start;      // first event offset of each track; consumed
   int16_t ntracks;                           // tracks including the conductor track
   int16_t timebase;                          // division of the merged header

@@ -28,7 +28,7 @@ struct Directive {
 };
 
 [[noreturn]] void illegal(PreprocRun& run, const LineReader& rd) {
-  line_error(run.ctx, kIllegal, rd);
+  line_error(run.io, kIllegal, rd);
 }
 
 uint8_t byte_at(const std::string& s, size_t pos) {
@@ -43,8 +43,8 @@ bool only_white_from(const std::string& s, size_t pos) {
 // the offset of its closing quote.
 size_t string_argument(PreprocRun& run, LineReader& rd, size_t arg, bool convert) {
   if (rd.buf[arg] != '"') illegal(run, rd);
-  int32_t quote = scan_string(run.ctx, rd, arg + 1, convert, false);
-  if (quote < 0) line_error(run.ctx, kStringNotClosed, rd);
+  int32_t quote = scan_string(run.io, rd, arg + 1, convert, false);
+  if (quote < 0) line_error(run.io, kStringNotClosed, rd);
   if (!only_white_from(rd.buf, quote + 1)) illegal(run, rd);
   return static_cast<size_t>(quote);
 }
@@ -59,8 +59,8 @@ int32_t read_decimal(const std::string& s, size_t& pos) {
 }
 
 void echo(PreprocRun& run, const std::string& line) {
-  run.ctx.msg_buf += line;
-  flush_msg(run.ctx);
+  run.io.msg_buf += line;
+  flush_msg(run.io);
 }
 
 // What the console says of an include file that was not read: the text
@@ -93,26 +93,26 @@ std::string include_refusal(ReadStatus why, const std::string& name) {
 // itself.
 MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& name) {
   std::vector<std::string> places =
-      include_candidates(rd.stream->name, name, run.ctx.opt.include_dirs);
+      include_candidates(rd.stream->name, name, run.settings.opt.include_dirs);
   const std::string* folder = nullptr;
   for (const std::string& place : places) {
     ReadStatus why;
-    if (MFilePtr in = mf_open(*run.ctx.files, place, "rb", why)) return in;
+    if (MFilePtr in = mf_open(*run.io.files, place, "rb", why)) return in;
     if (why == ReadStatus::directory) {
       if (!folder) folder = &place;
     } else if (why != ReadStatus::cannot_open) {
-      line_error(run.ctx, kIncludeRefused, include_refusal(why, place), rd);
+      line_error(run.io, kIncludeRefused, include_refusal(why, place), rd);
     }
   }
   if (folder)
-    line_error(run.ctx, kIncludeRefused, include_refusal(ReadStatus::directory, *folder), rd);
+    line_error(run.io, kIncludeRefused, include_refusal(ReadStatus::directory, *folder), rd);
   std::string tried;
   if (places.size() > 1) {
     for (const std::string& place : places)
       tried += (tried.empty() ? " (tried '" : ", '") + place + "'";
     tried += ")";
   }
-  line_error(run.ctx, kIncludeRefused, include_refusal(ReadStatus::cannot_open, name) + tried, rd);
+  line_error(run.io, kIncludeRefused, include_refusal(ReadStatus::cannot_open, name) + tried, rd);
 }
 
 // Whether a marker line carries `name` whole: the track reader takes a
@@ -133,24 +133,24 @@ bool marker_can_hold(const std::string& name) {
 }
 
 void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
-  if (run.depth >= kMaxIncludeDepth) line_error(run.ctx, kNestingTooDeep, rd);
-  if (++run.inclusions > run.ctx.limits.inclusions) line_error(run.ctx, kTooManyInclusions, rd);
+  if (run.depth >= kMaxIncludeDepth) line_error(run.io, kNestingTooDeep, rd);
+  if (++run.inclusions > run.io.limits.inclusions) line_error(run.io, kTooManyInclusions, rd);
   size_t quote = string_argument(run, rd, arg, false);
   std::string name = rd.buf.substr(arg + 1, quote - arg - 1);  // as written
-  if (scan_string(run.ctx, rd, arg + 1, true, false) < 0) line_error(run.ctx, kStringNotClosed, rd);
+  if (scan_string(run.io, rd, arg + 1, true, false) < 0) line_error(run.io, kStringNotClosed, rd);
   std::string converted = rd.buf.c_str() + arg + 1;
   MFilePtr in = open_include(run, rd, converted);
   // Messages name the file where it was found, so that an editor opens it;
   // a name the marker line cannot carry keeps the name as written.
-  const std::string found = run.ctx.files->shown_name(in->name);
+  const std::string found = run.io.files->shown_name(in->name);
   if (marker_can_hold(found)) name = found;
   write_marker(run, 1, &name, nullptr);
-  run.ctx.files_read.push_back(in->name);
+  run.io.files_read.push_back(in->name);
   ++run.depth;
   const int32_t includer = run.file;
-  if (run.ctx.source_map)
-    run.file = run.ctx.source_map->file_index(found, run.ctx.files->identity(in->name),
-                                              static_cast<int32_t>(run.ctx.files_read.size() - 1));
+  if (run.io.source_map)
+    run.file = run.io.source_map->file_index(found, run.io.files->identity(in->name),
+                                              static_cast<int32_t>(run.io.files_read.size() - 1));
   preprocess_file(run, &name, *in);
   run.file = includer;
   --run.depth;
@@ -166,12 +166,12 @@ void do_text(PreprocRun& run, LineReader& rd, size_t arg, const Directive& d) {
   string_argument(run, rd, arg, true);
   std::string text = rd.buf.c_str() + arg + 1;
   if (text.size() > kMaxTextLength)
-    line_error(run.ctx, kDirectiveTooLong, std::string("ERROR! ") + d.name + " too long", rd);
+    line_error(run.io, kDirectiveTooLong, std::string("ERROR! ") + d.name + " too long", rd);
   echo(run, std::string(d.name) + ": \"" + text + "\"\n");
-  run.ctx.dir.*d.text = std::move(text);
+  run.settings.dir.*d.text = std::move(text);
   if (rd.positions && !rd.positions->kept.empty()) {
     const LineSpan& hash = rd.positions->kept.front();
-    (*run.ctx.source_map).*d.where = {run.file, hash.line, hash.column};
+    (*run.io.source_map).*d.where = {run.file, hash.line, hash.column};
   }
 }
 
@@ -182,23 +182,23 @@ void do_number(PreprocRun& run, LineReader& rd, size_t arg, const Directive& d) 
   // Zero steps per quarter note or a zero tempo scale cannot be compiled, and
   // larger numbers would turn negative in 16 bits.
   if (value == 0 || value > kMaxNumber)
-    line_error(run.ctx, kDirectiveOutOfRange,
+    line_error(run.io, kDirectiveOutOfRange,
                std::string("ERROR! ") + d.name + " out of range (1 to 32767)", rd);
   echo(run, std::string(d.name) + ": " + std::to_string(value) + "\n");
-  run.ctx.dir.*d.number = static_cast<int16_t>(value);
+  run.settings.dir.*d.number = static_cast<int16_t>(value);
 }
 
-void toggle(int16_t& flag) {
-  flag = flag ? 0 : 1;
+void toggle(bool& flag) {
+  flag = !flag;
 }
 
 void do_swap(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   const std::string& b = rd.buf;
   for (size_t p = arg; b[p] != 0; p = skip_white(b, p + 2)) {
     if (b[p] == '(' && b[p + 1] == ')')
-      toggle(run.ctx.opt.opt_swap_velocity);
+      toggle(run.settings.opt.opt_swap_velocity);
     else if (b[p] == '<' && b[p + 1] == '>')
-      toggle(run.ctx.opt.opt_swap_octave);
+      toggle(run.settings.opt.opt_swap_octave);
     else
       illegal(run, rd);
   }
@@ -206,12 +206,12 @@ void do_swap(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
 
 void do_german(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   if (rd.buf[arg] != 0) illegal(run, rd);
-  toggle(run.ctx.dir.german);
+  toggle(run.settings.dir.german);
 }
 
 void do_bc525(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   if (rd.buf[arg] != 0) illegal(run, rd);
-  run.ctx.dir.bc525 = 1;
+  run.settings.dir.bc525 = true;
 }
 
 // In this order: an abbreviation selects the first name it begins, and the
@@ -250,7 +250,7 @@ void line_marker(PreprocRun& run, LineReader& rd, size_t digits) {
     illegal(run, rd);
   }
   // Line 0 would read as "no comment open", and larger numbers would wrap.
-  if (number < 1 || number > kMaxLineNumber) line_error(run.ctx, kLineOutOfRange, rd);
+  if (number < 1 || number > kMaxLineNumber) line_error(run.io, kLineOutOfRange, rd);
   rd.marker_name = std::move(name);
   rd.line = static_cast<int32_t>(number - 1);
   const std::string* marker = rd.marker_name ? &*rd.marker_name : nullptr;

@@ -102,7 +102,7 @@ int compact_line(Run& ctx, LineReader& rd) {
         continue;
       }
     } else if (at_start && is_white(c)) {
-      if (!ctx.opt.opt_classic) {
+      if (!rd.classic) {
         ++p;
         continue;
       }
@@ -206,7 +206,7 @@ int read_logical_line(Run& ctx, LineReader& rd) {
   int r = read_physical_line(ctx, rd, 0);
   if (r == -1) return -1;
   if (r == 0) {
-    if (rd.comment_line != 0 && !ctx.opt.opt_classic) {
+    if (rd.comment_line != 0 && !rd.classic) {
       rd.line = rd.comment_line;
       line_error(ctx, kCommentNotClosed, rd);
     }

@@ -27,6 +27,7 @@ struct LineReader {
   int32_t comment_line = 0;                // line where the open block comment began; 0 none
   LinePositions* positions = nullptr;      // where the kept bytes came from; null when not asked
   bool kanji = true;                       // Shift-JIS lead bytes count in this file
+  bool classic = false;                    // the older handling of comments ("-c")
 };
 
 /// The first position at or after `pos` in `s` that is not white space.

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/run.h"
+#include "base/settings.h"
 #include "preproc/line_reader.h"
 
 namespace kantel {
@@ -15,8 +17,10 @@ namespace kantel {
 constexpr int16_t kMaxIncludeDepth = 16;
 
 struct PreprocRun {
-  Run& ctx;                             // the compilation
-  MFile& out;                           // the intermediate text fp1
+  Run& io;                              // the run's I/O
+  Settings& settings;                   // the directives set what they name
+  MFile& out;                           // the preprocessed text
+  std::vector<bool>& utf8_lines;        // which of its lines came from a UTF-8 file
   int16_t depth = 0;                    // include files open below the source
   int32_t inclusions = 0;               // include directives carried out so far
   const LineReader* reading = nullptr;  // the file being read, for the line of a message

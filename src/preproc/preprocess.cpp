@@ -15,7 +15,7 @@ namespace {
 // The places of the line's bytes, and none for its line feed and the lines
 // up to the next text line.
 void map_text_line(PreprocRun& run, const LinePositions& lp, uint32_t base, size_t length) {
-  auto& segments = run.ctx.source_map->segments;
+  auto& segments = run.io.source_map->segments;
   for (const LineSpan& s : lp.kept)
     if (s.at < length)
       segments.push_back({base + static_cast<uint32_t>(s.at), run.file, s.line, s.column});
@@ -40,7 +40,7 @@ void pass_byte_order_mark(PreprocRun& run, LineReader& rd) {
     in.cur = 3;
   } else if (in.end >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
     rd.line = 1;
-    line_error(run.ctx, kUtf16, rd);
+    line_error(run.io, kUtf16, rd);
   }
 }
 
@@ -48,11 +48,11 @@ void pass_byte_order_mark(PreprocRun& run, LineReader& rd) {
 
 void end_out_line(PreprocRun& run) {
   mf_putc('\n', run.out);
-  run.ctx.utf8_lines.push_back(run.in_utf8);
+  run.utf8_lines.push_back(run.in_utf8);
   // Checked as the text grows: files that include each other over and over
   // multiply it long before the end could be reached.
-  if (static_cast<size_t>(mf_pos(run.out)) > run.ctx.limits.expanded_text)
-    line_error(run.ctx, kTextTooLarge, *run.reading);
+  if (static_cast<size_t>(mf_pos(run.out)) > run.io.limits.expanded_text)
+    line_error(run.io, kTextTooLarge, *run.reading);
 }
 
 void write_marker(PreprocRun& run, int32_t n, const std::string* name,
@@ -69,22 +69,23 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   rd.stream = &in;
   rd.file_name = file_name;
   LinePositions positions;
-  if (run.ctx.source_map) {
+  if (run.io.source_map) {
     rd.positions = &positions;
-    positions.line_lengths = run.ctx.source_map->lines_to_record(run.file);
+    positions.line_lengths = run.io.source_map->lines_to_record(run.file);
   }
   // A file in UTF-8 has no Shift-JIS characters: "-m" for that file alone.
-  bool utf8 = run.ctx.opt.opt_kanji && is_utf8_text(in.buf.data(), in.end);
-  rd.kanji = run.ctx.opt.opt_kanji && !utf8;
+  bool utf8 = run.settings.opt.opt_kanji && is_utf8_text(in.buf.data(), in.end);
+  rd.kanji = run.settings.opt.opt_kanji && !utf8;
+  rd.classic = run.settings.opt.opt_classic;
   const bool includer_utf8 = run.in_utf8;
   run.in_utf8 = utf8;
   const LineReader* includer = run.reading;
   run.reading = &rd;
   pass_byte_order_mark(run, rd);
   for (;;) {
-    int r = read_logical_line(run.ctx, rd);
+    int r = read_logical_line(run.io, rd);
     if (r == 0) break;
-    if (r < 0) no_memory_error(run.ctx);
+    if (r < 0) no_memory_error(run.io);
     // A "#" line that ends inside an open comment is text, not a directive.
     if (rd.comment_line != 0 || rd.buf[0] != '#')
       write_text_line(run, rd);
@@ -95,8 +96,9 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   run.reading = includer;
 }
 
-void preprocess(Run& ctx, const char* file_name, MFile& in, MFile& out) {
-  PreprocRun run{ctx, out};
+void preprocess(Run& ctx, Settings& settings, const char* file_name, MFile& in,
+                PreprocessedText& text) {
+  PreprocRun run{ctx, settings, text.bytes, text.utf8_lines};
   std::string name = file_name ? file_name : "";
   try {
     preprocess_file(run, file_name ? &name : nullptr, in);

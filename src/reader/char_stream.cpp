@@ -12,8 +12,8 @@ namespace kantel {
 
 namespace {
 
-constexpr int kEndOfLine = -2;     // fp1_char: the line is done
-constexpr int kMacroStarted = -3;  // fp1_char: a macro call switched to its text
+constexpr int kEndOfLine = -2;     // text_char: the line is done
+constexpr int kMacroStarted = -3;  // text_char: a macro call switched to its text
 // Loop repeats without a character in between: far beyond any score, and
 // reached in moments by nested loops with nothing in them.
 constexpr int32_t kMaxIdleRepeats = 1 << 20;
@@ -27,8 +27,8 @@ void step_back(MFile& f) {
 
 // The count after "]": its decimal digits, 0 when there are none. The bounds
 // on the text a run reads keep large counts in check.
-int32_t read_count(ReaderRun& ctx) {
-  MFile& f = *ctx.fp1;
+int32_t read_count(TrackReader& ctx) {
+  MFile& f = ctx.text.bytes;
   int64_t n = 0;
   int c;
   while (is_digit(c = mf_getc(f))) {
@@ -39,16 +39,16 @@ int32_t read_count(ReaderRun& ctx) {
   return static_cast<int32_t>(n);
 }
 
-void open_loop(ReaderRun& ctx) {
-  ReaderState& rd = ctx.rd;
+void open_loop(TrackReader& ctx) {
+  ReaderState& rd = ctx.state;
   if (rd.loop_depth >= kMaxLoops) diag(ctx, err_loop_nest_too_deep);
-  rd.loop_stack[rd.loop_depth++] = {mf_pos(*ctx.fp1), -1,           rd.line_no,
-                                    rd.marker_line,   rd.marker_at, rd.pass_marker};
+  rd.loop_stack[rd.loop_depth++] = {mf_pos(ctx.text.bytes), -1,           rd.line_no,
+                                    rd.marker_line,         rd.marker_at, rd.pass_marker};
 }
 
 // "]": the count given on the loop's first pass decides how often it runs.
-void close_loop(ReaderRun& ctx) {
-  ReaderState& rd = ctx.rd;
+void close_loop(TrackReader& ctx) {
+  ReaderState& rd = ctx.state;
   if (rd.loop_depth == 0) diag(ctx, err_loop_start_missing);
   int32_t n = read_count(ctx);
   if (n == 0) n = 2;
@@ -58,7 +58,7 @@ void close_loop(ReaderRun& ctx) {
     rd.loop_depth--;
     return;
   }
-  mf_setpos(*ctx.fp1, loop.pos);
+  mf_setpos(ctx.text.bytes, loop.pos);
   // Back where the loop began, in the file of that place: a loop over an
   // include file's lines would otherwise count its first line from the
   // include file's marker.
@@ -75,8 +75,8 @@ void close_loop(ReaderRun& ctx) {
 // Skips to the "]" that closes the innermost loop, across the track's
 // following lines; false when the track's text ends first. `from` is where
 // the skip began on the current line.
-bool skip_loop_body(ReaderRun& ctx, int32_t& from) {
-  MFile& f = *ctx.fp1;
+bool skip_loop_body(TrackReader& ctx, int32_t& from) {
+  MFile& f = ctx.text.bytes;
   int nest = 0;
   bool in_string = false;
   for (;;) {
@@ -111,24 +111,24 @@ bool skip_loop_body(ReaderRun& ctx, int32_t& from) {
 
 // The bytes of the track's own lines that the skip passes over count as
 // read, as the lines between them do.
-bool skip_to_loop_end(ReaderRun& ctx) {
-  int32_t from = mf_pos(*ctx.fp1);
+bool skip_to_loop_end(TrackReader& ctx) {
+  int32_t from = mf_pos(ctx.text.bytes);
   const bool found = skip_loop_body(ctx, from);
-  count_passed(ctx, static_cast<size_t>(std::max(mf_pos(*ctx.fp1) - from, 0)));
+  count_passed(ctx, static_cast<size_t>(std::max(mf_pos(ctx.text.bytes) - from, 0)));
   return found;
 }
 
 // A bar line passed at `ref`, where the source line stands as for a
 // character got there.
-void note_bar(ReaderRun& ctx, TextRef ref) {
-  ReaderState& rd = ctx.rd;
+void note_bar(TrackReader& ctx, TextRef ref) {
+  ReaderState& rd = ctx.state;
   const BarRead bar{rd.line_no + rd.line_base, rd.pass_marker, ref};
   if (rd.bars_seen.insert(bar).second) rd.bars_read->push_back(bar);
 }
 
 // ":" (or the obsolete "/") leaves the innermost loop on its last pass.
-void loop_exit(ReaderRun& ctx, int c) {
-  ReaderState& rd = ctx.rd;
+void loop_exit(TrackReader& ctx, int c) {
+  ReaderState& rd = ctx.state;
   if (rd.loop_depth == 0) diag(ctx, err_loop_exit_outside_loop);
   if (rd.loop_stack[rd.loop_depth - 1].count != 1) return;
   if (c == '/') diag_warn(ctx, warn_slash_loop_exit);
@@ -141,9 +141,9 @@ void loop_exit(ReaderRun& ctx, int c) {
 }
 
 // "$", an optional digit and a letter: the text of that macro comes next.
-void start_macro(ReaderRun& ctx) {
-  MFile& f = *ctx.fp1;
-  if (ctx.rd.track_positions) ctx.rd.macro_call_at = static_cast<uint32_t>(mf_pos(f) - 1);
+void start_macro(TrackReader& ctx) {
+  MFile& f = ctx.text.bytes;
+  if (ctx.state.track_positions) ctx.state.macro_call_at = static_cast<uint32_t>(mf_pos(f) - 1);
   int c = mf_getc(f);
   int digit = 0;
   if (is_digit(c)) {
@@ -151,20 +151,20 @@ void start_macro(ReaderRun& ctx) {
     c = mf_getc(f);
   }
   if (c < 'a' || c > 'z') diag(ctx, err_macro_call_wrong);
-  ctx.rd.macro_slot = static_cast<int16_t>(26 * digit + (c - 'a'));
-  ctx.rd.macro_pos = 0;
-  if (!ctx.rd.macro_table[ctx.rd.macro_slot]) {
+  ctx.state.macro_slot = static_cast<int16_t>(26 * digit + (c - 'a'));
+  ctx.state.macro_pos = 0;
+  if (!ctx.state.macro_table[ctx.state.macro_slot]) {
     const char name[] = {static_cast<char>('0' + digit), static_cast<char>(c)};
     const size_t skip = digit != 0 ? 0 : 1;  // "$b" names its macro without a digit
     diag(ctx, err_no_such_macro, std::string_view(name + skip, 2 - skip));
   }
 }
 
-// One character of the current line of fp1, after the separators, loops and
-// macro calls before it; -1 at the end of fp1. With `raw` only the line end
-// and the end of fp1 keep their meaning.
-int fp1_char(ReaderRun& ctx, int16_t raw) {
-  MFile& f = *ctx.fp1;
+// One character of the current line of the text, after the separators, loops and
+// macro calls before it; -1 at the end of the text. With `raw` only the line end
+// and the end of the text keep their meaning.
+int text_char(TrackReader& ctx, int16_t raw) {
+  MFile& f = ctx.text.bytes;
   for (;;) {
     int c = mf_getc(f);
     if (raw && c != -1 && c != '\n') return c;
@@ -172,7 +172,7 @@ int fp1_char(ReaderRun& ctx, int16_t raw) {
       case -1:
         return -1;
       case '|':
-        if (ctx.rd.bars_read) note_bar(ctx, {static_cast<uint32_t>(mf_pos(f) - 1), kNoOffset});
+        if (ctx.state.bars_read) note_bar(ctx, {static_cast<uint32_t>(mf_pos(f) - 1), kNoOffset});
         break;
       case ' ':
       case '\t':
@@ -209,8 +209,8 @@ TextRef macro_byte_ref(const ReaderState& rd) {
 
 // One character of the current macro text, -1 at its end. Its loops and
 // calls were resolved when it was defined.
-int macro_char(ReaderRun& ctx, int16_t mode, int16_t raw) {
-  ReaderState& rd = ctx.rd;
+int macro_char(TrackReader& ctx, int16_t mode, int16_t raw) {
+  ReaderState& rd = ctx.state;
   const std::string& text = *rd.macro_table[rd.macro_slot];
   for (;;) {
     if (rd.macro_pos >= static_cast<int32_t>(text.size())) return -1;
@@ -235,25 +235,25 @@ struct InStream {
 };
 
 // Messages from here name the current line: the stream is at work.
-void text_repeated_too_often(ReaderRun& ctx) {
-  InStream at_work(ctx.rd);
-  diag(ctx, ctx.rd.delivered > ctx.limits.track_text ? err_text_repeats : err_total_text);
+void text_repeated_too_often(TrackReader& ctx) {
+  InStream at_work(ctx.state);
+  diag(ctx, ctx.state.delivered > ctx.run.limits.track_text ? err_text_repeats : err_total_text);
 }
 
-void record_got_line_time(ReaderRun& ctx) {
-  InStream at_work(ctx.rd);
-  ctx.line_time();
+void record_got_line_time(TrackReader& ctx) {
+  InStream at_work(ctx.state);
+  ctx.hooks->line_time();
 }
 
-void record_macro_got_ref(ReaderRun& ctx) {
-  ReaderState& rd = ctx.rd;
+void record_macro_got_ref(TrackReader& ctx) {
+  ReaderState& rd = ctx.state;
   const std::vector<uint32_t>& origin = rd.macro_origin[rd.macro_slot];
   const auto i = static_cast<size_t>(rd.macro_pos - 1);
   rd.got_ref = {i < origin.size() ? origin[i] : kNoOffset, rd.macro_call_at};
 }
 
-int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
-  ReaderState& rd = ctx.rd;
+int16_t next_char_stream(TrackReader& ctx, int16_t mode, int16_t raw) {
+  ReaderState& rd = ctx.state;
   InStream at_work(rd);
   if (mode == nc_reset) {
     rd.reader_state = need_line;
@@ -268,11 +268,11 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
     }
     if (rd.reader_state == in_line) {
       if (mode == nc_skip) {
-        mf_getc(*ctx.fp1);  // the byte a peek left in place
+        mf_getc(ctx.text.bytes);  // the byte a peek left in place
         after_skip(ctx);
         return 0;
       }
-      c = fp1_char(ctx, raw);
+      c = text_char(ctx, raw);
       if (c == kMacroStarted) {
         rd.reader_state = in_macro;
         continue;
@@ -282,7 +282,7 @@ int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw) {
         if (c == -1) return -1;
         continue;
       }
-      if (mode == nc_peek) step_back(*ctx.fp1);
+      if (mode == nc_peek) step_back(ctx.text.bytes);
       break;
     }
     if (mode == nc_skip) {

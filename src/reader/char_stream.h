@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "base/limits.h"
-#include "reader/reader_run.h"
 #include "reader/track_lines.h"
+#include "reader/track_reader.h"
 
 namespace kantel {
 
@@ -20,20 +20,20 @@ enum NextCharMode : int16_t {
 
 /// The whole stream: every mode, every state. next_char takes the common
 /// case itself and leaves the rest to this.
-int16_t next_char_stream(ReaderRun& ctx, int16_t mode, int16_t raw);
+int16_t next_char_stream(TrackReader& ctx, int16_t mode, int16_t raw);
 
-[[noreturn]] void text_repeated_too_often(ReaderRun& ctx);
+[[noreturn]] void text_repeated_too_often(TrackReader& ctx);
 /// The compiler's time bookkeeping for the character just got, as the stream
 /// at work.
-void record_got_line_time(ReaderRun& ctx);
+void record_got_line_time(TrackReader& ctx);
 /// Where the character just got stands when it came from a macro text.
-void record_macro_got_ref(ReaderRun& ctx);
+void record_macro_got_ref(TrackReader& ctx);
 /// Where the character just got stands, for a run that keeps positions:
 /// taken for every character, so the common case is inline.
-inline void record_got_ref(ReaderRun& ctx) {
-  ReaderState& rd = ctx.rd;
+inline void record_got_ref(TrackReader& ctx) {
+  ReaderState& rd = ctx.state;
   if (rd.reader_state == in_macro) return record_macro_got_ref(ctx);
-  rd.got_ref = {static_cast<uint32_t>(mf_pos(*ctx.fp1) - 1), kNoOffset};
+  rd.got_ref = {static_cast<uint32_t>(mf_pos(ctx.text.bytes) - 1), kNoOffset};
 }
 
 /// Where a character that a command takes (gets, or skips after a peek)
@@ -46,15 +46,15 @@ inline void note_position(ReaderState& rd) {
 }
 
 /// After a skip: the character a peek left is the command's now.
-inline void after_skip(ReaderRun& ctx) {
-  note_position(ctx.rd);
-  if (ctx.rd.track_positions) record_got_ref(ctx);
+inline void after_skip(TrackReader& ctx) {
+  note_position(ctx.state);
+  if (ctx.state.track_positions) record_got_ref(ctx);
 }
 
 /// After a get: the count of characters delivered, where the character
 /// stands, and the track's time bookkeeping.
-inline void after_get(ReaderRun& ctx) {
-  ReaderState& rd = ctx.rd;
+inline void after_get(TrackReader& ctx) {
+  ReaderState& rd = ctx.state;
   if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx);
   note_position(rd);
   if (rd.track_positions) record_got_ref(ctx);
@@ -83,10 +83,10 @@ constexpr bool plain_byte(unsigned c) {
 /// A plain byte of the current line, the byte a peek left, is taken here
 /// without the stream's machinery: this runs for every character of every
 /// track pass.
-inline int16_t next_char(ReaderRun& ctx, int16_t mode, int16_t raw = 0) {
-  ReaderState& rd = ctx.rd;
+inline int16_t next_char(TrackReader& ctx, int16_t mode, int16_t raw = 0) {
+  ReaderState& rd = ctx.state;
   if (rd.reader_state == in_line) {
-    MFile& f = *ctx.fp1;
+    MFile& f = ctx.text.bytes;
     if (mode == nc_skip) {
       mf_getc(f);  // the byte a peek left in place
       after_skip(ctx);
@@ -110,7 +110,7 @@ inline int16_t next_char(ReaderRun& ctx, int16_t mode, int16_t raw = 0) {
 /// as it was, so the character is taken as it is. The end of the text is
 /// asked again, since a sub-part's text may go on after a line whose Master
 /// Part line was never recorded.
-inline int16_t peek_again(ReaderRun& ctx, int16_t peeked) {
+inline int16_t peek_again(TrackReader& ctx, int16_t peeked) {
   return peeked >= 0 ? peeked : next_char(ctx, nc_peek);
 }
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "base/byte_class.h"
-#include "reader/reader_run.h"
+#include "reader/track_reader.h"
 
 namespace kantel {
 
@@ -106,7 +106,7 @@ void drop_lists(LineIndex& ix) {
   std::vector<IndexedLine>().swap(ix.every);
 }
 
-void mark_masters(ReaderRun& ctx, uint32_t masters) {
+void mark_masters(TrackReader& ctx, uint32_t masters) {
   for (uint32_t rest = masters; rest != 0; rest &= rest - 1)
     ctx.track_used[0][static_cast<size_t>(std::countr_zero(rest))] = 1;
 }
@@ -157,15 +157,15 @@ bool passed_between(const ReaderState& rd, size_t from, size_t to, uint64_t& pas
 
 }  // namespace
 
-void index_lines(ReaderRun& ctx) {
-  ReaderState& rd = ctx.rd;
+void index_lines(TrackReader& ctx) {
+  ReaderState& rd = ctx.state;
   LineIndex& ix = rd.line_index;
   ix = LineIndex{};
   ix.run_passed.push_back(0);
   rd.empty_runs.clear();
   rd.empty_runs_found = true;
   rd.prescan_done = true;
-  const MFile& f = *ctx.fp1;
+  const MFile& f = ctx.text.bytes;
   const uint8_t* b = f.buf.data();
   const size_t n = f.end;
   const size_t cap = n / 2 + kEntriesAlways;
@@ -196,11 +196,11 @@ void index_lines(ReaderRun& ctx) {
   ix.built = keep;
 }
 
-void pass_other_tracks(ReaderRun& ctx) {
-  ReaderState& rd = ctx.rd;
+void pass_other_tracks(TrackReader& ctx) {
+  ReaderState& rd = ctx.state;
   LineIndex& ix = rd.line_index;
   if (!ix.built || !rd.use_line_index) return;
-  MFile& f = *ctx.fp1;
+  MFile& f = ctx.text.bytes;
   const size_t from = f.cur;
   const auto letter = static_cast<size_t>(ctx.cur_letter);
   const IndexedLine* own = first_from(ix.by_letter[letter], ix.cursor[letter], from);

@@ -10,7 +10,7 @@
 
 namespace kantel {
 
-struct ReaderRun;
+struct TrackReader;
 
 struct IndexedLine {
   uint32_t at;   // offset in fp1 where the line begins
@@ -37,13 +37,13 @@ struct LineIndex {
 /// Part is named on a line (a bare letter, or "?" for all), finds the long
 /// runs of empty lines and, when the lists stay within a few times the size
 /// of fp1, builds the line index. Raises nothing.
-void index_lines(ReaderRun& ctx);
+void index_lines(TrackReader& ctx);
 
 /// At the start of a line of fp1: passes every line up to the next one the
 /// current pass must read (or to the end of fp1), counting their lines and
 /// the empty runs among them as reading them one by one would. Does nothing
 /// without an index, or where the line-by-line reading passes empty lines in
 /// a way of its own.
-void pass_other_tracks(ReaderRun& ctx);
+void pass_other_tracks(TrackReader& ctx);
 
 }  // namespace kantel

@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kUnrollBudget = 1 << 22;
 
 // A byte that takes the byte after it along inside a string.
-bool takes_next(ReaderRun& ctx, int c) {
+bool takes_next(TrackReader& ctx, int c) {
   return c == '\\' || kanji_lead_byte(ctx, c);
 }
 
@@ -27,13 +27,13 @@ bool takes_next(ReaderRun& ctx, int c) {
 // into the track. The blanks that part the name from the text (which the
 // stream skips) are not counted, so that a text as long as the bound fits.
 struct TextBound {
-  ReaderRun& ctx;
+  TrackReader& ctx;
   size_t bytes;  // the bound, with the text's leading blanks added
 };
 
-TextBound text_bound(ReaderRun& ctx, const std::string& text) {
+TextBound text_bound(TrackReader& ctx, const std::string& text) {
   const size_t lead = std::min(text.find_first_not_of(" \t"), text.size());
-  return {ctx, static_cast<size_t>(ctx.limits.macro_text) + lead};
+  return {ctx, static_cast<size_t>(ctx.run.limits.macro_text) + lead};
 }
 
 // Appends a byte to a macro text.
@@ -56,12 +56,12 @@ void put_origin(Origins* origin, uint32_t at) {
 }
 
 // The bytes of the definition line after the name; the line feed is left
-// for the scan of the lines. `origin` gets each byte's offset in fp1.
-std::string read_raw_body(ReaderRun& ctx, Origins* origin) {
-  MFile& f = *ctx.fp1;
+// for the scan of the lines. `origin` gets each byte's offset in the text.
+std::string read_raw_body(TrackReader& ctx, Origins* origin) {
+  MFile& f = ctx.text.bytes;
   std::string body;
   bool in_string = false;
-  TextBound bound{ctx, static_cast<size_t>(ctx.limits.macro_text)};
+  TextBound bound{ctx, static_cast<size_t>(ctx.run.limits.macro_text)};
   bool leading = true;  // only blanks so far
   for (;;) {
     int c = mf_getc(f);
@@ -89,7 +89,7 @@ std::string read_raw_body(ReaderRun& ctx, Origins* origin) {
 // so the work is bounded as well as the length of the result.
 class Unroller {
  public:
-  Unroller(ReaderRun& ctx, const std::string& src, const Origins* src_origin = nullptr,
+  Unroller(TrackReader& ctx, const std::string& src, const Origins* src_origin = nullptr,
            Origins* out_origin = nullptr)
       : ctx_(ctx),
         src_(src),
@@ -207,7 +207,7 @@ class Unroller {
     depth_--;
   }
 
-  ReaderRun& ctx_;
+  TrackReader& ctx_;
   const std::string& src_;
   const Origins* src_origin_;  // where each byte of src_ came from; null when not kept
   Origins* out_origin_;        // where each byte of out_ came from; null when not kept
@@ -224,7 +224,7 @@ class Unroller {
 // macro as it stands now.
 void insert_call(const TextBound& bound, const std::string& body, size_t& i, int slot,
                  std::string& out, Origins* origin) {
-  ReaderRun& ctx = bound.ctx;
+  TrackReader& ctx = bound.ctx;
   auto at = [&](size_t k) { return k < body.size() ? static_cast<uint8_t>(body[k]) : 0; };
   int c = at(i++);
   int base = 0;
@@ -234,20 +234,20 @@ void insert_call(const TextBound& bound, const std::string& body, size_t& i, int
   }
   if (!is_lower(c)) diag(ctx, err_macro_call_wrong_in_macro);
   int called = base + (c - 'a');
-  if (!ctx.rd.macro_table[called]) diag(ctx, err_undefined_macro_in_macro);
+  if (!ctx.state.macro_table[called]) diag(ctx, err_undefined_macro_in_macro);
   if (called == slot) diag(ctx, err_recursive_macro_call);
-  put_text(bound, out, *ctx.rd.macro_table[called]);
+  put_text(bound, out, *ctx.state.macro_table[called]);
   if (origin) {
-    const Origins& inserted = ctx.rd.macro_origin[called];
+    const Origins& inserted = ctx.state.macro_origin[called];
     origin->insert(origin->end(), inserted.begin(), inserted.end());
   }
 }
 
 // The unrolled body with the texts of the macros it calls; `body_origin`
 // where each byte of the body came from, null when not kept.
-void store_final_text(ReaderRun& ctx, int slot, const std::string& body,
+void store_final_text(TrackReader& ctx, int slot, const std::string& body,
                       const Origins* body_origin) {
-  auto& text = ctx.rd.macro_table[slot];
+  auto& text = ctx.state.macro_table[slot];
   text.emplace();  // an earlier definition of the slot is replaced
   // The origins are built aside: a call may insert the slot's earlier text.
   Origins origin;
@@ -272,23 +272,23 @@ void store_final_text(ReaderRun& ctx, int slot, const std::string& body,
       copy(i - 1);
     }
   }
-  if (kept) ctx.rd.macro_origin[slot] = std::move(origin);
+  if (kept) ctx.state.macro_origin[slot] = std::move(origin);
 }
 
 }  // namespace
 
-void alloc_macros(ReaderRun& ctx) {
-  for (auto& slot : ctx.rd.macro_table)
+void alloc_macros(TrackReader& ctx) {
+  for (auto& slot : ctx.state.macro_table)
     slot.reset();
-  ctx.rd.macros_allocated = true;
+  ctx.state.macros_allocated = true;
 }
 
-std::string unroll_loops(ReaderRun& ctx, const std::string& src) {
+std::string unroll_loops(TrackReader& ctx, const std::string& src) {
   return Unroller(ctx, src).run();
 }
 
-void define_macro(ReaderRun& ctx) {
-  MFile& f = *ctx.fp1;
+void define_macro(TrackReader& ctx) {
+  MFile& f = ctx.text.bytes;
   int c = mf_getc(f);
   int slot = 0;
   if (is_digit(c)) {
@@ -297,10 +297,10 @@ void define_macro(ReaderRun& ctx) {
   }
   if (!is_lower(c)) diag(ctx, err_macro_name_wrong);
   slot += c - 'a';
-  ctx.rd.macro_line[slot] = ctx.rd.line_no;
+  ctx.state.macro_line[slot] = ctx.state.line_no;
   try {
     Origins raw_origin, unrolled_origin;
-    const bool keep = ctx.rd.track_positions;
+    const bool keep = ctx.state.track_positions;
     std::string raw = read_raw_body(ctx, keep ? &raw_origin : nullptr);
     std::string unrolled =
         Unroller(ctx, raw, keep ? &raw_origin : nullptr, keep ? &unrolled_origin : nullptr).run();
@@ -310,9 +310,9 @@ void define_macro(ReaderRun& ctx) {
   }
 }
 
-void collect_macros(ReaderRun& ctx) {
-  MFile& f = *ctx.fp1;
-  ReaderState& rd = ctx.rd;
+void collect_macros(TrackReader& ctx) {
+  MFile& f = ctx.text.bytes;
+  ReaderState& rd = ctx.state;
   rd.marker_file.reset();
   rd.line_base = 0;
   rd.line_no = 0;
@@ -338,12 +338,12 @@ void collect_macros(ReaderRun& ctx) {
   }
 }
 
-void free_macros(ReaderRun& ctx) {
-  for (auto& slot : ctx.rd.macro_table)
+void free_macros(TrackReader& ctx) {
+  for (auto& slot : ctx.state.macro_table)
     slot.reset();
-  for (auto& origin : ctx.rd.macro_origin)
+  for (auto& origin : ctx.state.macro_origin)
     origin.clear();
-  ctx.rd.macros_allocated = false;
+  ctx.state.macros_allocated = false;
 }
 
 }  // namespace kantel

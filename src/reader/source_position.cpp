@@ -11,13 +11,12 @@ SourceRef resolve(const Run& run, const TextRef& ref) {
   return {locate(*run.source_map, ref.at), locate(*run.source_map, ref.call)};
 }
 
-SourceRef got_position(const ReaderRun& run) {
-  return resolve(run, run.rd.got_ref);
+SourceRef got_position(const TrackReader& reader) {
+  return resolve(reader.run, reader.state.got_ref);
 }
 
-SourceRef stream_position(const ReaderRun& run) {
-  if (!run.fp1) return {};
-  return resolve(run, {static_cast<uint32_t>(mf_pos(*run.fp1)), kNoOffset});
+SourceRef stream_position(const TrackReader& reader) {
+  return resolve(reader.run, {static_cast<uint32_t>(mf_pos(reader.text.bytes)), kNoOffset});
 }
 
 }  // namespace kantel

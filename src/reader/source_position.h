@@ -3,8 +3,8 @@
 #pragma once
 
 #include "base/source_map.h"
-#include "reader/reader_run.h"
 #include "reader/text_ref.h"
+#include "reader/track_reader.h"
 
 namespace kantel {
 
@@ -19,9 +19,9 @@ struct SourceRef {
 /// Both places of `ref`; none when the run keeps no positions.
 SourceRef resolve(const Run& run, const TextRef& ref);
 /// The character the stream delivered last.
-SourceRef got_position(const ReaderRun& run);
+SourceRef got_position(const TrackReader& reader);
 /// The next byte the stream would read from the intermediate text (outside a
 /// macro text): the place the stream's own messages name.
-SourceRef stream_position(const ReaderRun& run);
+SourceRef stream_position(const TrackReader& reader);
 
 }  // namespace kantel

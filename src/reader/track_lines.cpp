@@ -26,15 +26,15 @@ void step_back(MFile& f) {
   mf_seek(f, -1, 1);
 }
 
-[[noreturn, gnu::noinline, gnu::cold]] void read_too_much(ReaderRun& ctx) {
+[[noreturn, gnu::noinline, gnu::cold]] void read_too_much(TrackReader& ctx) {
   diag(ctx, err_total_text);
 }
 
 // Consumes the rest of the current line with its line feed; false at the end
 // of fp1. The rest of a line is mostly text the pass does not read, so the
 // line feed is searched for, not read up to byte by byte.
-inline bool skip_line(ReaderRun& ctx) {
-  MFile& f = *ctx.fp1;
+inline bool skip_line(TrackReader& ctx) {
+  MFile& f = ctx.text.bytes;
   if (f.cur >= f.end) return false;
   const void* lf = std::memchr(f.buf.data() + f.cur, '\n', f.end - f.cur);
   if (lf == nullptr) {
@@ -42,14 +42,14 @@ inline bool skip_line(ReaderRun& ctx) {
     return false;
   }
   f.cur = static_cast<size_t>(static_cast<const uint8_t*>(lf) - f.buf.data()) + 1;
-  ctx.rd.line_no++;
+  ctx.state.line_no++;
   return true;
 }
 
 // The runs of kLongEmptyRun or more line feeds in fp1, in order.
-void find_empty_runs(ReaderRun& ctx) {
-  ReaderState& rd = ctx.rd;
-  const MFile& f = *ctx.fp1;
+void find_empty_runs(TrackReader& ctx) {
+  ReaderState& rd = ctx.state;
+  const MFile& f = ctx.text.bytes;
   rd.empty_runs_found = true;
   const uint8_t* b = f.buf.data();
   size_t i = 0;
@@ -68,9 +68,9 @@ void find_empty_runs(ReaderRun& ctx) {
 // At the start of a line: when empty lines follow, passes them all at once if
 // they lie in a long run. A loop whose body spans many empty lines then
 // costs no more on each repeat than one with none.
-void pass_empty_lines(ReaderRun& ctx) {
-  MFile& f = *ctx.fp1;
-  ReaderState& rd = ctx.rd;
+void pass_empty_lines(TrackReader& ctx) {
+  MFile& f = ctx.text.bytes;
+  ReaderState& rd = ctx.state;
   if (f.cur >= f.end || f.buf[f.cur] != '\n') return;
   if (!rd.empty_runs_found) find_empty_runs(ctx);
   auto run = std::upper_bound(rd.empty_runs.begin(), rd.empty_runs.end(), f.cur,
@@ -82,8 +82,8 @@ void pass_empty_lines(ReaderRun& ctx) {
 }
 
 // The quoted file name of a marker line; false when the line ends first.
-bool read_marker_name(ReaderRun& ctx, std::string& name) {
-  MFile& f = *ctx.fp1;
+bool read_marker_name(TrackReader& ctx, std::string& name) {
+  MFile& f = ctx.text.bytes;
   for (;;) {
     int c = mf_getc(f);
     if (c == '"') return true;
@@ -105,8 +105,8 @@ bool read_marker_name(ReaderRun& ctx, std::string& name) {
 
 // A line marker "# n \"name\"" after its "#": from here on messages name
 // that file and count its lines from n. Anything else leaves the marker state.
-void read_marker(ReaderRun& ctx) {
-  MFile& f = *ctx.fp1;
+void read_marker(TrackReader& ctx) {
+  MFile& f = ctx.text.bytes;
   int c;
   do
     c = mf_getc(f);
@@ -130,15 +130,15 @@ void read_marker(ReaderRun& ctx) {
   }
   std::string name;
   if (!read_marker_name(ctx, name)) return;
-  ctx.rd.marker_line = static_cast<int32_t>(number);
-  ctx.rd.marker_file = std::move(name);
-  ctx.rd.marker_at = ctx.rd.line_no;
-  ctx.rd.line_base = ctx.rd.marker_line - ctx.rd.marker_at - 1;
+  ctx.state.marker_line = static_cast<int32_t>(number);
+  ctx.state.marker_file = std::move(name);
+  ctx.state.marker_at = ctx.state.line_no;
+  ctx.state.line_base = ctx.state.marker_line - ctx.state.marker_at - 1;
   // Loops read the same markers again and again: each file is kept once.
-  auto [it, added] = ctx.rd.marker_index.try_emplace(
-      *ctx.rd.marker_file, static_cast<int32_t>(ctx.rd.pass_markers.size()));
-  if (added) ctx.rd.pass_markers.push_back(ctx.rd.marker_file);
-  ctx.rd.pass_marker = it->second;
+  auto [it, added] = ctx.state.marker_index.try_emplace(
+      *ctx.state.marker_file, static_cast<int32_t>(ctx.state.pass_markers.size()));
+  if (added) ctx.state.pass_markers.push_back(ctx.state.marker_file);
+  ctx.state.pass_marker = it->second;
 }
 
 namespace {
@@ -146,11 +146,11 @@ namespace {
 // Counts master_index up for one more Master Part line. Loops over lines of
 // names alone record entries without delivering any text, so their number
 // has a bound of its own.
-void next_master_index(ReaderRun& ctx) {
-  if (ctx.rd.master_index >= ctx.limits.master_lines) diag(ctx, err_master_lines);
-  ctx.rd.master_index++;
+void next_master_index(TrackReader& ctx) {
+  if (ctx.state.master_index >= ctx.run.limits.master_lines) diag(ctx, err_master_lines);
+  ctx.state.master_index++;
   // The table seldom grows: the call is saved for when it must.
-  if (static_cast<size_t>(ctx.rd.master_index) >= ctx.rd.master_table.size())
+  if (static_cast<size_t>(ctx.state.master_index) >= ctx.state.master_table.size())
     grow_master_table(ctx);
 }
 
@@ -169,8 +169,8 @@ void look_ahead(ReaderState& rd) {
 
 // A name of this letter was read. kReadOn to examine the next name, else the
 // result of find_track_line.
-int32_t matched_name(ReaderRun& ctx, int digit) {
-  ReaderState& rd = ctx.rd;
+int32_t matched_name(TrackReader& ctx, int digit) {
+  ReaderState& rd = ctx.state;
   if (ctx.cur_digit == 0) {
     if (digit != 0) {
       ctx.track_used[digit][ctx.cur_letter] = 1;
@@ -193,22 +193,22 @@ int32_t matched_name(ReaderRun& ctx, int digit) {
 
 // An "=" line belongs to every track; a sub-part takes the step of the last
 // Master Part line passed, and none before the first.
-int32_t equals_line(ReaderRun& ctx) {
-  step_back(*ctx.fp1);  // the "=" is the first character of the text
-  if (ctx.cur_digit == 0 || ctx.rd.master_index == -1) return kNoPosition;
-  return ctx.rd.master_table[ctx.rd.master_index].step;
+int32_t equals_line(TrackReader& ctx) {
+  step_back(ctx.text.bytes);  // the "=" is the first character of the text
+  if (ctx.cur_digit == 0 || ctx.state.master_index == -1) return kNoPosition;
+  return ctx.state.master_table[ctx.state.master_index].step;
 }
 
 // Reads the line start and the names of one line. kReadOn when the line does
 // not belong to this track, else the result of find_track_line.
-int32_t scan_line(ReaderRun& ctx) {
-  MFile& f = *ctx.fp1;
+int32_t scan_line(TrackReader& ctx) {
+  MFile& f = ctx.text.bytes;
   bool name_seen = false;  // a name was seen on this line
   for (;;) {
     int c = mf_getc(f);
     if (c == -1) return kEnd;
     if (c == '\n') {  // an empty line
-      ctx.rd.line_no++;
+      ctx.state.line_no++;
       name_seen = false;
       pass_empty_lines(ctx);
       pass_other_tracks(ctx);
@@ -242,11 +242,11 @@ int32_t scan_line(ReaderRun& ctx) {
 // The next line of the current track: -1 at the end, -2 for a line without a
 // time position, -3 for a sub-part line before its Master Part, otherwise the
 // line's time position. fp1 is left right after the matching name.
-int32_t find_track_line(ReaderRun& ctx) {
-  if (ctx.cur_letter == 0 && ctx.cur_digit == 0 && !ctx.rd.prescan_done) index_lines(ctx);
+int32_t find_track_line(TrackReader& ctx) {
+  if (ctx.cur_letter == 0 && ctx.cur_digit == 0 && !ctx.state.prescan_done) index_lines(ctx);
   for (;;) {
     // Away from the start of fp1 we stand inside the line just read or rejected.
-    if (mf_pos(*ctx.fp1) != 0 && !skip_line(ctx)) return kEnd;
+    if (mf_pos(ctx.text.bytes) != 0 && !skip_line(ctx)) return kEnd;
     pass_other_tracks(ctx);
     int32_t r = scan_line(ctx);
     if (r != kReadOn) return r;
@@ -255,8 +255,8 @@ int32_t find_track_line(ReaderRun& ctx) {
 
 // Consumes the names after the matching one: 0 when text follows, -1 when
 // the line has none.
-int16_t skip_names(ReaderRun& ctx) {
-  MFile& f = *ctx.fp1;
+int16_t skip_names(TrackReader& ctx) {
+  MFile& f = ctx.text.bytes;
   for (;;) {
     int c = mf_getc(f);
     if (c == '=') {
@@ -275,15 +275,15 @@ int16_t skip_names(ReaderRun& ctx) {
 
 }  // namespace
 
-void begin_reader_pass(ReaderRun& ctx) {
-  ctx.rd.line_no = 1;
-  ctx.rd.marker_file.reset();
-  ctx.rd.pass_markers.assign(1, std::nullopt);
-  ctx.rd.marker_index.clear();
-  ctx.rd.pass_marker = 0;
-  ctx.rd.got_any = false;
-  ctx.rd.loop_depth = 0;
-  ReaderState& rd = ctx.rd;
+void begin_reader_pass(TrackReader& ctx) {
+  ctx.state.line_no = 1;
+  ctx.state.marker_file.reset();
+  ctx.state.pass_markers.assign(1, std::nullopt);
+  ctx.state.marker_index.clear();
+  ctx.state.pass_marker = 0;
+  ctx.state.got_any = false;
+  ctx.state.loop_depth = 0;
+  ReaderState& rd = ctx.state;
   // Bar lines a pass passed without compiling a track belong to none.
   if (rd.bars_read) rd.bars_read->clear();
   rd.bars_seen.clear();
@@ -293,15 +293,15 @@ void begin_reader_pass(ReaderRun& ctx) {
   rd.delivered = 0;
   // The characters got have a bound of their own; the lines passed over are
   // checked together with them.
-  rd.pass_budget = ctx.limits.total_text - rd.run_read;
-  rd.delivered_limit = std::min(ctx.limits.track_text, rd.pass_budget);
+  rd.pass_budget = ctx.run.limits.total_text - rd.run_read;
+  rd.delivered_limit = std::min(ctx.run.limits.track_text, rd.pass_budget);
   // A step found by the previous pass but never applied belongs to that track.
-  ctx.rd.line_step = -1;
+  ctx.state.line_step = -1;
 }
 
-void grow_master_table(ReaderRun& ctx) {
-  auto& table = ctx.rd.master_table;
-  size_t needed = static_cast<size_t>(ctx.rd.master_index) + 1;
+void grow_master_table(TrackReader& ctx) {
+  auto& table = ctx.state.master_table;
+  size_t needed = static_cast<size_t>(ctx.state.master_index) + 1;
   if (needed <= table.size()) return;
   size_t cap = std::max(needed - 1 + kMasterGrowStep, table.size() + table.size() / 2);
   try {
@@ -311,8 +311,8 @@ void grow_master_table(ReaderRun& ctx) {
   }
 }
 
-void count_passed(ReaderRun& ctx, size_t bytes) {
-  ReaderState& rd = ctx.rd;
+void count_passed(TrackReader& ctx, size_t bytes) {
+  ReaderState& rd = ctx.state;
   rd.pass_read += 1 + static_cast<int64_t>(bytes >> 2);
   if (rd.pass_read + rd.delivered > rd.pass_budget) [[unlikely]]
     read_too_much(ctx);
@@ -320,9 +320,9 @@ void count_passed(ReaderRun& ctx, size_t bytes) {
 
 // The text passed over on the way to the next line counts towards the run's
 // bound on reading, less the runs of empty lines passed at once.
-int16_t start_next_line(ReaderRun& ctx) {
-  const auto from = static_cast<size_t>(mf_pos(*ctx.fp1));
-  const size_t runs_before = ctx.rd.run_bytes_passed;
+int16_t start_next_line(TrackReader& ctx) {
+  const auto from = static_cast<size_t>(mf_pos(ctx.text.bytes));
+  const size_t runs_before = ctx.state.run_bytes_passed;
   int16_t result = 0;
   for (;;) {
     int32_t r = find_track_line(ctx);
@@ -331,11 +331,11 @@ int16_t start_next_line(ReaderRun& ctx) {
       break;
     }
     if (r == kNoMaster) diag(ctx, err_master_part_not_found);
-    if (r != kNoPosition) ctx.rd.line_step = r;
+    if (r != kNoPosition) ctx.state.line_step = r;
     if (skip_names(ctx) == 0) break;
   }
-  const auto to = static_cast<size_t>(mf_pos(*ctx.fp1));
-  const size_t runs = ctx.rd.run_bytes_passed - runs_before;
+  const auto to = static_cast<size_t>(mf_pos(ctx.text.bytes));
+  const size_t runs = ctx.state.run_bytes_passed - runs_before;
   count_passed(ctx, to > from + runs ? to - from - runs : 0);
   return result;
 }

@@ -1,39 +1,39 @@
-// Selection of the lines of fp1 that belong to the track being compiled, the
+// Selection of the lines of the preprocessed text that belong to the track being compiled, the
 // line markers that name the source line of every message, and the time
 // positions that keep the sub-parts of a letter in step with its Master Part.
 #pragma once
 
 #include <cstdint>
 
-#include "reader/reader_run.h"
+#include "reader/track_reader.h"
 
 namespace kantel {
 
 /// Per-pass reading state: line_no 1, no line marker, no open loop, no
 /// time position pending.
-void begin_reader_pass(ReaderRun& ctx);
-/// Leaves fp1 at the text of the next line of the current track; -1 when
-/// there is none (end of fp1, or a sub-part past the end of its Master Part).
-int16_t start_next_line(ReaderRun& ctx);
-/// Counts `bytes` of fp1 passed over without being delivered (and one for
+void begin_reader_pass(TrackReader& ctx);
+/// Leaves the text's stream at the next line of the current track; -1 when
+/// there is none (end of the text, or a sub-part past the end of its Master Part).
+int16_t start_next_line(TrackReader& ctx);
+/// Counts `bytes` of the text passed over without being delivered (and one for
 /// the passing itself) towards the run's bound on reading: about the time of
 /// one character the compiler gets for every four bytes a search passes.
-void count_passed(ReaderRun& ctx, size_t bytes);
+void count_passed(TrackReader& ctx, size_t bytes);
 
 /// Whether the time bookkeeping has work: a Master Part line whose start is
 /// not yet known, or a sub-part line's step to move to. Most characters find
 /// none.
-inline bool line_time_pending(const ReaderRun& ctx) {
-  const ReaderState& rd = ctx.rd;
+inline bool line_time_pending(const TrackReader& ctx) {
+  const ReaderState& rd = ctx.state;
   if (ctx.cur_digit != 0) return rd.line_step >= 0;
   return rd.master_index > 0 && rd.master_table[rd.master_index - 1].step == kStepNotKnown;
 }
 
 /// A line marker after its "#": from here on messages name its file and
 /// count its lines from its number.
-void read_marker(ReaderRun& ctx);
+void read_marker(TrackReader& ctx);
 
 /// Makes sure entry master_index of the master table exists.
-void grow_master_table(ReaderRun& ctx);
+void grow_master_table(TrackReader& ctx);
 
 }  // namespace kantel

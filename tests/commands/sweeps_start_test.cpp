@@ -11,6 +11,7 @@
 
 #include "commands/sweeps.h"
 #include "compiler/event_queue.h"
+#include "driver/compilation.h"
 #include "midi/ctl_kind.h"
 #include "support/sweep_tables.h"
 
@@ -30,7 +31,8 @@ class Sweeps : public ::testing::Test {
  protected:
   MemoryStore store;
   std::ostringstream out;
-  Context ctx{out, store};
+  Compilation comp{out, store};
+  TrackCompiler& ctx = comp.compiler;
 
   Points replay(int kind) {
     std::vector<QueuedEvent> steps = queue_entries(ctx);
@@ -39,9 +41,9 @@ class Sweeps : public ::testing::Test {
     Points points;
     for (const QueuedEvent& e : steps) {
       EXPECT_EQ(e.kind, kind);
-      int v = ctx.sw.sweep_value[kind] + e.value;
+      int v = ctx.sweeps.sweep_value[kind] + e.value;
       if (kind != kind_tempo) v = std::clamp(v, 0, kind == kind_bend ? 16383 : 127);
-      ctx.sw.sweep_value[kind] = static_cast<int16_t>(v);
+      ctx.sweeps.sweep_value[kind] = static_cast<int16_t>(v);
       points.emplace_back(e.time, v);
     }
     queue_clear(ctx);
@@ -92,7 +94,7 @@ TEST_F(Sweeps, PathsGiveTheirValuesAtEveryStep) {
     ctx.track_state.kind_value.fill(-1);
     ctx.track_state.kind_value[kind_tempo] = 0;
     ctx.track_state.kind_value[c.kind] = c.level;
-    ctx.sw.sweep_table[c.kind] = c.path;
+    ctx.sweeps.sweep_table[c.kind] = c.path;
     start_sweep(ctx, c.total, c.kind);
     EXPECT_EQ(replay(c.kind), c.expected) << c.name;
   }
@@ -100,13 +102,13 @@ TEST_F(Sweeps, PathsGiveTheirValuesAtEveryStep) {
 
 TEST_F(Sweeps, StartTakesTheLevelAndForgetsTheGeneratorsShares) {
   ctx.track_state.kind_value.fill(-1);
-  ctx.sw.sweep_value[kind_volume] = 33;
-  GeneratorState& g = ctx.sw.gen[kind_volume];
+  ctx.sweeps.sweep_value[kind_volume] = 33;
+  GeneratorState& g = ctx.sweeps.gen[kind_volume];
   g.env_end = g.env_base = g.lfo_end = g.lfo_base = 999;
-  ctx.sw.sweep_table[kind_volume] = make_path(4, 0, {{8, 0}});
+  ctx.sweeps.sweep_table[kind_volume] = make_path(4, 0, {{8, 0}});
   start_sweep(ctx, 8, kind_volume);
   EXPECT_EQ(ctx.track_state.kind_value[kind_volume], kind_default[kind_volume]);
-  EXPECT_EQ(ctx.sw.sweep_value[kind_volume], 100);
+  EXPECT_EQ(ctx.sweeps.sweep_value[kind_volume], 100);
   EXPECT_EQ(g.env_end, 0);
   EXPECT_EQ(g.env_base, 0);
   EXPECT_EQ(g.lfo_end, 0);

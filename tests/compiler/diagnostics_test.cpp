@@ -8,14 +8,15 @@
 
 #include "compiler/compile_loop.h"
 #include "compiler/message_table.h"
+#include "driver/compilation.h"
 
 namespace kantel {
 namespace {
 
 struct DiagRig {
-  DiagRig() : ctx(console, store) {
-    ctx.fp2 = mf_open_mem();
-    ctx.wr.fp = ctx.fp2.get();
+  DiagRig() : comp(console, store), ctx(comp.compiler) {
+    ctx.streams.tracks = mf_open_mem();
+    ctx.writer.fp = ctx.streams.tracks.get();
   }
   std::string error_text(ErrorCode code, std::string_view piece = {}) {
     try {
@@ -27,7 +28,8 @@ struct DiagRig {
   }
   std::ostringstream console;
   MemoryStore store;
-  Context ctx;
+  Compilation comp;
+  TrackCompiler& ctx;
 };
 
 TEST(Diagnostics, LineNumberFollowsTheLastMarker) {
@@ -46,10 +48,10 @@ TEST(Diagnostics, LineNumberFollowsTheLastMarker) {
   };
   for (const auto& t : cases) {
     DiagRig rig;
-    rig.ctx.rd.line_no = t.line_no;
-    rig.ctx.rd.marker_file = t.marker_file;
-    rig.ctx.rd.marker_line = t.marker_line;
-    rig.ctx.rd.marker_at = t.marker_at;
+    rig.ctx.reader.state.line_no = t.line_no;
+    rig.ctx.reader.state.marker_file = t.marker_file;
+    rig.ctx.reader.state.marker_line = t.marker_line;
+    rig.ctx.reader.state.marker_at = t.marker_at;
     EXPECT_EQ(rig.error_text(err_cannot_interpret, "L"), "ERROR!  cannot interpret 'L'" + t.suffix)
         << t.name;
   }
@@ -57,35 +59,35 @@ TEST(Diagnostics, LineNumberFollowsTheLastMarker) {
 
 TEST(Diagnostics, ErrorFollowsTheTrackHeaderOnItsLine) {
   DiagRig rig;
-  rig.ctx.cur_digit = 1;
+  rig.ctx.reader.cur_digit = 1;
   start_track(rig.ctx);
-  rig.ctx.rd.line_no = 7;
+  rig.ctx.reader.state.line_no = 7;
   EXPECT_EQ(rig.error_text(err_no_such_macro, "3b"), "trk 1A: ERROR!  no such macro '3b' in line 7.\n");
   EXPECT_EQ(rig.console.str(), "");
 }
 
 TEST(Diagnostics, WarningsPrintAtOnceAndCompilationGoesOn) {
   DiagRig rig;
-  rig.ctx.cur_digit = 1;
+  rig.ctx.reader.cur_digit = 1;
   start_track(rig.ctx);
-  rig.ctx.rd.line_no = 3;
+  rig.ctx.reader.state.line_no = 3;
   diag_warn(rig.ctx, warn_cannot_interpret, "L");
   diag_warn(rig.ctx, warn_caret_rest);
   EXPECT_EQ(rig.console.str(),
             "trk 1A: Warning: cannot interpret 'L'; ignored in line 3.\n"
             "Warning: using '^' instead of 'r' is obsolete (use 'r') in line 3.\n");
-  EXPECT_EQ(rig.ctx.msg_buf, "");
+  EXPECT_EQ(rig.ctx.run.msg_buf, "");
 }
 
 TEST(Diagnostics, TrackStartBeginsTheChunkAndCountsTheTrack) {
   DiagRig rig;
-  rig.ctx.cur_letter = 2;
-  rig.ctx.cur_digit = 0;
+  rig.ctx.reader.cur_letter = 2;
+  rig.ctx.reader.cur_digit = 0;
   start_track(rig.ctx);
-  EXPECT_EQ(rig.ctx.msg_buf, "trk 0C: ");
+  EXPECT_EQ(rig.ctx.run.msg_buf, "trk 0C: ");
   EXPECT_EQ(rig.ctx.ntracks, 1);
   EXPECT_EQ(rig.ctx.trk_len_pos, 4);
-  const MFile& f = *rig.ctx.fp2;
+  const MFile& f = *rig.ctx.streams.tracks;
   EXPECT_EQ(std::string(f.buf.begin(), f.buf.begin() + 4), "MTrk");
   EXPECT_EQ(f.end, 9u);  // length field and the first pending delta
   EXPECT_EQ(f.buf[8], 0);
@@ -95,8 +97,8 @@ TEST(Diagnostics, SixtyFourthTrackIsTooMany) {
   DiagRig rig;
   for (int i = 0; i < 63; ++i)
     start_track(rig.ctx);
-  rig.ctx.msg_buf.clear();
-  rig.ctx.rd.line_no = 1;
+  rig.ctx.run.msg_buf.clear();
+  rig.ctx.reader.state.line_no = 1;
   try {
     start_track(rig.ctx);
     ADD_FAILURE() << "the 64th track was accepted";
@@ -135,7 +137,7 @@ TEST(Diagnostics, LimitMessagesNameTheBoundInForce) {
   };
   for (const Case& c : cases) {
     DiagRig rig;
-    c.set(rig.ctx.limits);
+    c.set(rig.ctx.run.limits);
     EXPECT_EQ(error_text(rig.ctx, c.code), c.text);
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiler/track_time.h"
+#include "driver/compilation.h"
 #include "midi/ctl_kind.h"
 #include "support/midi_decoder.h"
 
@@ -20,9 +21,9 @@ namespace {
 class QueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ctx.wr.fp = fp.get();
-    reset_writer(ctx.wr);
-    put_delta(ctx.wr, *fp, 0);  // a track stream always ends with a pending delta
+    ctx.writer.fp = fp.get();
+    reset_writer(ctx.writer);
+    put_delta(ctx.writer, *fp, 0);  // a track stream always ends with a pending delta
   }
   // The bytes written so far.
   std::string bytes() const {
@@ -30,31 +31,32 @@ class QueueTest : public ::testing::Test {
   }
   // Lets `span` steps pass from the pending delta on, as a rest does.
   void rest(int32_t span) {
-    int32_t carried = withdraw_delta(ctx.wr, *fp);
+    int32_t carried = withdraw_delta(ctx.writer, *fp);
     put_time(ctx, pass_time(ctx, carried, span));
   }
 
   std::ostringstream out;
   MemoryStore store;
-  Context ctx{out, store};
+  Compilation comp{out, store};
+  TrackCompiler& ctx = comp.compiler;
   MFilePtr fp = mf_open_mem();
 };
 
 TEST_F(QueueTest, EntriesDueTogetherComeInTheOrderAdded) {
-  ctx.sw.sweep_value[kind_volume] = 100;
-  ctx.sw.sweep_value[kind_pan] = 64;
+  ctx.sweeps.sweep_value[kind_volume] = 100;
+  ctx.sweeps.sweep_value[kind_pan] = 64;
   queue_add(ctx, kind_volume, 10, 5);
   queue_add(ctx, kind_pan, 3, 5);
   queue_add(ctx, kind_volume, -20, 2);
   rest(10);
   // Volume 80 at 2, then volume 90 and pan 67 at 5 (the second with a zero delta), then 5 more.
   EXPECT_EQ(bytes(), "02 B0 07 50 03 07 5A 00 0A 43 05");
-  EXPECT_EQ(ctx.wr.cur_step, 10);
+  EXPECT_EQ(ctx.writer.cur_step, 10);
   EXPECT_TRUE(queue_empty(ctx));
 }
 
 TEST_F(QueueTest, EntriesBeyondTheSpanMoveCloser) {
-  ctx.sw.sweep_value[kind_volume] = 100;
+  ctx.sweeps.sweep_value[kind_volume] = 100;
   queue_add(ctx, kind_volume, 1, 30);
   rest(10);
   rest(10);
@@ -66,35 +68,35 @@ TEST_F(QueueTest, EntriesBeyondTheSpanMoveCloser) {
 }
 
 TEST_F(QueueTest, StepsAreHeldInTheRangeOfTheirKind) {
-  ctx.sw.sweep_value[kind_bend] = 16000;
-  ctx.sw.sweep_value[kind_expression] = 5;
-  ctx.sw.sweep_value[kind_tempo] = 5;
+  ctx.sweeps.sweep_value[kind_bend] = 16000;
+  ctx.sweeps.sweep_value[kind_expression] = 5;
+  ctx.sweeps.sweep_value[kind_tempo] = 5;
   queue_add(ctx, kind_bend, 1000, 1);
   queue_add(ctx, kind_expression, -20, 2);
   queue_add(ctx, kind_tempo, -20, 3);
   rest(4);
   EXPECT_EQ(bytes(), "01 E0 7F 7F 01 B0 0B 00 02");
-  EXPECT_EQ(ctx.sw.sweep_value[kind_bend], 16383);
-  EXPECT_EQ(ctx.sw.sweep_value[kind_expression], 0);
-  EXPECT_EQ(ctx.sw.sweep_value[kind_tempo], -15);  // the tempo offset is not bounded
+  EXPECT_EQ(ctx.sweeps.sweep_value[kind_bend], 16383);
+  EXPECT_EQ(ctx.sweeps.sweep_value[kind_expression], 0);
+  EXPECT_EQ(ctx.sweeps.sweep_value[kind_tempo], -15);  // the tempo offset is not bounded
 }
 
 TEST_F(QueueTest, TempoStepTakesNoTimeInTheTrack) {
-  ctx.sw.sweep_value[kind_volume] = 100;
+  ctx.sweeps.sweep_value[kind_volume] = 100;
   queue_add(ctx, kind_tempo, 4, 2);
   queue_add(ctx, kind_volume, 1, 6);
   rest(8);
   EXPECT_EQ(bytes(), "06 B0 07 65 02");
-  EXPECT_EQ(ctx.sw.sweep_value[kind_tempo], 4);
-  ASSERT_EQ(ctx.cond.cond_list.size(), 1u);
-  EXPECT_EQ(ctx.cond.cond_list[0].kind, cond_tempo_offset);
-  EXPECT_EQ(ctx.cond.cond_list[0].value, 4);
-  EXPECT_EQ(ctx.cond.cond_list[0].step, 2);
+  EXPECT_EQ(ctx.sweeps.sweep_value[kind_tempo], 4);
+  ASSERT_EQ(ctx.conductor.cond_list.size(), 1u);
+  EXPECT_EQ(ctx.conductor.cond_list[0].kind, cond_tempo_offset);
+  EXPECT_EQ(ctx.conductor.cond_list[0].value, 4);
+  EXPECT_EQ(ctx.conductor.cond_list[0].step, 2);
 }
 
 TEST_F(QueueTest, DueStepsBeforeTheNoteOnSkipValuesAlreadySent) {
-  ctx.sw.sweep_value[kind_volume] = 100;
-  cc_changed(ctx.wr, 7, 100);
+  ctx.sweeps.sweep_value[kind_volume] = 100;
+  cc_changed(ctx.writer, 7, 100);
   queue_add(ctx, kind_volume, 0, 0);  // the writer already sent 100
   queue_add(ctx, kind_pan, 64, 0);
   hold_add(ctx, 60, 0, 0);
@@ -118,12 +120,12 @@ TEST_F(QueueTest, ReleasesEndEveryNoteOnceAndKeepTheSteps) {
   release_queued(ctx);
   release_tied(ctx);
   EXPECT_EQ(bytes(), "00 80 40 32 00 90 3C 00 00 3E 00 00 43 00 00");
-  EXPECT_TRUE(ctx.q.hold_table.empty());
-  EXPECT_TRUE(ctx.q.tied_offs.empty());
+  EXPECT_TRUE(ctx.queues.hold_table.empty());
+  EXPECT_TRUE(ctx.queues.tied_offs.empty());
   ASSERT_EQ(queue_size(ctx), 1u);
   EXPECT_EQ(queue_entries(ctx)[0].kind, kind_volume);
   // Time passing afterwards does not end the released notes a second time.
-  ctx.sw.sweep_value[kind_volume] = 100;
+  ctx.sweeps.sweep_value[kind_volume] = 100;
   rest(50);
   EXPECT_EQ(bytes(), "00 80 40 32 00 90 3C 00 00 3E 00 00 43 00 28 B0 07 65 0A");
 }
@@ -168,7 +170,7 @@ TEST_F(QueueTest, ManyEntriesComeByTimeThenInTheOrderAdded) {
   int32_t remaining = 100;
   while (!queue_empty(ctx)) {
     const QueueEntry& e = earliest(ctx);
-    written.emplace_back(static_cast<int32_t>(ctx.wr.cur_step + queue_time(ctx, e)), e.value);
+    written.emplace_back(static_cast<int32_t>(ctx.writer.cur_step + queue_time(ctx, e)), e.value);
     process_entry(ctx, e, nullptr, remaining);
   }
   EXPECT_EQ(written, expected);
@@ -205,7 +207,7 @@ TEST_F(QueueTest, StepsDueNowAmongManyAreWrittenInTheOrderAdded) {
 }
 
 TEST_F(QueueTest, OverdueStepIsLeftForTheGateByTheStepsDueNow) {
-  ctx.sw.sweep_value[kind_volume] = 100;
+  ctx.sweeps.sweep_value[kind_volume] = 100;
   queue_add(ctx, kind_pan, 64, 0);
   queue_add(ctx, kind_volume, 1, -3);
   queue_add(ctx, kind_pan, 1, 0);
@@ -218,7 +220,7 @@ TEST_F(QueueTest, OverdueStepIsLeftForTheGateByTheStepsDueNow) {
 TEST_F(QueueTest, DeltaBeyondTheFileFormatIsAnError) {
   put_time(ctx, kMaxDeltaTime);
   EXPECT_EQ(bytes(), "00 FF FF FF 7F");
-  ctx.rd.line_no = 3;
+  ctx.reader.state.line_no = 3;
   try {
     put_time(ctx, int64_t{kMaxDeltaTime} + 1);
     FAIL() << "no error";

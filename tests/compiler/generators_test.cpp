@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/event_queue.h"
+#include "driver/compilation.h"
 #include "midi/ctl_kind.h"
 #include "support/sweep_tables.h"
 
@@ -27,7 +28,8 @@ class Generators : public ::testing::Test {
  protected:
   MemoryStore store;
   std::ostringstream out;
-  Context ctx{out, store};
+  Compilation comp{out, store};
+  TrackCompiler& ctx = comp.compiler;
 
   void SetUp() override {
     ctx.track_state.kind_value.fill(-1);  // as at track start; the tempo offset stays 0
@@ -37,8 +39,8 @@ class Generators : public ::testing::Test {
   // One element: runs the generators that are switched on, as a note does.
   void run(int16_t gate, bool continuing) {
     for (int k = 0; k < kKinds; ++k) {
-      if (ctx.sw.envelope_table[k][path_interval] != 0) envelope_step(ctx, gate, continuing, k);
-      if (ctx.sw.lfo_table[k][lfo_depth] != 0) lfo_step(ctx, gate, continuing, k);
+      if (ctx.sweeps.envelope_table[k][path_interval] != 0) envelope_step(ctx, gate, continuing, k);
+      if (ctx.sweeps.lfo_table[k][lfo_depth] != 0) lfo_step(ctx, gate, continuing, k);
     }
   }
 
@@ -55,8 +57,8 @@ class Generators : public ::testing::Test {
       queue_add(ctx, e.kind, e.value, e.time);
     Points points;
     for (const QueuedEvent& e : steps) {
-      int v = clamp_like_queue(kind, ctx.sw.sweep_value[kind] + e.value);
-      ctx.sw.sweep_value[kind] = static_cast<int16_t>(v);
+      int v = clamp_like_queue(kind, ctx.sweeps.sweep_value[kind] + e.value);
+      ctx.sweeps.sweep_value[kind] = static_cast<int16_t>(v);
       points.emplace_back(e.time, v);
     }
     return points;
@@ -66,7 +68,7 @@ class Generators : public ::testing::Test {
 TEST_F(Generators, VolumeEnvelopeRestartsAtEveryFreshNote) {
   // v100, FV4,0,4,-100, then c4 c4 (sounding 47 steps each).
   ctx.track_state.kind_value[kind_volume] = 100;
-  ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{48, -100 * 128}});
+  ctx.sweeps.envelope_table[kind_volume] = make_path(4, 0, {{48, -100 * 128}});
   Points expected = ramp(0, 4, {100, 91, 83, 75, 66, 58, 50, 41, 33, 25, 16, 8});
   for (int note = 0; note < 2; ++note) {
     run(47, false);
@@ -91,7 +93,7 @@ TEST_F(Generators, PanLfoFollowsTheTriangle) {
   };
   for (const LfoCase& c : cases) {
     ctx.track_state.kind_value[kind_pan] = 64;
-    ctx.sw.lfo_table[kind_pan] = c.lfo;
+    ctx.sweeps.lfo_table[kind_pan] = c.lfo;
     run(47, false);
     Points got = replay(kind_pan);
     // The delayed case leaves out the points where nothing changed.
@@ -105,7 +107,7 @@ TEST_F(Generators, PanLfoFollowsTheTriangle) {
 
 TEST_F(Generators, TempoEnvelopeIsNotClamped) {
   // FT12,0,4,-100: tempo offsets go below zero.
-  ctx.sw.envelope_table[kind_tempo] = make_path(12, 0, {{48, -100 * 16}});
+  ctx.sweeps.envelope_table[kind_tempo] = make_path(12, 0, {{48, -100 * 16}});
   run(47, false);
   EXPECT_EQ(replay(kind_tempo), ramp(0, 12, {0, -25, -50, -75}));
 }
@@ -130,7 +132,7 @@ TEST_F(Generators, EnvelopeIsHeldWithinTheKindsRange) {
   };
   for (const ClampCase& c : cases) {
     ctx.track_state.kind_value[kind_volume] = c.level;
-    ctx.sw.envelope_table[kind_volume] = c.path;
+    ctx.sweeps.envelope_table[kind_volume] = c.path;
     run(47, false);
     EXPECT_EQ(replay(kind_volume), c.expected) << c.name;
   }
@@ -139,7 +141,7 @@ TEST_F(Generators, EnvelopeIsHeldWithinTheKindsRange) {
 TEST_F(Generators, FinishedEnvelopeQueuesNothingMoreWhenContinued) {
   // v100, FV4,0,%8,-16 over c4&c4: the stages end at step 8.
   ctx.track_state.kind_value[kind_volume] = 100;
-  ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{8, -16 * 128}});
+  ctx.sweeps.envelope_table[kind_volume] = make_path(4, 0, {{8, -16 * 128}});
   run(48, false);
   EXPECT_EQ(replay(kind_volume), (Points{{0, 100}, {4, 92}, {8, 84}}));
   run(47, true);
@@ -149,7 +151,7 @@ TEST_F(Generators, FinishedEnvelopeQueuesNothingMoreWhenContinued) {
 TEST_F(Generators, TiedNotesContinueTheEnvelopeFromTheLastPoint) {
   // v100, FV4,0,2,-100 over c4&c4: the second note goes on down the same line.
   ctx.track_state.kind_value[kind_volume] = 100;
-  ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{96, -100 * 128}});
+  ctx.sweeps.envelope_table[kind_volume] = make_path(4, 0, {{96, -100 * 128}});
   auto level_at = [](int t) { return (12800 - 12800 * t / 96) / 128; };
   run(48, false);
   Points first;
@@ -174,7 +176,7 @@ TEST_F(Generators, TiedNotesContinueTheLfoFromItsLastComputedPoint) {
   // queues up to step 42; its last point (64, unchanged) is never queued, so
   // the second note's first step is 80 at its step 12.
   ctx.track_state.kind_value[kind_pan] = 64;
-  ctx.sw.lfo_table[kind_pan] = {16 * 128, 6, 0, 24, 0};
+  ctx.sweeps.lfo_table[kind_pan] = {16 * 128, 6, 0, 24, 0};
   run(48, false);
   EXPECT_EQ(replay(kind_pan), ramp(0, 6, {64, 80, 64, 48, 64, 80, 64, 48}));
   run(47, true);
@@ -185,18 +187,18 @@ TEST_F(Generators, LongTiedChainKeepsTheLfoOnItsWave) {
   // Two thousand tied notes carry the clock far past 32767 steps; every
   // queued point still lies on the wave at its phase.
   ctx.track_state.kind_value[kind_pan] = 64;
-  ctx.sw.lfo_table[kind_pan] = {16 * 128, 6, 0, 24, 0};
+  ctx.sweeps.lfo_table[kind_pan] = {16 * 128, 6, 0, 24, 0};
   run(48, false);
   replay(kind_pan);
   for (int i = 0; i < 2000; ++i) {
-    const int32_t origin = ctx.sw.gen[kind_pan].lfo_clock;
+    const int32_t origin = ctx.sweeps.gen[kind_pan].lfo_clock;
     run(48, true);
     Points got = replay(kind_pan);
     ASSERT_FALSE(got.empty()) << "element " << i;
     for (auto [t, v] : got)
       ASSERT_EQ(v, pan_wave(origin + t)) << "element " << i << " step " << t;
   }
-  EXPECT_GT(ctx.sw.gen[kind_pan].lfo_clock, 80000);
+  EXPECT_GT(ctx.sweeps.gen[kind_pan].lfo_clock, 80000);
 }
 
 TEST_F(Generators, FreshStartUnderAPendingSweepTakesBackTheEnvelopesShare) {
@@ -204,34 +206,34 @@ TEST_F(Generators, FreshStartUnderAPendingSweepTakesBackTheEnvelopesShare) {
   // running value from 100 to 84. The next fresh note removes that share
   // again, so the sweep's steps go on from the level they started from.
   ctx.track_state.kind_value[kind_volume] = 100;
-  ctx.sw.sweep_value[kind_volume] = 100;
-  ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{8, -16 * 128}});
+  ctx.sweeps.sweep_value[kind_volume] = 100;
+  ctx.sweeps.envelope_table[kind_volume] = make_path(4, 0, {{8, -16 * 128}});
   queue_add(ctx, kind_volume, 5, 1000);
   run(47, false);
   const std::vector<QueuedEvent> queued = queue_entries(ctx);
   queue_clear(ctx);
   for (const QueuedEvent& e : queued) {
     if (e.time < 1000)
-      ctx.sw.sweep_value[kind_volume] += e.value;
+      ctx.sweeps.sweep_value[kind_volume] += e.value;
     else
       queue_add(ctx, e.kind, e.value, e.time);
   }
-  ASSERT_EQ(ctx.sw.sweep_value[kind_volume], 84);
+  ASSERT_EQ(ctx.sweeps.sweep_value[kind_volume], 84);
   envelope_step(ctx, 47, false, kind_volume);
-  EXPECT_EQ(ctx.sw.sweep_value[kind_volume], 100);
+  EXPECT_EQ(ctx.sweeps.sweep_value[kind_volume], 100);
 }
 
 TEST_F(Generators, FreshStartWithoutPendingStepsStartsFromTheLevel) {
   ctx.track_state.kind_value[kind_expression] = 90;
-  ctx.sw.sweep_value[kind_expression] = 12;
-  ctx.sw.lfo_table[kind_expression] = {10 * 128, 12, 0, 48, 0};
+  ctx.sweeps.sweep_value[kind_expression] = 12;
+  ctx.sweeps.lfo_table[kind_expression] = {10 * 128, 12, 0, 48, 0};
   run(47, false);
   EXPECT_EQ(replay(kind_expression), ramp(0, 12, {90, 100, 90, 80}));
 }
 
 TEST_F(Generators, UnsetKindStartsFromItsDefault) {
   // No "v" in the track: the envelope starts from the default volume 100.
-  ctx.sw.envelope_table[kind_volume] = make_path(24, -10 * 128, {{48, 0}});
+  ctx.sweeps.envelope_table[kind_volume] = make_path(24, -10 * 128, {{48, 0}});
   run(47, false);
   EXPECT_EQ(replay(kind_volume), (Points{{0, 90}}));
   EXPECT_EQ(ctx.track_state.kind_value[kind_volume], 100);
@@ -239,8 +241,8 @@ TEST_F(Generators, UnsetKindStartsFromItsDefault) {
 
 TEST_F(Generators, RhythmModeNotesQueueOnlyTheStartingValue) {
   ctx.track_state.kind_value[kind_pan] = 64;
-  ctx.sw.lfo_table[kind_pan] = {16 * 128, 6, 0, 24, 0};
-  ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{48, -100 * 128}});
+  ctx.sweeps.lfo_table[kind_pan] = {16 * 128, 6, 0, 24, 0};
+  ctx.sweeps.envelope_table[kind_volume] = make_path(4, 0, {{48, -100 * 128}});
   run(0, false);
   EXPECT_EQ(replay(kind_pan), (Points{{0, 64}}));
   EXPECT_EQ(replay(kind_volume), (Points{{0, 100}}));
@@ -248,12 +250,12 @@ TEST_F(Generators, RhythmModeNotesQueueOnlyTheStartingValue) {
 
 TEST_F(Generators, KindMinusOneResetsTheWorkingState) {
   ctx.track_state.kind_value[kind_volume] = 100;
-  ctx.sw.envelope_table[kind_volume] = make_path(4, 0, {{96, -100 * 128}});
-  ctx.sw.lfo_table[kind_pan] = {16 * 128, 6, 0, 24, 0};
+  ctx.sweeps.envelope_table[kind_volume] = make_path(4, 0, {{96, -100 * 128}});
+  ctx.sweeps.lfo_table[kind_pan] = {16 * 128, 6, 0, 24, 0};
   run(48, false);
   envelope_step(ctx, 0, false, -1);
   lfo_step(ctx, 0, false, -1);
-  for (const GeneratorState& g : ctx.sw.gen) {
+  for (const GeneratorState& g : ctx.sweeps.gen) {
     EXPECT_EQ(g.env_level, 0);
     EXPECT_EQ(g.env_clock, 0);
     EXPECT_EQ(g.env_sent, 0);

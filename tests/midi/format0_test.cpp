@@ -11,23 +11,23 @@ namespace {
 using kantel_test::unhex;
 
 // Format 1 data as the driver leaves it: the header and the conductor track
-// (track 0) in out_fp, every other track chunk in fp2, each track's first
+// (track 0) in output, every other track chunk in tracks, each track's first
 // delta recorded in track_start.
 struct Format1 {
-  MFilePtr out_fp = mf_open_mem();
-  MFilePtr fp2 = mf_open_mem();
+  MFilePtr output = mf_open_mem();
+  MFilePtr tracks = mf_open_mem();
   std::array<int32_t, 64> track_start{};
   ThrowingSink sink;
   EventWriter w;
 
-  explicit Format1(const std::vector<std::string>& tracks) {
+  explicit Format1(const std::vector<std::string>& chunks) {
     w.failures = &sink;
-    begin_smf(*out_fp, 1, 48);
-    for (size_t i = 0; i < tracks.size(); ++i) {
-      MFile& f = i == 0 ? *out_fp : *fp2;
+    begin_smf(*output, 1, 48);
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      MFile& f = i == 0 ? *output : *tracks;
       for (char c : std::string("MTrk"))
         mf_putc(c, f);
-      std::vector<uint8_t> events = unhex(tracks[i]);
+      std::vector<uint8_t> events = unhex(chunks[i]);
       for (int shift = 24; shift >= 0; shift -= 8)
         mf_putc((events.size() >> shift) & 0xFF, f);
       track_start[i] = mf_pos(f);
@@ -37,15 +37,15 @@ struct Format1 {
   }
 
   MFilePtr merge(int16_t ntracks) {
-    return to_format0({out_fp.get(), fp2.get(), &track_start, ntracks, 48}, w);
+    return to_format0({output.get(), tracks.get(), &track_start, ntracks, 48}, w);
   }
 };
 
 // The events of the merged track, after checking the header and the chunk length.
 std::string merged_events(const std::vector<std::string>& tracks) {
   Format1 data(tracks);
-  MFilePtr fp4 = data.merge(static_cast<int16_t>(tracks.size()));
-  std::string all = stream_hex(*fp4);
+  MFilePtr merged = data.merge(static_cast<int16_t>(tracks.size()));
+  std::string all = stream_hex(*merged);
   const std::string header = "4D 54 68 64 00 00 00 06 00 00 00 01 00 30 4D 54 72 6B ";
   EXPECT_EQ(all.substr(0, header.size()), header);
   std::vector<uint8_t> bytes = unhex(all);
@@ -102,11 +102,11 @@ TEST(Format0, MergesByTime) {
 
 TEST(Format0, ConsumesTheReadOffsetsOnly) {
   Format1 data({kConductor, "00 90 3C 64 00 FF 2F 00"});
-  const std::string out_before = stream_hex(*data.out_fp);
-  const std::string fp2_before = stream_hex(*data.fp2);
+  const std::string out_before = stream_hex(*data.output);
+  const std::string tracks_before = stream_hex(*data.tracks);
   data.merge(2);
-  EXPECT_EQ(stream_hex(*data.out_fp), out_before);
-  EXPECT_EQ(stream_hex(*data.fp2), fp2_before);
+  EXPECT_EQ(stream_hex(*data.output), out_before);
+  EXPECT_EQ(stream_hex(*data.tracks), tracks_before);
 }
 
 TEST(Format0, UnexpectedDataStopsTheRun) {

@@ -13,23 +13,23 @@ const std::string kNotClosed = "ERROR! string not closed or illegal '\\' escape,
 TEST(Directives, EachLeavesOneEmptyLine) {
   Preproc p;
   EXPECT_EQ(p.fp1_of("A c\n#german\n  #title \"x\"\nB d\n"), "A c\n\n\nB d\n");
-  EXPECT_EQ(p.ctx.dir.german, 1);
-  EXPECT_EQ(p.ctx.dir.title_text, "x");
+  EXPECT_EQ(p.settings.dir.german, true);
+  EXPECT_EQ(p.settings.dir.title_text, "x");
 }
 
 TEST(Directives, TitleAndCopyrightEchoAndStoreTheirText) {
   Preproc p;
   p.fp1_of("#t \"first\"\n#title \"a\\tb\"\n#c \"(c) me\"\n");
-  EXPECT_EQ(p.ctx.dir.title_text, "a\tb");  // a later title replaces an earlier one
-  EXPECT_EQ(p.ctx.dir.copyright_text, "(c) me");
+  EXPECT_EQ(p.settings.dir.title_text, "a\tb");  // a later title replaces an earlier one
+  EXPECT_EQ(p.settings.dir.copyright_text, "(c) me");
   EXPECT_EQ(p.console.str(), "title: \"first\"\ntitle: \"a\tb\"\ncopyright: \"(c) me\"\n");
 }
 
 TEST(Directives, NoTitleLeavesNone) {
   Preproc p;
   p.fp1_of("A c\n");
-  EXPECT_FALSE(p.ctx.dir.title_text);
-  EXPECT_FALSE(p.ctx.dir.copyright_text);
+  EXPECT_FALSE(p.settings.dir.title_text);
+  EXPECT_FALSE(p.settings.dir.copyright_text);
   EXPECT_EQ(p.console.str(), "");
 }
 
@@ -50,47 +50,47 @@ TEST(Directives, EscapesInTextsBecomeBytes) {
   for (const auto& [written, text] : cases) {
     Preproc p;
     p.fp1_of("#title \"" + written + "\"\n");
-    EXPECT_EQ(p.ctx.dir.title_text, text) << written;
+    EXPECT_EQ(p.settings.dir.title_text, text) << written;
   }
 }
 
 TEST(Directives, TextsUpTo256BytesAreAccepted) {
   Preproc p;
   p.fp1_of("#title \"" + std::string(256, 'x') + "\"\n");
-  EXPECT_EQ(p.ctx.dir.title_text, std::string(256, 'x'));
+  EXPECT_EQ(p.settings.dir.title_text, std::string(256, 'x'));
   // The limit counts the converted bytes, not the escapes as written.
   p.fp1_of("#copyright \"" + std::string(255, 'x') + "\\x41\"\n");
-  EXPECT_EQ(p.ctx.dir.copyright_text->size(), 256u);
+  EXPECT_EQ(p.settings.dir.copyright_text->size(), 256u);
 }
 
 TEST(Directives, NumbersEchoAndSet) {
   Preproc p;
   p.fp1_of("#timebase 96\n#x 150 \n");
-  EXPECT_EQ(p.ctx.dir.timebase, 96);
-  EXPECT_EQ(p.ctx.dir.xtempo, 150);
+  EXPECT_EQ(p.settings.dir.timebase, 96);
+  EXPECT_EQ(p.settings.dir.xtempo, 150);
   EXPECT_EQ(p.console.str(), "timebase: 96\nxtempo: 150\n");
   Preproc q;
   q.fp1_of("#tim 32767\n");
-  EXPECT_EQ(q.ctx.dir.timebase, 32767);
+  EXPECT_EQ(q.settings.dir.timebase, 32767);
 }
 
 TEST(Directives, SwapTogglesAndCombinesWithTheSwitches) {
   struct SwapCase {
     const char* source;
-    int16_t velocity_before, octave_before, velocity_after, octave_after;
+    bool velocity_before, octave_before, velocity_after, octave_after;
   };
   const std::vector<SwapCase> cases = {
-      {"#swap ()<>\n", 0, 0, 1, 1},        {"#swap\n", 0, 0, 0, 0},
-      {"#s () ()\n", 0, 0, 0, 0},          {"#swap <> \n", 1, 1, 1, 0},
-      {"#swap()\n#swap ()\n", 0, 1, 0, 1},
+      {"#swap ()<>\n", false, false, true, true},        {"#swap\n", false, false, false, false},
+      {"#s () ()\n", false, false, false, false},        {"#swap <> \n", true, true, true, false},
+      {"#swap()\n#swap ()\n", false, true, false, true},
   };
   for (const auto& c : cases) {
     Preproc p;
-    p.ctx.opt.opt_swap_velocity = c.velocity_before;
-    p.ctx.opt.opt_swap_octave = c.octave_before;
+    p.settings.opt.opt_swap_velocity = c.velocity_before;
+    p.settings.opt.opt_swap_octave = c.octave_before;
     p.fp1_of(c.source);
-    EXPECT_EQ(p.ctx.opt.opt_swap_velocity, c.velocity_after) << c.source;
-    EXPECT_EQ(p.ctx.opt.opt_swap_octave, c.octave_after) << c.source;
+    EXPECT_EQ(p.settings.opt.opt_swap_velocity, c.velocity_after) << c.source;
+    EXPECT_EQ(p.settings.opt.opt_swap_octave, c.octave_after) << c.source;
   }
 }
 
@@ -99,22 +99,22 @@ TEST(Directives, GermanTogglesAndBc525Stays) {
   once.fp1_of("#german\n");
   twice.fp1_of("#g\n#german \n");
   bc.fp1_of("#bc525\n#b\n");
-  EXPECT_EQ(once.ctx.dir.german, 1);
-  EXPECT_EQ(twice.ctx.dir.german, 0);
-  EXPECT_EQ(bc.ctx.dir.bc525, 1);
+  EXPECT_EQ(once.settings.dir.german, true);
+  EXPECT_EQ(twice.settings.dir.german, false);
+  EXPECT_EQ(bc.settings.dir.bc525, true);
 }
 
 TEST(Directives, AnIndentedDirectiveIsEmptyInTheOlderHandling) {
   Preproc p;
-  p.ctx.opt.opt_classic = 1;
+  p.settings.opt.opt_classic = true;
   EXPECT_EQ(p.fp1_of("  #german\n"), "\n");
-  EXPECT_EQ(p.ctx.dir.german, 0);
+  EXPECT_EQ(p.settings.dir.german, false);
 }
 
 TEST(Directives, AHashLineEndingInAnOpenCommentIsText) {
   Preproc p;
   EXPECT_EQ(p.fp1_of("#title \"x\" /* open\n*/A c\n"), "#title \"x\" \nA c\n");
-  EXPECT_FALSE(p.ctx.dir.title_text);
+  EXPECT_FALSE(p.settings.dir.title_text);
 }
 
 TEST(Directives, ErrorsWithTheirLineSuffix) {
@@ -157,14 +157,14 @@ TEST(Directives, EchoIsPrintedAtOnceBeforeALaterError) {
   PreprocResult r = p.run("#title \"x\"\n#timebase 96\n#foo\n");
   EXPECT_EQ(r.console, "title: \"x\"\ntimebase: 96\n");
   EXPECT_EQ(r.error, kIllegal + " in line 3.\n");
-  EXPECT_EQ(p.ctx.msg_buf, "");
+  EXPECT_EQ(p.run_io.msg_buf, "");
 }
 
 TEST(Directives, ARefusedValueIsNeitherEchoedNorStored) {
   Preproc p;
   PreprocResult r = p.run("#timebase 0\n");
   EXPECT_EQ(r.console, "");
-  EXPECT_EQ(p.ctx.dir.timebase, 48);
+  EXPECT_EQ(p.settings.dir.timebase, 48);
 }
 
 }  // namespace

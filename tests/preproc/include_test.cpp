@@ -157,7 +157,7 @@ TEST(Include, TheTextAndTheIncludesAreBoundedAsIncluded) {
   const std::string three = "#include \"a\"\n#include \"a\"\n#include \"a\"\n";
   for (int32_t bound : {3, 2}) {
     Preproc p;
-    p.ctx.limits.inclusions = bound;
+    p.run_io.limits.inclusions = bound;
     p.add_file("a", "A c\n");
     PreprocResult r = p.run(three);
     EXPECT_EQ(
@@ -168,7 +168,7 @@ TEST(Include, TheTextAndTheIncludesAreBoundedAsIncluded) {
   const std::string line(99, 'c');
   for (size_t bound : {size_t{645}, size_t{600}}) {
     Preproc p;
-    p.ctx.limits.expanded_text = bound;
+    p.run_io.limits.expanded_text = bound;
     p.add_file("a", "A " + line.substr(2) + "\n" + line + "\n");
     PreprocResult r = p.run(three);
     EXPECT_EQ(r.error,

@@ -64,8 +64,8 @@ TEST(LineReader, LogicalLinesOfTheIntermediateText) {
   };
   for (const auto& c : cases) {
     Preproc p;
-    p.ctx.opt.opt_classic = c.classic;
-    p.ctx.opt.opt_kanji = c.kanji;
+    p.settings.opt.opt_classic = c.classic;
+    p.settings.opt.opt_kanji = c.kanji;
     EXPECT_EQ(p.fp1_of(c.source), c.fp1) << c.what;
   }
 }
@@ -98,7 +98,7 @@ TEST(LineReader, ErrorsNameThePhysicalLine) {
   };
   for (const auto& c : cases) {
     Preproc p;
-    p.ctx.opt.opt_kanji = c.kanji;
+    p.settings.opt.opt_kanji = c.kanji;
     EXPECT_EQ(p.error_of(c.source), c.error) << c.what;
   }
 }

@@ -9,7 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "compiler/context.h"
+#include "base/run.h"
+#include "base/settings.h"
 #include "preproc/preprocess.h"
 
 namespace kantel {
@@ -20,12 +21,13 @@ struct PreprocResult {
   std::string error;    // the text of the stopping error; empty when none
 };
 
-// One compilation's context per object: build one per table row so that
+// One run's I/O and settings per object: build one per table row so that
 // settings never carry over from one case to the next.
 struct Preproc {
   std::ostringstream console;
   MemoryStore store;
-  Context ctx{console, store};
+  Run run_io{console, store};
+  Settings settings;
 
   void add_file(const std::string& name, const std::string& content) {
     store.files[name] = Bytes(content.begin(), content.end());
@@ -36,10 +38,11 @@ struct Preproc {
     in.buf.assign(source.begin(), source.end());
     in.end = in.buf.size();
     in.mode = 0;
-    MFilePtr out = mf_open_mem();
+    PreprocessedText text;
+    const MFile* out = &text.bytes;
     PreprocResult r;
     try {
-      preprocess(ctx, nullptr, in, *out);
+      preprocess(run_io, settings, nullptr, in, text);
     } catch (Fatal& e) {
       r.error = e.text;
       EXPECT_FALSE(r.error.empty());

@@ -21,17 +21,17 @@ std::ostream& operator<<(std::ostream& os, const Located& l) {
 // Preprocesses `source` (named "song.mml") with positions kept and returns
 // where the `nth` (from 0) occurrence of `needle` in the intermediate text came from.
 Located where(Preproc& p, const std::string& source, const std::string& needle, int nth = 0) {
-  p.ctx.source_map.emplace();
-  p.ctx.source_map->file_index("song.mml", "song.mml", 0);
+  p.run_io.source_map.emplace();
+  p.run_io.source_map->file_index("song.mml", "song.mml", 0);
   const std::string fp1 = p.fp1_of(source);
   size_t at = fp1.find(needle);
   for (int k = 0; k < nth && at != std::string::npos; ++k)
     at = fp1.find(needle, at + 1);
   EXPECT_NE(at, std::string::npos) << needle << " not in " << fp1;
   if (at == std::string::npos) return {"", 0, 0};
-  SourcePos pos = p.ctx.source_map->locate(static_cast<uint32_t>(at));
+  SourcePos pos = p.run_io.source_map->locate(static_cast<uint32_t>(at));
   if (!pos.known()) return {"<none>", pos.line, pos.column};
-  return {p.ctx.source_map->files[pos.file], pos.line, pos.column};
+  return {p.run_io.source_map->files[pos.file], pos.line, pos.column};
 }
 
 TEST(SourceMap, BytesMapToTheirPhysicalLineAndColumn) {
@@ -87,14 +87,14 @@ TEST(SourceMap, LineMarkersDoNotMoveThePhysicalLines) {
 TEST(SourceMap, TheTitleDirectiveKeepsItsPlace) {
   Preproc p;
   where(p, "A c\n  #title \"x\"\n", "c");
-  EXPECT_EQ(p.ctx.source_map->title_pos, (SourcePos{0, 2, 3}));
-  EXPECT_FALSE(p.ctx.source_map->copyright_pos.known());
+  EXPECT_EQ(p.run_io.source_map->title_pos, (SourcePos{0, 2, 3}));
+  EXPECT_FALSE(p.run_io.source_map->copyright_pos.known());
 }
 
 TEST(SourceMap, NoneIsBuiltWhenNotAsked) {
   Preproc p;
   p.fp1_of("A c\n");
-  EXPECT_FALSE(p.ctx.source_map.has_value());
+  EXPECT_FALSE(p.run_io.source_map.has_value());
 }
 
 }  // namespace

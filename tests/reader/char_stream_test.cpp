@@ -69,7 +69,7 @@ TEST(CharStream, LoopCountsPastSixteenBitsAreAccepted) {
   EXPECT_TRUE(rig.drain() == std::string(50000, 'c'));
   // The largest count is taken; the bound on the track's text ends it.
   ReaderRig largest("A [c]2147483647\n");
-  largest.ctx.limits.track_text = 1000;
+  largest.ctx.run.limits.track_text = 1000;
   EXPECT_EQ(largest.drain(), "ERROR!  track text too long (over 1000 characters) in line 1.\n");
 }
 
@@ -77,21 +77,21 @@ TEST(CharStream, RepeatMovesTheLineNumberBack) {
   ReaderRig rig("A c [d\nB x\nA e] f\n");
   rig.begin_pass(0, 0);
   std::string lines;
-  for (int c; (c = next_char(rig.ctx, nc_get)) != -1;)
-    lines += static_cast<char>(c) + std::to_string(rig.ctx.rd.line_no) + " ";
+  for (int c; (c = next_char(rig.ctx.reader, nc_get)) != -1;)
+    lines += static_cast<char>(c) + std::to_string(rig.ctx.reader.state.line_no) + " ";
   EXPECT_EQ(lines, "c1 d1 e3 d1 e3 f3 ");
-  EXPECT_EQ(rig.ctx.rd.loop_depth, 0);
+  EXPECT_EQ(rig.ctx.reader.state.loop_depth, 0);
 }
 
 TEST(CharStream, ErrorDuringARepeatNamesTheLineReadAgain) {
   ReaderRig rig("A [c\nB x\nA d]2 ]\n");
   EXPECT_EQ(rig.drain(), "ERROR!  loop start '[' is missing in line 3.\n");
   ReaderRig repeat("A [c $z\nA d]2\n");
-  repeat.ctx.rd.macro_table[25] = "";
+  repeat.ctx.reader.state.macro_table[25] = "";
   repeat.begin_pass(0, 0);
   for (int i = 0; i < 3; ++i)
-    next_char(repeat.ctx, nc_get);  // c, d, c again
-  EXPECT_EQ(repeat.ctx.rd.line_no, 1);
+    next_char(repeat.ctx.reader, nc_get);  // c, d, c again
+  EXPECT_EQ(repeat.ctx.reader.state.line_no, 1);
 }
 
 TEST(CharStream, SlashExitWarnsAndWorksLikeColon) {
@@ -109,33 +109,33 @@ TEST(CharStream, RawReadingReturnsEveryByteOfTheLine) {
 TEST(CharStream, EndOfTextRepeatsUntilReset) {
   ReaderRig rig("A c\n");
   rig.begin_pass(0, 0);
-  EXPECT_EQ(next_char(rig.ctx, nc_get), 'c');
+  EXPECT_EQ(next_char(rig.ctx.reader, nc_get), 'c');
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(next_char(rig.ctx, nc_get), -1);
-  EXPECT_EQ(next_char(rig.ctx, nc_peek), -1);
+    EXPECT_EQ(next_char(rig.ctx.reader, nc_get), -1);
+  EXPECT_EQ(next_char(rig.ctx.reader, nc_peek), -1);
   rig.begin_pass(0, 0);
-  EXPECT_EQ(next_char(rig.ctx, nc_get), 'c');
+  EXPECT_EQ(next_char(rig.ctx.reader, nc_get), 'c');
 }
 
 TEST(CharStream, PeekThenGetOrSkipTakesTheSameCharacterOnce) {
   ReaderRig rig("A [ c ]2 $a e\n");
-  rig.ctx.rd.macro_table[0] = "d x";
+  rig.ctx.reader.state.macro_table[0] = "d x";
   rig.begin_pass(0, 0);
   auto& ctx = rig.ctx;
-  EXPECT_EQ(next_char(ctx, nc_peek), 'c');
-  EXPECT_EQ(next_char(ctx, nc_peek), 'c');
-  EXPECT_EQ(ctx.rd.loop_depth, 1);  // the loop was opened once
-  EXPECT_EQ(next_char(ctx, nc_get), 'c');
-  EXPECT_EQ(next_char(ctx, nc_peek), 'c');  // the repeat
-  EXPECT_EQ(next_char(ctx, nc_skip), 0);
-  EXPECT_EQ(next_char(ctx, nc_peek), 'd');  // into the macro, loop closed
-  EXPECT_EQ(ctx.rd.loop_depth, 0);
-  EXPECT_EQ(next_char(ctx, nc_get), 'd');
-  EXPECT_EQ(next_char(ctx, nc_peek), 'x');
-  EXPECT_EQ(next_char(ctx, nc_skip), 0);
-  EXPECT_EQ(next_char(ctx, nc_peek), 'e');  // back in fp1 after the call
-  EXPECT_EQ(next_char(ctx, nc_get), 'e');
-  EXPECT_EQ(next_char(ctx, nc_peek), -1);
+  EXPECT_EQ(next_char(ctx.reader, nc_peek), 'c');
+  EXPECT_EQ(next_char(ctx.reader, nc_peek), 'c');
+  EXPECT_EQ(ctx.reader.state.loop_depth, 1);  // the loop was opened once
+  EXPECT_EQ(next_char(ctx.reader, nc_get), 'c');
+  EXPECT_EQ(next_char(ctx.reader, nc_peek), 'c');  // the repeat
+  EXPECT_EQ(next_char(ctx.reader, nc_skip), 0);
+  EXPECT_EQ(next_char(ctx.reader, nc_peek), 'd');  // into the macro, loop closed
+  EXPECT_EQ(ctx.reader.state.loop_depth, 0);
+  EXPECT_EQ(next_char(ctx.reader, nc_get), 'd');
+  EXPECT_EQ(next_char(ctx.reader, nc_peek), 'x');
+  EXPECT_EQ(next_char(ctx.reader, nc_skip), 0);
+  EXPECT_EQ(next_char(ctx.reader, nc_peek), 'e');  // back in fp1 after the call
+  EXPECT_EQ(next_char(ctx.reader, nc_get), 'e');
+  EXPECT_EQ(next_char(ctx.reader, nc_peek), -1);
 }
 
 TEST(CharStream, MacroCallsInsertTheStoredText) {
@@ -161,20 +161,20 @@ TEST(CharStream, MacroCallsInsertTheStoredText) {
   };
   for (const auto& t : cases) {
     ReaderRig rig(t.fp1);
-    rig.ctx.rd.macro_table[0] = " c |d";
-    rig.ctx.rd.macro_table[26 * 3 + 1] = "fg";
-    rig.ctx.rd.macro_table[4] = "";
+    rig.ctx.reader.state.macro_table[0] = " c |d";
+    rig.ctx.reader.state.macro_table[26 * 3 + 1] = "fg";
+    rig.ctx.reader.state.macro_table[4] = "";
     EXPECT_EQ(rig.drain(0, 0, t.raw), t.expected) << t.name;
   }
 }
 
 TEST(CharStream, RawInsideAMacroKeepsItsBlanks) {
   ReaderRig rig("A $a\n");
-  rig.ctx.rd.macro_table[0] = " c |d";
+  rig.ctx.reader.state.macro_table[0] = " c |d";
   rig.begin_pass(0, 0);
-  EXPECT_EQ(next_char(rig.ctx, nc_get, 0), 'c');
+  EXPECT_EQ(next_char(rig.ctx.reader, nc_get, 0), 'c');
   std::string rest;
-  for (int c; (c = next_char(rig.ctx, nc_get, 1)) != -1;)
+  for (int c; (c = next_char(rig.ctx.reader, nc_get, 1)) != -1;)
     rest += static_cast<char>(c);
   EXPECT_EQ(rest, " |d");
 }

@@ -12,8 +12,8 @@
 namespace kantel_test {
 namespace {
 
-std::string place(const kantel::Context& ctx, const kantel::SourcePos& p) {
-  return ctx.source_map->files[p.file] + ":" + std::to_string(p.line) + ":" +
+std::string place(const kantel::TrackCompiler& ctx, const kantel::SourcePos& p) {
+  return ctx.run.source_map->files[p.file] + ":" + std::to_string(p.line) + ":" +
          std::to_string(p.column);
 }
 
@@ -26,20 +26,22 @@ std::unique_ptr<ReaderRig> rig_with_places(const std::string& source,
   kantel::MemoryStore store;
   for (const auto& [name, text] : includes)
     store.files[name] = kantel::Bytes(text.begin(), text.end());
-  kantel::Context pre(console, store);
+  kantel::Run pre(console, store);
+  kantel::Settings settings;
   pre.source_map.emplace();
   pre.source_map->file_index("song.mml", "song.mml", 0);
   kantel::MFilePtr in = kantel::mf_open_mem();
   kantel::write_str(*in, source);
   kantel::mf_seek(*in, 0, 0);
-  kantel::MFilePtr out = kantel::mf_open_mem();
-  kantel::preprocess(pre, nullptr, *in, *out);
+  kantel::PreprocessedText text;
+  kantel::preprocess(pre, settings, nullptr, *in, text);
+  const kantel::MFile* out = &text.bytes;
   auto rig =
       std::make_unique<ReaderRig>(std::string(out->buf.begin(), out->buf.begin() + out->end));
-  rig->ctx.source_map = std::move(pre.source_map);
-  rig->ctx.rd.track_positions = true;
-  kantel::alloc_macros(rig->ctx);
-  kantel::collect_macros(rig->ctx);
+  rig->ctx.run.source_map = std::move(pre.source_map);
+  rig->ctx.reader.state.track_positions = true;
+  kantel::alloc_macros(rig->ctx.reader);
+  kantel::collect_macros(rig->ctx.reader);
   rig->begin_pass(0, 0);
   return rig;
 }
@@ -49,8 +51,8 @@ std::string places(const std::string& source,
   std::unique_ptr<ReaderRig> owned = rig_with_places(source, includes);
   ReaderRig& rig = *owned;
   std::string listed;
-  for (int c; (c = kantel::next_char(rig.ctx, kantel::nc_get)) != -1;) {
-    const kantel::SourceRef at = kantel::got_position(rig.ctx);
+  for (int c; (c = kantel::next_char(rig.ctx.reader, kantel::nc_get)) != -1;) {
+    const kantel::SourceRef at = kantel::got_position(rig.ctx.reader);
     if (!listed.empty()) listed += ' ';
     listed += static_cast<char>(c) + ("@" + place(rig.ctx, at.pos));
     if (at.call.known()) listed += "<" + place(rig.ctx, at.call);
@@ -88,12 +90,12 @@ TEST(GotPosition, ASkipTakesThePeekedCharacter) {
     SCOPED_TRACE(source);
     std::unique_ptr<ReaderRig> owned = rig_with_places(source, {});
     ReaderRig& rig = *owned;
-    EXPECT_EQ(kantel::next_char(rig.ctx, kantel::nc_get), 'c');
-    const int32_t c_column = kantel::got_position(rig.ctx).pos.column;
-    EXPECT_EQ(kantel::next_char(rig.ctx, kantel::nc_peek), 'd');
-    EXPECT_EQ(kantel::got_position(rig.ctx).pos.column, c_column) << "a peek takes nothing";
-    kantel::next_char(rig.ctx, kantel::nc_skip);
-    EXPECT_EQ(kantel::got_position(rig.ctx).pos.column, c_column + 3);
+    EXPECT_EQ(kantel::next_char(rig.ctx.reader, kantel::nc_get), 'c');
+    const int32_t c_column = kantel::got_position(rig.ctx.reader).pos.column;
+    EXPECT_EQ(kantel::next_char(rig.ctx.reader, kantel::nc_peek), 'd');
+    EXPECT_EQ(kantel::got_position(rig.ctx.reader).pos.column, c_column) << "a peek takes nothing";
+    kantel::next_char(rig.ctx.reader, kantel::nc_skip);
+    EXPECT_EQ(kantel::got_position(rig.ctx.reader).pos.column, c_column + 3);
   }
 }
 

@@ -17,21 +17,22 @@ namespace {
 // what it counted as read.
 std::string transcript(const std::string& fp1, bool indexed, int64_t total_text) {
   ReaderRig rig(fp1);
-  rig.ctx.rd.use_line_index = indexed;
-  rig.ctx.limits.total_text = total_text;
-  rig.ctx.rd.macro_table[0] = "";  // "$a" has a text
+  rig.ctx.reader.state.use_line_index = indexed;
+  rig.ctx.run.limits.total_text = total_text;
+  rig.ctx.reader.state.macro_table[0] = "";  // "$a" has a text
   std::string out;
   for (int letter = 0; letter < 4; ++letter) {
     for (int digit = 0; digit <= 2; ++digit) {
       out += std::string(1, static_cast<char>('0' + digit)) + static_cast<char>('A' + letter) +
-             ": " + rig.drain(letter, digit) + " | line " + std::to_string(rig.ctx.rd.line_no) +
-             ", passed " + std::to_string(rig.ctx.rd.pass_read) + ", runs " +
-             std::to_string(rig.ctx.rd.run_bytes_passed) + "\n";
+             ": " + rig.drain(letter, digit) + " | line " +
+             std::to_string(rig.ctx.reader.state.line_no) + ", passed " +
+             std::to_string(rig.ctx.reader.state.pass_read) + ", runs " +
+             std::to_string(rig.ctx.reader.state.run_bytes_passed) + "\n";
     }
   }
   for (int digit = 0; digit <= 2; ++digit)
     for (int letter = 0; letter < 26; ++letter)
-      if (rig.ctx.track_used[digit][letter])
+      if (rig.ctx.reader.track_used[digit][letter])
         out += std::to_string(digit) + static_cast<char>('A' + letter) + " ";
   return out;
 }
@@ -110,15 +111,18 @@ TEST(LineIndex, FindsTheEmptyRunsOfTheLineByLineReading) {
   };
   for (const std::string& fp1 : texts) {
     ReaderRig indexed(fp1);
-    kantel::index_lines(indexed.ctx);
+    kantel::index_lines(indexed.ctx.reader);
     ReaderRig plain(fp1);
-    plain.ctx.rd.prescan_done = true;
+    plain.ctx.reader.state.prescan_done = true;
     EXPECT_EQ(plain.drain(0, 0), indexed.drain(0, 0));
-    ASSERT_TRUE(plain.ctx.rd.empty_runs_found);
-    ASSERT_EQ(plain.ctx.rd.empty_runs.size(), indexed.ctx.rd.empty_runs.size()) << fp1;
-    for (size_t r = 0; r < plain.ctx.rd.empty_runs.size(); ++r) {
-      EXPECT_EQ(plain.ctx.rd.empty_runs[r].start, indexed.ctx.rd.empty_runs[r].start);
-      EXPECT_EQ(plain.ctx.rd.empty_runs[r].end, indexed.ctx.rd.empty_runs[r].end);
+    ASSERT_TRUE(plain.ctx.reader.state.empty_runs_found);
+    ASSERT_EQ(plain.ctx.reader.state.empty_runs.size(), indexed.ctx.reader.state.empty_runs.size())
+        << fp1;
+    for (size_t r = 0; r < plain.ctx.reader.state.empty_runs.size(); ++r) {
+      EXPECT_EQ(plain.ctx.reader.state.empty_runs[r].start,
+                indexed.ctx.reader.state.empty_runs[r].start);
+      EXPECT_EQ(plain.ctx.reader.state.empty_runs[r].end,
+                indexed.ctx.reader.state.empty_runs[r].end);
     }
   }
 }
@@ -139,11 +143,11 @@ TEST(LineIndex, ManyNamesOnShortLinesReadEveryLine) {
   for (const Case& t : {Case{&dense, false}, Case{&sparse, true}}) {
     ReaderRig rig(*t.fp1);
     const std::string text = rig.drain(1, 0);
-    EXPECT_FALSE(rig.ctx.rd.prescan_done);  // only letter A's pass indexes
-    kantel::index_lines(rig.ctx);
-    EXPECT_EQ(rig.ctx.rd.line_index.built, t.built);
+    EXPECT_FALSE(rig.ctx.reader.state.prescan_done);  // only letter A's pass indexes
+    kantel::index_lines(rig.ctx.reader);
+    EXPECT_EQ(rig.ctx.reader.state.line_index.built, t.built);
     EXPECT_EQ(rig.drain(1, 0), text);
-    EXPECT_EQ(rig.ctx.rd.line_no, 2001);
+    EXPECT_EQ(rig.ctx.reader.state.line_no, 2001);
   }
 }
 

@@ -10,14 +10,14 @@ namespace {
 // Collects the definitions of `fp1`; "" on success or the error's console line.
 std::string collect(ReaderRig& rig) {
   return rig.catching([&] {
-    kantel::alloc_macros(rig.ctx);
-    kantel::collect_macros(rig.ctx);
+    kantel::alloc_macros(rig.ctx.reader);
+    kantel::collect_macros(rig.ctx.reader);
     return std::string();
   });
 }
 
 std::string text_of(ReaderRig& rig, int slot) {
-  const auto& text = rig.ctx.rd.macro_table[slot];
+  const auto& text = rig.ctx.reader.state.macro_table[slot];
   return text ? *text : "<undefined>";
 }
 
@@ -68,7 +68,7 @@ TEST(Macros, DoubleByteCharactersInStringsFollowTheKanjiSwitch) {
   ASSERT_EQ(collect(kanji), "");
   EXPECT_EQ(text_of(kanji, 0), " \"\x81\" [c]");  // the quote is the second byte
   ReaderRig plain(fp1);
-  plain.ctx.opt.opt_kanji = 0;
+  plain.comp.settings.opt.opt_kanji = 0;
   ASSERT_EQ(collect(plain), "");
   EXPECT_EQ(text_of(plain, 0), " \"\x81\" cc");
 }
@@ -143,7 +143,7 @@ TEST(Macros, SlashExitWarnsAndTheDefinitionGoesOn) {
 TEST(Macros, TrackTextGetsTheLastDefinitionWhereverItStands) {
   ReaderRig rig("A $a e $1a\n$a [c]3\n$1a g\nB $a\n$a d\n");
   ASSERT_EQ(collect(rig), "");
-  rig.ctx.rd.prescan_done = true;
+  rig.ctx.reader.state.prescan_done = true;
   EXPECT_EQ(rig.drain(0, 0), "deg");
   EXPECT_EQ(rig.drain(1, 0), "d");
 }
@@ -151,9 +151,9 @@ TEST(Macros, TrackTextGetsTheLastDefinitionWhereverItStands) {
 TEST(Macros, FreeingLeavesEverySlotUndefined) {
   ReaderRig rig("$a c\n$9z d\n");
   ASSERT_EQ(collect(rig), "");
-  kantel::free_macros(rig.ctx);
-  EXPECT_FALSE(rig.ctx.rd.macros_allocated);
-  for (const auto& slot : rig.ctx.rd.macro_table)
+  kantel::free_macros(rig.ctx.reader);
+  EXPECT_FALSE(rig.ctx.reader.state.macros_allocated);
+  for (const auto& slot : rig.ctx.reader.state.macro_table)
     EXPECT_FALSE(slot);
 }
 

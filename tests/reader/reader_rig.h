@@ -8,8 +8,8 @@
 #include <string>
 
 #include "compiler/compile_loop.h"
-#include "compiler/context.h"
 #include "compiler/diagnostics.h"
+#include "driver/compilation.h"
 #include "midi/chunks.h"
 #include "midi/event_writer.h"
 #include "reader/char_stream.h"
@@ -20,35 +20,34 @@ namespace kantel_test {
 
 class ReaderRig {
  public:
-  explicit ReaderRig(const std::string& fp1_text) : ctx(console, store) {
-    ctx.fp1 = kantel::mf_open_mem();
+  explicit ReaderRig(const std::string& fp1_text) : comp(console, store), ctx(comp.compiler) {
     for (unsigned char c : fp1_text)
-      kantel::mf_putc(c, *ctx.fp1);
-    kantel::mf_seek(*ctx.fp1, 0, 0);
-    ctx.fp2 = kantel::mf_open_mem();
-    ctx.wr.fp = ctx.fp2.get();
-    ctx.rd.master_table.assign(1024, kantel::MasterEntry{-1, 0});
-    for (auto& row : ctx.track_used)
+      kantel::mf_putc(c, ctx.reader.text.bytes);
+    kantel::mf_seek(ctx.reader.text.bytes, 0, 0);
+    ctx.streams.tracks = kantel::mf_open_mem();
+    ctx.writer.fp = ctx.streams.tracks.get();
+    ctx.reader.state.master_table.assign(1024, kantel::MasterEntry{-1, 0});
+    for (auto& row : ctx.reader.track_used)
       row.fill(0);
   }
 
   /// Letter 0..25 and digit 0..9, set up as for a pass of that track.
   void begin_pass(int letter, int digit) {
-    ctx.cur_letter = static_cast<int16_t>(letter);
-    ctx.cur_digit = static_cast<int16_t>(digit);
+    ctx.reader.cur_letter = static_cast<int16_t>(letter);
+    ctx.reader.cur_digit = static_cast<int16_t>(digit);
     if (digit == 0) {
-      ctx.rd.master_index = 0;
-      for (auto& entry : ctx.rd.master_table)
+      ctx.reader.state.master_index = 0;
+      for (auto& entry : ctx.reader.state.master_table)
         entry.step = -1;
-      ctx.rd.line_step = -1;
+      ctx.reader.state.line_step = -1;
     } else {
-      ctx.rd.master_index = -1;
+      ctx.reader.state.master_index = -1;
     }
-    kantel::mf_seek(*ctx.fp1, 0, 0);
+    kantel::mf_seek(ctx.reader.text.bytes, 0, 0);
     ctx.track_started = 0;
-    kantel::begin_reader_pass(ctx);
-    ctx.wr.cur_step = 0;
-    next_char(ctx, kantel::nc_reset);
+    kantel::begin_reader_pass(ctx.reader);
+    ctx.writer.cur_step = 0;
+    next_char(ctx.reader, kantel::nc_reset);
   }
 
   /// Every character of the pass, by get, until -1; or the text of the
@@ -57,7 +56,7 @@ class ReaderRig {
     begin_pass(letter, digit);
     return catching([&] {
       std::string out;
-      for (int c; (c = next_char(ctx, kantel::nc_get, raw)) != -1;) {
+      for (int c; (c = next_char(ctx.reader, kantel::nc_get, raw)) != -1;) {
         out += static_cast<char>(c);
         if (out.size() > 100000) return out + "...runaway";
       }
@@ -72,17 +71,17 @@ class ReaderRig {
     begin_pass(letter, digit);
     return catching([&] {
       std::string out;
-      if (next_char(ctx, kantel::nc_peek) == -1) return out;
+      if (next_char(ctx.reader, kantel::nc_peek) == -1) return out;
       kantel::start_track(ctx);
       ctx.track_started = 1;
-      for (int c; (c = next_char(ctx, kantel::nc_get)) != -1;) {
+      for (int c; (c = next_char(ctx.reader, kantel::nc_get)) != -1;) {
         if (!out.empty()) out += ' ';
-        out += static_cast<char>(c) + ("@" + std::to_string(ctx.wr.cur_step));
+        out += static_cast<char>(c) + ("@" + std::to_string(ctx.writer.cur_step));
         if (c >= 'c' && c <= 'g') note(c);
         if (c == 'r') pass_time(24);
       }
-      next_char(ctx, kantel::nc_reset);
-      kantel::flush_msg(ctx);  // the end of a track prints its line
+      next_char(ctx.reader, kantel::nc_reset);
+      kantel::flush_msg(ctx.run);  // the end of a track prints its line
       return out;
     });
   }
@@ -98,7 +97,7 @@ class ReaderRig {
 
   /// The bytes of the last track chunk begun in fp2, after its length field.
   std::string track_bytes() const {
-    const auto& f = *ctx.fp2;
+    const auto& f = *ctx.streams.tracks;
     std::string out;
     for (size_t i = ctx.trk_len_pos + 4; i < f.end; ++i) {
       char buf[4];
@@ -110,18 +109,19 @@ class ReaderRig {
 
   std::ostringstream console;
   kantel::MemoryStore store;
-  kantel::Context ctx;
+  kantel::Compilation comp;
+  kantel::TrackCompiler& ctx;
 
  private:
   void pass_time(int32_t steps) {
-    int32_t pending = kantel::withdraw_delta(ctx.wr, *ctx.fp2);
-    kantel::put_delta(ctx.wr, *ctx.fp2, pending + steps);
+    int32_t pending = kantel::withdraw_delta(ctx.writer, *ctx.streams.tracks);
+    kantel::put_delta(ctx.writer, *ctx.streams.tracks, pending + steps);
   }
   void note(int c) {
-    kantel::mf_putc(c, *ctx.fp2);
-    kantel::put_delta(ctx.wr, *ctx.fp2, 23);
-    kantel::mf_putc('.', *ctx.fp2);
-    kantel::put_delta(ctx.wr, *ctx.fp2, 1);
+    kantel::mf_putc(c, *ctx.streams.tracks);
+    kantel::put_delta(ctx.writer, *ctx.streams.tracks, 23);
+    kantel::mf_putc('.', *ctx.streams.tracks);
+    kantel::put_delta(ctx.writer, *ctx.streams.tracks, 1);
   }
 };
 

@@ -44,8 +44,8 @@ TEST(TrackLines, SelectsTheLinesThatNameTheTrack) {
   };
   for (const auto& t : cases) {
     ReaderRig rig(t.fp1);
-    rig.ctx.rd.prescan_done = true;
-    rig.ctx.rd.macro_table[0] = "";
+    rig.ctx.reader.state.prescan_done = true;
+    rig.ctx.reader.state.macro_table[0] = "";
     EXPECT_EQ(rig.drain(t.letter - 'A', 0), t.expected) << t.name;
   }
 }
@@ -55,14 +55,14 @@ TEST(TrackLines, PrescanMarksTheLettersWithMasterPartLines) {
   EXPECT_EQ(rig.drain(0, 0), "=H");
   std::string marked;
   for (int letter = 0; letter < 26; ++letter)
-    if (rig.ctx.track_used[0][letter]) marked += static_cast<char>('A' + letter);
+    if (rig.ctx.reader.track_used[0][letter]) marked += static_cast<char>('A' + letter);
   EXPECT_EQ(marked, "BCE");
-  EXPECT_EQ(rig.ctx.rd.line_no, 9);  // the pass itself counted every line
+  EXPECT_EQ(rig.ctx.reader.state.line_no, 9);  // the pass itself counted every line
 
   ReaderRig wildcard("? c\n");
   EXPECT_EQ(wildcard.drain(0, 0), "c");
   for (int letter = 0; letter < 26; ++letter)
-    EXPECT_TRUE(wildcard.ctx.track_used[0][letter]);
+    EXPECT_TRUE(wildcard.ctx.reader.track_used[0][letter]);
 }
 
 TEST(TrackLines, MasterPassMarksTheSubPartsNamedBeforeTheSelectingName) {
@@ -81,7 +81,7 @@ TEST(TrackLines, MasterPassMarksTheSubPartsNamedBeforeTheSelectingName) {
     rig.drain(0, 0);
     std::string digits;
     for (int d = 1; d <= 9; ++d)
-      if (rig.ctx.track_used[d][0]) digits += static_cast<char>('0' + d);
+      if (rig.ctx.reader.track_used[d][0]) digits += static_cast<char>('0' + d);
     EXPECT_EQ(digits, t.digits) << t.fp1;
   }
 }
@@ -105,16 +105,16 @@ TEST(TrackLines, MarkersNameTheSourceLineOfMessages) {
   };
   for (const auto& t : cases) {
     ReaderRig rig(t.fp1);
-    rig.ctx.rd.prescan_done = true;
+    rig.ctx.reader.state.prescan_done = true;
     EXPECT_EQ(rig.drain(0, 0), "ERROR!  no such macro 'z'" + t.expected) << t.name;
   }
 }
 
 TEST(TrackLines, EveryPassStartsWithoutAMarker) {
   ReaderRig rig("B $z\n# 10 \"inc.mml\"\nA c\n");
-  rig.ctx.rd.prescan_done = true;
+  rig.ctx.reader.state.prescan_done = true;
   EXPECT_EQ(rig.drain(0, 0), "c");
-  ASSERT_TRUE(rig.ctx.rd.marker_file);
+  ASSERT_TRUE(rig.ctx.reader.state.marker_file);
   EXPECT_EQ(rig.drain(1, 0), "ERROR!  no such macro 'z' in line 1.\n");
 }
 
@@ -158,7 +158,7 @@ TEST(TrackLines, AlignmentRewritesThePendingDelta) {
   EXPECT_EQ(rig.play(0, 1), "r@0 e@48");
   // The rest's pending delta 24 is rewritten as 48; the note follows it.
   EXPECT_EQ(rig.track_bytes(), "30 65 17 2E 01");
-  EXPECT_EQ(rig.ctx.wr.cur_step, 72);
+  EXPECT_EQ(rig.ctx.writer.cur_step, 72);
   EXPECT_EQ(rig.console.str(), "trk 0A: trk 1A: ");
 }
 
@@ -175,11 +175,11 @@ TEST(TrackLines, SubPartStartsTheTrackWhenItMovesIt) {
   ReaderRig rig("A cc\nA d\n1A e\n");
   rig.play(0, 0);
   rig.begin_pass(0, 1);
-  EXPECT_EQ(next_char(rig.ctx, kantel::nc_get), 'e');
+  EXPECT_EQ(next_char(rig.ctx.reader, kantel::nc_get), 'e');
   EXPECT_EQ(rig.ctx.track_started, 1);
   EXPECT_EQ(rig.ctx.ntracks, 2);
-  EXPECT_EQ(rig.ctx.wr.cur_step, 48);
-  EXPECT_EQ(rig.ctx.rd.line_step, -1);
+  EXPECT_EQ(rig.ctx.writer.cur_step, 48);
+  EXPECT_EQ(rig.ctx.reader.state.line_step, -1);
 }
 
 TEST(TrackLines, PositionLeftUnusedByOnePassIsNotAppliedInTheNext) {
@@ -203,11 +203,11 @@ TEST(TrackLines, MasterTableGrowsPastSixteenBitsAndStopsAtItsBound) {
   // The first pass of each loop records its two lines, every repeat the line
   // of its "]" again.
   EXPECT_EQ(loops.drain(0, 0).size(), 40000u);
-  EXPECT_EQ(loops.ctx.rd.master_index, 40002);
+  EXPECT_EQ(loops.ctx.reader.state.master_index, 40002);
 
   ReaderRig full("A [c\nA ]20000\n");
-  full.ctx.rd.prescan_done = true;
-  full.ctx.limits.master_lines = 1000;  // the message names the bound in force
+  full.ctx.reader.state.prescan_done = true;
+  full.ctx.run.limits.master_lines = 1000;  // the message names the bound in force
   EXPECT_EQ(full.drain(0, 0),
             "ERROR!  too many Master Part lines (over 1000 in a track) in line 2.\n");
 }

@@ -1,17 +1,19 @@
-// One compilation: every piece of run state, owned by one object per run so
-// that a test can compile twice in one process with nothing left over.
+// The track compiler: what compiling the tracks keeps (the track's state,
+// the note queues, the sweeps, the event writer, the conductor list), over
+// the parts of the compilation it reads and writes. It words what the reader
+// and the MIDI layer report.
 #pragma once
-
-#include <exception>
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/streams.h"
 #include "compiler/event_queue_state.h"
 #include "compiler/lint_state.h"
 #include "compiler/sweep_state.h"
@@ -20,7 +22,7 @@
 #include "midi/event_writer.h"
 #include "midi/failure.h"
 #include "provenance/provenance.h"
-#include "reader/reader_run.h"
+#include "reader/track_reader.h"
 
 namespace kantel {
 
@@ -45,13 +47,19 @@ struct TrackLine {
   std::string title;  // "" none
 };
 
-// The whole compilation: the run and the reader's state below it, and the
-// compiler's own state. It words what the reader and the MIDI layer report.
-struct Context final : ReaderRun, MidiFailureSink {
-  Context(ConsoleOut console_out, FileStore& file_store) : ReaderRun(console_out, file_store) {
-    wr.cond = &cond;
-    wr.failures = this;
+struct TrackCompiler final : ReaderHooks, MidiFailureSink {
+  TrackCompiler(Run& run_io, const Settings& settings, Streams& run_streams, PreprocessedText& text)
+      : run(run_io),
+        opt(settings.opt),
+        dir(settings.dir),
+        streams(run_streams),
+        reader(run_io, settings.opt, text) {
+    reader.hooks = this;
+    writer.cond = &conductor;
+    writer.failures = this;
   }
+  TrackCompiler(const TrackCompiler&) = delete;
+  TrackCompiler& operator=(const TrackCompiler&) = delete;
 
   [[noreturn]] void report_error(ErrorCode code, std::string_view piece) override;
   void report_warning(WarningCode code, std::string_view piece) override;
@@ -61,21 +69,29 @@ struct Context final : ReaderRun, MidiFailureSink {
   [[noreturn]] void midi_failed(MidiFailure failure, int32_t value) override;
 
  public:
+  Run& run;               // the console, the reports, the bounds
+  const Options& opt;     // the switches
+  const Directives& dir;  // the directives of the source
+  Streams& streams;       // the output and the compiled tracks
+  // The characters of the track being compiled: its own reader, which the
+  // note loop reaches without a pointer.
+  TrackReader reader;
+
   // Driver.
   int16_t ntracks = 0;                    // track chunks begun so far
-  int16_t track_started = 0;              // the current track's chunk is begun
+  bool track_started = false;             // the current track's chunk is begun
   std::array<int32_t, 64> track_start{};  // first event offset of each chunk
-  int16_t mute_restore = 0;               // "=" muted: the next unmute restores
+  bool mute_restore = false;              // "=" muted: the next unmute restores
   int32_t warnings = 0;                   // warnings issued in this run
   int32_t ntracks_pos = 0;                // header byte of the track count
   int32_t cond_len_pos = 0;               // length field of the conductor track
   int32_t trk_len_pos = 0;                // length field of the open track chunk
 
-  TrackState track_state;  // per-track compile state
-  NoteQueues q;            // event_queue, hold_table, tied_offs
-  SweepState sw;           // sweep/envelope/LFO tables and generator state
-  EventWriter wr;          // channel, cur_step, mute, running status, caches
-  ConductorList cond;      // tempo and meter events of all tracks
+  TrackState track_state;   // per-track compile state
+  NoteQueues queues;        // event_queue, hold_table, tied_offs
+  SweepState sweeps;        // sweep/envelope/LFO tables and generator state
+  EventWriter writer;       // channel, cur_step, mute, running status, caches
+  ConductorList conductor;  // tempo and meter events of all tracks
 
   std::vector<LengthTerm> length_terms;  // the length reader's chain, kept to reuse its room
   std::optional<std::mt19937> rng;       // random velocity spread, seeded on first use
@@ -90,10 +106,20 @@ struct Context final : ReaderRun, MidiFailureSink {
   Provenance prov;  // where each event came from, and the map of it (positions kept only)
 };
 
+/// Error `code` of the compiler: words it with its line and ends the run.
+[[noreturn]] inline void diag(TrackCompiler& ctx, ErrorCode code, std::string_view piece = {}) {
+  ctx.report_error(code, piece);
+  std::abort();  // not reached: report_error throws
+}
+/// Warning `code` of the compiler: prints the message and returns.
+inline void diag_warn(TrackCompiler& ctx, WarningCode code, std::string_view piece = {}) {
+  ctx.report_warning(code, piece);
+}
+
 /// What is written (and queued) from here on comes from `origin`; only for
 /// a run that keeps positions. Out of line: a run that keeps no positions
 /// must not carry its code in the loops.
-void set_origin(Context& ctx, uint32_t origin);
+void set_origin(TrackCompiler& ctx, uint32_t origin);
 
 /// While it lives, what is written (and queued) comes from `origin`; the
 /// origin before it comes back at its end. Not when an error unwinds the
@@ -102,7 +128,8 @@ class OriginScope {
  public:
   // A run that keeps no positions does nothing here: the scope stands in
   // the queue's loop and the note code, which every run passes through.
-  OriginScope(Context& ctx, uint32_t origin) : ctx_(ctx), keeping_(ctx.rd.track_positions) {
+  OriginScope(TrackCompiler& ctx, uint32_t origin)
+      : ctx_(ctx), keeping_(ctx.reader.state.track_positions) {
     if (!keeping_) return;
     before_ = ctx.prov.org.now;
     unwinding_ = std::uncaught_exceptions();
@@ -115,7 +142,7 @@ class OriginScope {
   OriginScope& operator=(const OriginScope&) = delete;
 
  private:
-  Context& ctx_;
+  TrackCompiler& ctx_;
   bool keeping_;         // the run keeps positions
   uint32_t before_ = 0;  // the origin to put back
   int unwinding_ = 0;    // exceptions in flight when it began
@@ -123,24 +150,26 @@ class OriginScope {
 
 /// The command about to be dispatched, one of a macro text (or beyond the
 /// offsets an origin holds), becomes what is written now.
-void begin_command_origin(Context& ctx);
+void begin_command_origin(TrackCompiler& ctx);
 
 /// The character just got begins a command: what it writes comes from it.
-inline void command_begins(Context& ctx) {
-  if (!ctx.rd.track_positions) return;
-  if (static_cast<size_t>(mf_pos(*ctx.wr.fp)) >= ctx.prov.piece_at) ctx.prov.pieces->piece_due();
+inline void command_begins(TrackCompiler& ctx) {
+  if (!ctx.reader.state.track_positions) return;
+  if (static_cast<size_t>(mf_pos(*ctx.writer.fp)) >= ctx.prov.piece_at)
+    ctx.prov.pieces->piece_due();
   // Taken for every command of a run that keeps positions, so the common
   // case is inline: a command of the track's own text is its offset, and
   // needs no entry in the table. The fields are read apart: the character's
   // place was stored a field at a time just now, and one load of both would
   // wait for the stores to land.
-  if (ctx.rd.got_ref.call == kNoOffset) {
-    const uint32_t at = ctx.rd.got_ref.at;
+  if (ctx.reader.state.got_ref.call == kNoOffset) {
+    const uint32_t at = ctx.reader.state.got_ref.at;
     if (at < kOriginTable - kOriginText) {
       ctx.prov.cmd_ref = {at, kNoOffset};
       ctx.prov.org.now = kOriginText + at;
-      ctx.cond.origin = ctx.prov.org.now;
-      ctx.prov.org.track_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.wr.fp)), ctx.prov.org.now);
+      ctx.conductor.origin = ctx.prov.org.now;
+      ctx.prov.org.track_marks.mark(static_cast<uint32_t>(mf_pos(*ctx.writer.fp)),
+                                    ctx.prov.org.now);
       return;
     }
   }
