@@ -165,22 +165,25 @@ void start_sweep(TrackCompiler& ctx, int32_t total, int kind) {
   int16_t& level = ctx.track_state.kind_value[kind];
   if (level == -1) level = kind_default[kind];
   const PathTable& path = ctx.sweeps.sweep_table[kind];
-  const int32_t s = kind_scale[kind];
-  const int32_t base = static_cast<int16_t>(level * s);
+  const int32_t base = static_cast<int16_t>(level * kind_scale[kind]);
+  const KindUnits units(kind);
   ctx.sweeps.sweep_value[kind] = level;
   int16_t cur = clamp_level(kind, base + path[path_start]);
-  queue_step(ctx, kind, cur / s - base / s, 0);
-  int32_t last = cur / s;
+  StepBurst burst(ctx, kind);
+  burst.add(units(cur) - units(base), 0);
+  int32_t last = units(cur);
   const int32_t interval = path[path_interval];
   if (interval <= 0) return;
+  const int32_t start = base + path[path_start];
+  PathWalk walk(path);
   for (int32_t t = interval; t <= total; t += interval) {
     count_point(ctx);
-    const PathPoint p = path_offset(path, t);
+    const PathPoint p = walk.at(t);
     if (p.hit == PathHit::beyond) return;
-    if (p.hit == PathHit::inside) cur = clamp_level(kind, base + path[path_start] + p.offset);
-    if (cur / s != last) {
-      queue_step(ctx, kind, cur / s - last, t);
-      last = cur / s;
+    if (p.hit == PathHit::inside) cur = clamp_level(kind, start + p.offset);
+    if (units(cur) != last) {
+      burst.add(units(cur) - last, t);
+      last = units(cur);
     }
   }
 }

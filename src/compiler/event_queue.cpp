@@ -3,7 +3,9 @@
 #include "compiler/event_queue.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
+#include <utility>
 
 #include "compiler/diagnostics.h"
 #include "compiler/track_time.h"
@@ -74,22 +76,30 @@ inline int16_t stepped_value(TrackCompiler& ctx, int kind, int16_t diff) {
 }
 
 // A raw write bypasses the caches, so they are told what is being sent.
+// One writer per kind, so that its range, its cache and its message are
+// settled when it is compiled rather than looked up at every step.
+template <int K>
+void write_kind_step(TrackCompiler& ctx, int16_t diff, int32_t offset) {
+  const int16_t v = stepped_value(ctx, K, diff);
+  if constexpr (K == kind_bend)
+    bend_changed(ctx.writer, v);
+  else if constexpr (K == kind_expression || K == kind_pan || K == kind_volume ||
+                     K == kind_modulation)
+    cc_changed(ctx.writer, kind_number[K], v);
+  put_kind_raw(ctx.writer, K, v, offset);
+}
+
+using StepWriter = void (*)(TrackCompiler&, int16_t, int32_t);
+
+template <int... K>
+constexpr std::array<StepWriter, kKinds> step_writers_of(std::integer_sequence<int, K...>) {
+  return {write_kind_step<K>...};
+}
+constexpr std::array<StepWriter, kKinds> step_writers =
+    step_writers_of(std::make_integer_sequence<int, kKinds>{});
+
 void write_step_raw(TrackCompiler& ctx, int kind, int16_t diff, int32_t offset) {
-  int16_t v = stepped_value(ctx, kind, diff);
-  switch (kind) {
-    case kind_expression:
-    case kind_pan:
-    case kind_volume:
-    case kind_modulation:
-      cc_changed(ctx.writer, kind_number[kind], v);
-      break;
-    case kind_bend:
-      bend_changed(ctx.writer, v);
-      break;
-    default:
-      break;
-  }
-  put_kind_raw(ctx.writer, kind, v, offset);
+  step_writers[kind](ctx, diff, offset);
 }
 
 // Whether the entry due first is a note end rather than a step.

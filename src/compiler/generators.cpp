@@ -22,13 +22,13 @@ namespace {
 int32_t begin_run(TrackCompiler& ctx, int k, bool continuing, int32_t end, int32_t& base_slot) {
   int16_t& level = ctx.track_state.kind_value[k];
   if (level == -1) level = kind_default[k];
-  const int32_t s = kind_scale[k];
-  const int32_t base = static_cast<int16_t>(level * s);
+  const int32_t base = static_cast<int16_t>(level * kind_scale[k]);
   if (continuing) return base;
+  const KindUnits units(k);
   GeneratorState& g = ctx.sweeps.gen[k];
   if (queue_has_kind(ctx, k)) {
     ctx.sweeps.sweep_value[k] =
-        static_cast<int16_t>(ctx.sweeps.sweep_value[k] - (end / s - base_slot / s));
+        static_cast<int16_t>(ctx.sweeps.sweep_value[k] - (units(end) - units(base_slot)));
     base_slot = base;
   } else {
     ctx.sweeps.sweep_value[k] = level;
@@ -72,6 +72,11 @@ int32_t lfo_offset(const LfoTable& l, int32_t t) {
 
 }  // namespace
 
+// The loops keep the working state in locals and store it once at the end:
+// queueing a step writes through the context, which would otherwise make
+// every field be read again at each point. An error ends the run, so a loop
+// left by one needs no state stored.
+
 void envelope_step(TrackCompiler& ctx, int16_t gate, bool continuing, int k) {
   if (k < 0) {
     reset_envelopes(ctx.sweeps);
@@ -79,37 +84,44 @@ void envelope_step(TrackCompiler& ctx, int16_t gate, bool continuing, int k) {
   }
   const PathTable& e = ctx.sweeps.envelope_table[k];
   GeneratorState& g = ctx.sweeps.gen[k];
-  const int32_t s = kind_scale[k];
+  const KindUnits units(k);
   const int32_t interval = e[path_interval];
   const int32_t base = begin_run(ctx, k, continuing, g.env_end, g.env_base);
+  StepBurst burst(ctx, k);
   if (!continuing) {
     g.env_level = clamp_level(k, base + e[path_start]);
     g.env_clock = 0;
-    queue_step(ctx, k, g.env_level / s - base / s, 0);
-    g.env_sent = g.env_level / s;
+    burst.add(units(g.env_level) - units(base), 0);
+    g.env_sent = units(g.env_level);
   }
   if (interval <= 0) return;  // switched off: nothing to compute
   const int32_t origin = g.env_clock;
+  const int32_t start = base + e[path_start];
+  PathWalk walk(e);
+  int32_t clock = origin;
+  int16_t level = g.env_level;
+  int32_t sent = g.env_sent;
+  int16_t prev = level;
   for (;;) {
     count_point(ctx);
-    const int16_t prev = g.env_level;
-    g.env_clock += interval;
-    if (g.env_clock - origin > gate) {  // a point exactly at the gate is still computed
-      g.env_clock -= interval;
-      g.env_end = prev;
-      return;
+    prev = level;
+    clock += interval;
+    if (clock - origin > gate) {  // a point exactly at the gate is still computed
+      clock -= interval;
+      break;
     }
-    const PathPoint p = path_offset(e, g.env_clock);
-    if (p.hit == PathHit::beyond) {  // finished: later continuing elements compute nothing
-      g.env_end = prev;
-      return;
-    }
-    if (p.hit == PathHit::inside) g.env_level = clamp_level(k, base + e[path_start] + p.offset);
-    if (g.env_level / s != prev / s) {
-      queue_step(ctx, k, g.env_level / s - g.env_sent, g.env_clock - origin);
-      g.env_sent = g.env_level / s;
+    const PathPoint p = walk.at(clock);
+    if (p.hit == PathHit::beyond) break;  // finished: later continuing elements compute nothing
+    if (p.hit == PathHit::inside) level = clamp_level(k, start + p.offset);
+    if (units(level) != units(prev)) {
+      burst.add(units(level) - sent, clock - origin);
+      sent = units(level);
     }
   }
+  g.env_clock = clock;
+  g.env_level = level;
+  g.env_sent = sent;
+  g.env_end = prev;
 }
 
 void lfo_step(TrackCompiler& ctx, int16_t gate, bool continuing, int k) {
@@ -119,33 +131,40 @@ void lfo_step(TrackCompiler& ctx, int16_t gate, bool continuing, int k) {
   }
   const LfoTable& l = ctx.sweeps.lfo_table[k];
   GeneratorState& g = ctx.sweeps.gen[k];
-  const int32_t s = kind_scale[k];
+  const KindUnits units(k);
   const int32_t interval = l[lfo_interval];
   const int32_t base = begin_run(ctx, k, continuing, g.lfo_end, g.lfo_base);
+  StepBurst burst(ctx, k);
   if (!continuing) {
     g.lfo_value = base;
     g.lfo_clock = 0;
-    queue_step(ctx, k, 0, 0);  // the running value is written again at the note-on
-    g.lfo_sent = g.lfo_value / s;
+    burst.add(0, 0);  // the running value is written again at the note-on
+    g.lfo_sent = units(g.lfo_value);
   }
   if (interval <= 0 || l[lfo_period] <= 0) return;  // no valid wave stored
   const int32_t origin = g.lfo_clock;
+  const int32_t delay = l[lfo_delay];
+  int32_t clock = origin;
+  int32_t value = g.lfo_value;
+  int32_t sent = g.lfo_sent;
   for (;;) {
     count_point(ctx);
-    const int32_t prev = g.lfo_value;
-    if (g.lfo_clock >= l[lfo_delay])
-      g.lfo_value = clamp_level(k, base + lfo_offset(l, g.lfo_clock - l[lfo_delay] + interval));
-    g.lfo_clock += interval;
-    if (g.lfo_clock - origin >= gate) {  // the point at the gate is computed, not queued
-      g.lfo_clock -= interval;
-      g.lfo_end = base;
-      return;
+    const int32_t prev = value;
+    if (clock >= delay) value = clamp_level(k, base + lfo_offset(l, clock - delay + interval));
+    clock += interval;
+    if (clock - origin >= gate) {  // the point at the gate is computed, not queued
+      clock -= interval;
+      break;
     }
-    if (g.lfo_value / s != prev / s) {
-      queue_step(ctx, k, g.lfo_value / s - g.lfo_sent, g.lfo_clock - origin);
-      g.lfo_sent = g.lfo_value / s;
+    if (units(value) != units(prev)) {
+      burst.add(units(value) - sent, clock - origin);
+      sent = units(value);
     }
   }
+  g.lfo_clock = clock;
+  g.lfo_value = value;
+  g.lfo_sent = sent;
+  g.lfo_end = base;
 }
 
 }  // namespace kantel

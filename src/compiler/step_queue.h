@@ -48,6 +48,22 @@ class StepQueue {
     ++size_;
   }
 
+  /// A step that comes right after the last push, with its kind, channel
+  /// and origin and the next order; there must have been no pop or clear
+  /// since that push. It extends the run that push went to when it can.
+  [[gnu::always_inline]] void push_next(int64_t due, int16_t diff) {
+    Run& run = runs_[tail_];
+    const int64_t time = due - run.start;
+    if (time >= run.last_time && time <= std::numeric_limits<int32_t>::max()) {
+      run.points.push_back({static_cast<int32_t>(time), diff});
+      run.last_time = static_cast<int32_t>(time);
+    } else {
+      start_run({due, next_order_, run.kind, diff, 0, run.channel, run.origin});
+    }
+    ++next_order_;
+    ++size_;
+  }
+
   [[gnu::always_inline]] QueueEntry pop() {
     Place& top = heap_.front();
     const QueueEntry e = entry(top, 0);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <new>
 
 #include "compiler/event_queue.h"
 #include "compiler/sweep_state.h"
@@ -23,9 +25,70 @@ struct PathPoint {
   int32_t offset;  // start-relative change at the point (scaled), when inside
 };
 
+/// path_offset at times that only grow, as a sweep's or an envelope's points
+/// are computed: each lookup goes on from the stage where the last one
+/// stopped instead of walking from the first. A stage passed over never
+/// holds a later time: it was either of no length (or less) or it ended at or
+/// before the time that passed it, and every stage starts at or before the
+/// times that reach it.
+class PathWalk {
+ public:
+  explicit PathWalk(const PathTable& path)
+      : path_(path), stages_(std::clamp<int>(path[path_stages], 0, kMaxStages)) {}
+  /// `t` must not be below the time of the lookup before.
+  PathPoint at(int32_t t) {
+    for (; stage_ < stages_; ++stage_) {
+      const int32_t length = path_[path_length(stage_)];
+      const int32_t stage_end = stage_start_ + length;
+      // A stage of length 0 is a jump: passed over, its change counts for the rest.
+      if (length > 0 && t >= stage_start_ &&
+          (t < stage_end || (stage_ == stages_ - 1 && t == stage_end)))
+        return {PathHit::inside, sum_ + path_[path_change(stage_)] * (t - stage_start_) / length};
+      sum_ += path_[path_change(stage_)];
+      stage_start_ = stage_end;
+    }
+    return {t > stage_start_ ? PathHit::beyond : PathHit::none, 0};
+  }
+
+ private:
+  const PathTable& path_;
+  int stages_;               // the stages of the path, within 0..kMaxStages
+  int stage_ = 0;            // the stage the last lookup stopped at
+  int32_t stage_start_ = 0;  // where it starts
+  int32_t sum_ = 0;          // the changes of the stages before it
+};
+
 /// The change of the path at `t` steps after its start: the changes of the
 /// stages before the one holding `t`, plus that stage's share up to `t`.
-PathPoint path_offset(const PathTable& path, int32_t t);
+inline PathPoint path_offset(const PathTable& path, int32_t t) {
+  return PathWalk(path).at(t);
+}
+
+/// log2 of each kind's scale: every scale is a power of two.
+constexpr std::array<int8_t, kKinds> kind_shift = [] {
+  std::array<int8_t, kKinds> shifts{};
+  for (int k = 0; k < kKinds; ++k) {
+    while ((1 << shifts[k]) < kind_scale[k])
+      ++shifts[k];
+    if ((1 << shifts[k]) != kind_scale[k]) throw "a kind's scale is not a power of two";
+  }
+  return shifts;
+}();
+
+/// A scaled value in a kind's own units: divided by the kind's scale,
+/// truncating toward zero. The division is a shift of the value, moved
+/// toward zero first when it is negative.
+class KindUnits {
+ public:
+  explicit KindUnits(int kind) : shift_(kind_shift[kind]) {}
+  int32_t operator()(int32_t scaled) const {
+    const int32_t toward_zero = (scaled >> 31) & ((int32_t{1} << shift_) - 1);
+    return (scaled + toward_zero) >> shift_;
+  }
+
+ private:
+  int shift_;  // log2 of the scale
+};
 
 /// A scaled level brought into the kind's range: 0..16383, except the tempo
 /// offset, which is only taken to 16 bits.
@@ -34,12 +97,39 @@ inline int16_t clamp_level(int kind, int32_t level) {
   return static_cast<int16_t>(std::clamp<int32_t>(level, 0, 16383));
 }
 
-/// Queues a step of `kind` by `diff` units, due `time` steps from now. A
-/// sweep may run past the reach of a 16-bit time; its later points keep their
-/// full time instead of wrapping into the past.
-inline void queue_step(TrackCompiler& ctx, int kind, int32_t diff, int32_t time) {
-  queue_add(ctx, kind, static_cast<int16_t>(diff), time);
-}
+/// The steps one generator queues in one go: of one kind, from the command
+/// now running, each due no earlier than the one before, with nothing else
+/// queued or taken between them. The first is queued as any step; each after
+/// it only extends what the first began.
+class StepBurst {
+ public:
+  StepBurst(TrackCompiler& ctx, int kind) : ctx_(ctx), kind_(static_cast<int16_t>(kind)) {}
+
+  /// Queues a step by `diff` units, due `time` steps from now. A sweep may
+  /// run past the reach of a 16-bit time; its later points keep their full
+  /// time instead of wrapping into the past.
+  void add(int32_t diff, int32_t time) {
+    if (!started_) {
+      queue_add(ctx_, kind_, static_cast<int16_t>(diff), time);
+      started_ = true;
+      return;
+    }
+    EventQueue& q = ctx_.queues.event_queue;
+    try {
+      q.steps.push_next(q.clock + time, static_cast<int16_t>(diff));
+    } catch (const std::bad_alloc&) {
+      queue_memory_error(ctx_);
+    }
+    ++q.added;
+    ++q.waiting;
+    ++q.kind_count[kind_];
+  }
+
+ private:
+  TrackCompiler& ctx_;
+  int16_t kind_;
+  bool started_ = false;  // the first step is queued
+};
 
 [[noreturn]] void path_points_error(TrackCompiler& ctx);
 /// Counts one computed point; a runaway score ends here with a message.

@@ -23,59 +23,11 @@ static void status(EventWriter& w, int state) {
 void poly_press(EventWriter& w, int key, int value) {
   channel_message(w, 10, key, value);
 }
-void cc_raw(EventWriter& w, int controller, int value) {
-  channel_message(w, 11, controller, value);
-}
-void bend_raw(EventWriter& w, int value) {
-  channel_message(w, 14, value % 128, value / 128);
-}
-
-void press_raw(EventWriter& w, int value) {
-  status(w, 13);
-  mf_putc(value, *w.fp);
-}
 
 void program_change(EventWriter& w, int program, bool always_status) {
   if (always_status) w.running_status = 0;
   status(w, 12);
   mf_putc(program, *w.fp);
-}
-
-bool cc_changed(EventWriter& w, int controller, int value) {
-  if (value == -1) return false;
-  int16_t* cache = nullptr;
-  switch (controller) {
-    case -1:
-      w.last_mod = w.last_volume = w.last_pan = w.last_expr = -1;
-      return false;
-    case 1:
-      cache = &w.last_mod;
-      break;
-    case 7:
-      cache = &w.last_volume;
-      break;
-    case 10:
-      cache = &w.last_pan;
-      break;
-    case 11:
-      cache = &w.last_expr;
-      break;
-    default:
-      return true;
-  }
-  if (*cache == value) return false;
-  *cache = static_cast<int16_t>(value);
-  return true;
-}
-
-bool bend_changed(EventWriter& w, int value) {
-  if (value == -1) {
-    w.last_bend = -1;
-    return false;
-  }
-  if (w.last_bend == value) return false;
-  w.last_bend = static_cast<int16_t>(value);
-  return true;
 }
 
 void put_cc(EventWriter& w, int controller, int value) {
@@ -157,31 +109,6 @@ void put_kind(EventWriter& w, int kind, int value) {
       break;
     default:
       cond_append(*w.cond, cond_tempo_offset, static_cast<int16_t>(value), w.cur_step);
-      break;
-  }
-}
-
-void put_kind_raw(EventWriter& w, int kind, int value, int32_t step_offset) {
-  switch (kind) {
-    case kind_expression:
-    case kind_pan:
-    case kind_volume:
-    case kind_modulation:
-      cc_raw(w, kind_number[kind], value);
-      break;
-    case kind_bend:
-      bend_raw(w, value);
-      break;
-    case kind_cutoff:
-    case kind_resonance:
-      nrpn_raw(w, 1, kind_number[kind], value);
-      break;
-    case kind_pressure:
-      press_raw(w, value);
-      break;
-    default:
-      cond_append(*w.cond, cond_tempo_offset, static_cast<int16_t>(value),
-                  w.cur_step + step_offset);
       break;
   }
 }

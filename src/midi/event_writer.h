@@ -12,6 +12,7 @@
 
 #include "base/mfile.h"
 #include "midi/conductor.h"
+#include "midi/ctl_kind.h"
 #include "midi/failure.h"
 
 namespace kantel {
@@ -292,12 +293,28 @@ class NotePairs {
   notes.finish();
 }
 
+// The writers below are inline: the controller steps of sweeps, envelopes
+// and LFOs write one of them per point.
+
 void poly_press(EventWriter& w, int key, int value);
-void cc_raw(EventWriter& w, int controller, int value);
+inline void cc_raw(EventWriter& w, int controller, int value) {
+  channel_message(w, 11, controller, value);
+}
 void put_cc(EventWriter& w, int controller, int value);
-void bend_raw(EventWriter& w, int value);
+inline void bend_raw(EventWriter& w, int value) {
+  channel_message(w, 14, value % 128, value / 128);
+}
 void put_bend(EventWriter& w, int value);
-void press_raw(EventWriter& w, int value);
+/// Channel pressure: a message of one data byte.
+inline void press_raw(EventWriter& w, int value) {
+  const bool with_status = w.running_status != 13;
+  uint8_t* p = mf_claim(*w.fp, with_status ? 2 : 1);
+  if (with_status) {
+    *p++ = static_cast<uint8_t>((13 << 4) + w.channel);
+    w.running_status = 13;
+  }
+  *p = static_cast<uint8_t>(value);
+}
 void put_press(EventWriter& w, int value);
 /// Program change; `always_status` writes the status byte whatever the
 /// running status (the restore after a mute).
@@ -305,9 +322,71 @@ void program_change(EventWriter& w, int program, bool always_status);
 void put_rpn(EventWriter& w, int msb, int lsb, int data);
 void nrpn_raw(EventWriter& w, int msb, int lsb, int data);
 void put_nrpn(EventWriter& w, int msb, int lsb, int data);
-bool cc_changed(EventWriter& w, int controller, int value);
-bool bend_changed(EventWriter& w, int value);
+/// Whether `value` differs from the last value sent for the controller, which
+/// becomes `value`; true for a controller without a cache. Controller -1
+/// forgets every cache.
+inline bool cc_changed(EventWriter& w, int controller, int value) {
+  if (value == -1) return false;
+  int16_t* cache = nullptr;
+  switch (controller) {
+    case -1:
+      w.last_mod = w.last_volume = w.last_pan = w.last_expr = -1;
+      return false;
+    case 1:
+      cache = &w.last_mod;
+      break;
+    case 7:
+      cache = &w.last_volume;
+      break;
+    case 10:
+      cache = &w.last_pan;
+      break;
+    case 11:
+      cache = &w.last_expr;
+      break;
+    default:
+      return true;
+  }
+  if (*cache == value) return false;
+  *cache = static_cast<int16_t>(value);
+  return true;
+}
+/// The same for the bend; -1 forgets it.
+inline bool bend_changed(EventWriter& w, int value) {
+  if (value == -1) {
+    w.last_bend = -1;
+    return false;
+  }
+  if (w.last_bend == value) return false;
+  w.last_bend = static_cast<int16_t>(value);
+  return true;
+}
 void put_kind(EventWriter& w, int kind, int value);
-void put_kind_raw(EventWriter& w, int kind, int value, int32_t step_offset);
+/// The event of a kind with no de-duplication and no delta; a tempo offset
+/// goes to the conductor list, `step_offset` steps after the track's end.
+inline void put_kind_raw(EventWriter& w, int kind, int value, int32_t step_offset) {
+  switch (kind) {
+    case kind_expression:
+    case kind_pan:
+    case kind_volume:
+    case kind_modulation:
+      cc_raw(w, kind_number[kind], value);
+      break;
+    case kind_bend:
+      bend_raw(w, value);
+      break;
+    case kind_cutoff:
+    case kind_resonance:
+      nrpn_raw(w, 1, kind_number[kind], value);
+      break;
+    case kind_pressure:
+      press_raw(w, value);
+      break;
+    default:
+      cond_append(*w.cond, cond_tempo_offset, static_cast<int16_t>(value),
+                  w.cur_step + step_offset);
+      break;
+  }
+}
 
 }  // namespace kantel

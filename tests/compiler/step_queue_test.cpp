@@ -1,6 +1,7 @@
 // The queue of step runs against the plain binary heap of whole entries it
-// stands in for: whatever bursts are pushed, however pops are interleaved and
-// whatever comes back out of order, the steps come out the same, every field.
+// stands in for: whatever bursts are pushed (whole or the short way of a
+// burst's later steps), however pops are interleaved and whatever comes back
+// out of order, the steps come out the same, every field.
 #include "compiler/step_queue.h"
 
 #include <gtest/gtest.h>
@@ -110,12 +111,19 @@ TEST(StepQueue, TakesStepsInTheOrderOfAHeapOfWholeEntries) {
         e.due = due;
         e.order = order++;
         e.value = static_cast<int16_t>(below(2000) - 1000);
+        bool same = i > 0;
         if (s.split && below(s.split) == 0) {
           e.kind = static_cast<int16_t>(below(9));
           e.channel = static_cast<int16_t>(below(16));
           e.origin = static_cast<uint32_t>(below(1000));
+          same = false;
         }
-        q.push(e);
+        // A step after the first of its burst, with its fields, may come
+        // the short way a generator's points take.
+        if (same && below(2) == 0)
+          q.push_next(e.due, e.value);
+        else
+          q.push(e);
         oracle.push(e);
         if (s.max_step) due += below(s.max_step + 1);
         if (s.gap && below(8) == 0) due += s.gap;
