@@ -31,7 +31,7 @@ struct Provenance {
   MFilePtr map_fp;   // the source map file ("--map"), written after the output
   MFilePtr map_tail;  // the map's compiled tracks, when a second thread wrote them
   // The intermediate text from which the map's tracks are written on a
-  // second thread while the next track is compiled.
+  // second thread while they are compiled.
   size_t map_worker_from = kMapWorkerFrom;
   bool list_events = false;  // the caller takes every event with its place
   // From this offset of the compiled tracks on, a command tells `pieces`
