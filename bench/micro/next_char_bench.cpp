@@ -34,9 +34,9 @@ void get_every_character(benchmark::State& state, const std::string& text) {
   int64_t chars = 0;
   for (auto _ : state) {
     rig.begin_pass(0);
-    for (int c; (c = kantel::next_char(rig.ctx, nc_get)) != -1;)
+    for (int c; (c = kantel::next_char(rig.ctx.reader, nc_get)) != -1;)
       ++chars;
-    kantel::next_char(rig.ctx, kantel::nc_reset);
+    kantel::next_char(rig.ctx.reader, kantel::nc_reset);
   }
   state.SetItemsProcessed(chars);
 }
@@ -54,12 +54,12 @@ void BM_next_char_peek_get_skip(benchmark::State& state) {
   for (auto _ : state) {
     rig.begin_pass(0);
     for (;;) {
-      if (kantel::next_char(rig.ctx, nc_peek) == -1) break;
-      int c = kantel::next_char(rig.ctx, nc_get);
-      if (kantel::next_char(rig.ctx, nc_peek) != -1 && (c & 1)) kantel::next_char(rig.ctx, nc_skip);
+      if (kantel::next_char(rig.ctx.reader, nc_peek) == -1) break;
+      int c = kantel::next_char(rig.ctx.reader, nc_get);
+      if (kantel::next_char(rig.ctx.reader, nc_peek) != -1 && (c & 1)) kantel::next_char(rig.ctx.reader, nc_skip);
       ++chars;
     }
-    kantel::next_char(rig.ctx, kantel::nc_reset);
+    kantel::next_char(rig.ctx.reader, kantel::nc_reset);
   }
   state.SetItemsProcessed(chars);
 }
@@ -83,9 +83,9 @@ void BM_skip_other_tracks_lines(benchmark::State& state) {
   int64_t lines = 0;
   for (auto _ : state) {
     rig.begin_pass(0);
-    while (kantel::next_char(rig.ctx, nc_get) != -1) {
+    while (kantel::next_char(rig.ctx.reader, nc_get) != -1) {
     }
-    kantel::next_char(rig.ctx, kantel::nc_reset);
+    kantel::next_char(rig.ctx.reader, kantel::nc_reset);
     lines += 26 * 200;
   }
   state.SetItemsProcessed(lines);
