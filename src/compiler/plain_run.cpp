@@ -58,14 +58,33 @@ Scan scan_of(const MFile& f) {
 // it is, but for the octave.
 struct PlainRun {
   int32_t base;  // key of "c" without accidental (key_base)
-  std::array<int16_t, 8>
-      natural_key;    // "a".."g" (index letter - 'a'), key signature applied, from base
+  // By letter ("a".."g" at letter - 'a'): the semitones from base, the key
+  // signature applied; and the key written for the letter without an
+  // accidental, worked out again at each octave step.
+  std::array<int16_t, 8> natural_key;
+  std::array<int16_t, 8> letter_key;
   int16_t fixed_key;  // nonzero: every key
   int16_t vel;
   int16_t off_vel;  // clamped to a data byte, as a note's end writes it
   int16_t length;   // the default length
   int16_t gate;     // steps from the note-on to its end, at the default length
 };
+
+// As file_key for each letter, in 16 bits so that the loop is a few vector
+// steps: it runs at every octave step. A key signature alters a letter by
+// a few semitones only, so a base clamped far beyond the keys clamps them
+// as the whole base would.
+void set_letter_keys(PlainRun& run) {
+  if (run.fixed_key != 0) {
+    run.letter_key.fill(file_key(run.fixed_key, 0));
+    return;
+  }
+  const auto base = static_cast<int16_t>(std::clamp(run.base, -1000, 1000));
+  for (size_t i = 0; i < run.letter_key.size(); ++i) {
+    const auto key = static_cast<int16_t>(run.natural_key[i] + base);
+    run.letter_key[i] = std::clamp(key, int16_t{0}, int16_t{127});
+  }
+}
 
 // The steps a plain note of `length` steps sounds, or -1 when it would not
 // end within its own length (a held note) or the gate makes no sense.
@@ -101,6 +120,7 @@ bool start_plain_run(TrackCompiler& ctx, PlainRun& run) {
   }
   run.natural_key[7] = 0;  // "h" never starts a plain element
   run.fixed_key = ts.fixed_key;
+  set_letter_keys(run);
   run.vel = ts.velocity;
   run.off_vel = static_cast<int16_t>(std::clamp<int>(ts.keyoff_velocity, 0, 127));
   run.length = ts.def_length;
@@ -216,6 +236,7 @@ void take_command(TrackCompiler& ctx) {
   else
     cmd_octave_up(ctx);
   run.base = key_base(ctx);
+  set_letter_keys(run);
 }
 
 bool is_octave_step(int c) {
@@ -278,7 +299,7 @@ int64_t take_budget(const TrackCompiler& ctx, int64_t delivered, size_t out_size
 // from that look.
 LeftOver note_before_stream_work(TrackCompiler& ctx, const PlainRun& run, int ch) {
   const int16_t c = next_char(ctx.reader, nc_peek);
-  const int16_t key = file_key(run.fixed_key, run.natural_key[ch - 'a'] + run.base);
+  const int16_t key = run.letter_key[ch - 'a'];
   const PlainElement e{false, key, run.length, run.gate};
   if (c < 0 || !kEndsPlainNote[c] || !write_plain_element(ctx, run, e)) return {ch, c};
   ++ctx.shortcut_counts.run_elements;
@@ -345,17 +366,17 @@ LeftOver play_in_place(TrackCompiler& ctx, PlainRun& run, int ch) {
     return true;
   };
 
+  const int32_t last_start = std::numeric_limits<int32_t>::max() - run.length;
   for (;;) {
     int next;
     if (s.at < s.end && ch != 'r' && kEndsPlainNote[s.bytes[s.at]]) {
       // The common note: its letter alone, at the default length.
       next = s.bytes[s.at];
-      if (out.cur_step() > std::numeric_limits<int32_t>::max() - run.length) {
+      if (out.cur_step() > last_start) {
         hand_back();
         return {ch};
       }
-      const int32_t key = run.natural_key[static_cast<unsigned>(ch - 'a') & 7] + run.base;
-      out.put_shaped(file_key(run.fixed_key, key));
+      out.put_shaped(run.letter_key[static_cast<unsigned>(ch - 'a') & 7]);
     } else {
       PlainElement e;
       next = read_plain_element(ctx, run, ch, s, e);

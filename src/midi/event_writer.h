@@ -176,18 +176,19 @@ class NotePairs {
   void shape(int vel, int32_t gate, int off_vel, int32_t tail) {
     shape_ = {vel, gate, off_vel, tail};
     shape_status_ = off_vel != 0 ? 8 : 9;
-    uint8_t* p = shape_bytes_.data();
+    std::array<uint8_t, kRoom> bytes{};
+    uint8_t* p = bytes.data();
     if (shape_status_ != 9) *p++ = on_status_;
-    shape_key_at_[0] = static_cast<uint8_t>(p - shape_bytes_.data());
+    shape_key_at_[0] = static_cast<uint8_t>(p - bytes.data());
     p[1] = static_cast<uint8_t>(vel);
     p = store_vlq(p + 2, static_cast<uint32_t>(gate));
     if (off_vel != 0) *p++ = static_cast<uint8_t>(on_status_ - 0x10);
-    shape_key_at_[1] = static_cast<uint8_t>(p - shape_bytes_.data());
+    shape_key_at_[1] = static_cast<uint8_t>(p - bytes.data());
     p[1] = static_cast<uint8_t>(off_vel);
     p += 2;
-    shape_tail_at_ = static_cast<uint8_t>(p - shape_bytes_.data());
-    shape_size_ =
-        static_cast<uint8_t>(store_vlq(p, static_cast<uint32_t>(tail)) - shape_bytes_.data());
+    shape_tail_at_ = static_cast<uint8_t>(p - bytes.data());
+    shape_size_ = static_cast<uint8_t>(store_vlq(p, static_cast<uint32_t>(tail)) - bytes.data());
+    std::memcpy(shape_words_.data(), bytes.data(), kRoom);
   }
 
   /// As put(key, ...) with the values given to shape().
@@ -195,7 +196,8 @@ class NotePairs {
     if (status_ != shape_status_)
       return put(key, shape_.vel, shape_.gate, shape_.off_vel, shape_.tail);
     if (room_end_ - p_ < kRoom) grow();
-    std::memcpy(p_, shape_bytes_.data(), kRoom);
+    std::memcpy(p_, &shape_words_[0], sizeof shape_words_[0]);
+    std::memcpy(p_ + sizeof shape_words_[0], &shape_words_[1], sizeof shape_words_[1]);
     p_[shape_key_at_[0]] = static_cast<uint8_t>(key);
     p_[shape_key_at_[1]] = static_cast<uint8_t>(key);
     cur_step_ += shape_.gate + shape_.tail;
@@ -276,13 +278,15 @@ class NotePairs {
   int32_t cur_step_;
   int32_t last_delta_;
   int32_t last_delta_pos_;
-  bool shaped_last_ = false;                  // the last note was shaped: its delta is the shape's
-  Values shape_{};                            // put_shaped's values
-  int16_t shape_status_ = -1;                 // the running status its bytes need (-1 none)
-  std::array<uint8_t, kRoom> shape_bytes_{};  // its bytes, keys 0, status byte where needed
-  std::array<uint8_t, 2> shape_key_at_{};     // where the key stands in them, twice
-  uint8_t shape_tail_at_ = 0;                 // where its pending delta begins
-  uint8_t shape_size_ = 0;                    // how many of them a note takes
+  bool shaped_last_ = false;   // the last note was shaped: its delta is the shape's
+  Values shape_{};             // put_shaped's values
+  int16_t shape_status_ = -1;  // the running status its bytes need (-1 none)
+  // Its bytes, keys 0, status byte where needed: in two words, not an array,
+  // so that the notes' loop can keep them in registers.
+  std::array<uint64_t, 2> shape_words_{};
+  std::array<uint8_t, 2> shape_key_at_{};  // where the key stands in them, twice
+  uint8_t shape_tail_at_ = 0;              // where its pending delta begins
+  uint8_t shape_size_ = 0;                 // how many of them a note takes
 };
 
 /// One whole note in one store (see NotePairs).
