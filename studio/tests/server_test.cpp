@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -216,6 +217,17 @@ TEST_F(StudioServer, ServesThePageAndTheCompilation) {
   for (const char* asset : {"/studio.js", "/studio.css", "/mml.js", "/pianoroll.js", "/player.js",
                             "/score.js", "/lanes.js", "/gm.js"})
     EXPECT_EQ(get(asset).status, 200) << asset;
+  // Every stylesheet the page links is served: some are its own, some shared
+  // with the web page.
+  static const std::regex sheet("<link rel=\"stylesheet\" href=\"([^\"]+)\">");
+  size_t sheets = 0;
+  for (std::sregex_iterator it(page.body.begin(), page.body.end(), sheet), end; it != end; ++it) {
+    const Reply css = get((*it)[1].str());
+    EXPECT_EQ(css.status, 200) << (*it)[1].str();
+    EXPECT_NE(css.head.find("Content-Type: text/css"), std::string::npos) << (*it)[1].str();
+    ++sheets;
+  }
+  EXPECT_GE(sheets, 3u) << "the page links the shared look, the toolbar's and the roll's";
 
   json s = state();
   EXPECT_TRUE(s["ok"]);

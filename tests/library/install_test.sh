@@ -30,6 +30,11 @@ soname=$(objdump -p "$shared" | awk '$1 == "SONAME" { print $2 }')
 major=$(sed -n 's/^#define KANTEL_VERSION_MAJOR \([0-9]*\)$/\1/p' "$src/include/kantel/version.h")
 [ "$soname" = "libkantel.so.$major" ] || fail "SONAME '$soname', not libkantel.so.$major"
 [ -L "$libdir/libkantel.so.$major" ] || fail "no link libkantel.so.$major"
+# Every program installed has its manual page: `man kantel-studio` too.
+for program in "$prefix"/bin/*; do
+  name=$(basename "$program")
+  [ -f "$prefix/share/man/man1/$name.1" ] || fail "$name is installed without its manual page"
+done
 
 # The command line is the program's: none of it is in the library.
 if nm -C "$libdir/libkantel.a" 2>/dev/null | grep -E ' [TDR] (kantel::)?(kantel_main|kUsage|kBanner)\b'; then
