@@ -1,8 +1,8 @@
 // libFuzzer target: a whole compilation in-process on arbitrary bytes.
 // The first byte picks the switches; the rest is the source, and whatever
 // follows a NUL, SOH pair is the include file "inc.mml". Each input is also
-// compiled with the plain note shortcut off, and with the source map, and
-// the runs compared.
+// compiled with the plain note shortcut off and every track pass reading
+// every line, and with the source map, and the runs compared.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -75,8 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run fast = compile(args, source, include, tuning);
   // A failed run must leave no output; a completed one exactly one.
   if ((fast.status == 0) != fast.output.has_value()) __builtin_trap();
-  // The shortcut for plain notes must write what the general path writes.
+  // The shortcut for plain notes must write what the general path writes,
+  // and the passes that go through the line index what reading every line
+  // gives.
   tuning.shortcuts = false;
+  tuning.line_index = false;
   Run general = compile(args, source, include, tuning);
   if (general.status != fast.status || general.console != fast.console ||
       general.output != fast.output)
@@ -84,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Keeping positions for the source map changes nothing else, and the map
   // is written exactly when the MIDI file is.
   tuning.shortcuts = true;
+  tuning.line_index = true;
   args.insert(args.end() - 1, "--map");
   Run mapped = compile(args, source, include, tuning);
   if (mapped.status != fast.status || mapped.console != fast.console ||

@@ -133,6 +133,8 @@ const IndexedLine* first_from(const std::vector<IndexedLine>& list, uint32_t& cu
 bool passed_between(const ReaderState& rd, size_t from, size_t to, uint64_t& passed) {
   const std::vector<EmptyRun>& runs = rd.empty_runs;
   const std::vector<uint64_t>& sums = rd.line_index.run_passed;
+  passed = 0;
+  if (runs.empty()) return true;
   auto starts_before = [](const EmptyRun& r, size_t pos) { return r.start < pos; };
   const auto lo =
       from == 0
@@ -183,7 +185,12 @@ void index_lines(TrackReader& ctx) {
     const void* lf = std::memchr(b + p, '\n', n - p);
     if (lf == nullptr) break;
     const auto q = static_cast<size_t>(static_cast<const uint8_t*>(lf) - b);
-    p = pass_line_feeds(rd, b, n, q, ln.names_only, line);
+    if (q + 1 < n && b[q + 1] == '\n') {
+      p = pass_line_feeds(rd, b, n, q, ln.names_only, line);
+    } else {
+      p = q + 1;  // most lines: no empty line follows
+      ++line;
+    }
   }
   ix.end_line = line;
   ix.built = keep;
@@ -197,7 +204,8 @@ void pass_other_tracks(TrackReader& ctx) {
   const size_t from = f.cur;
   const auto letter = static_cast<size_t>(ctx.cur_letter);
   const IndexedLine* own = first_from(ix.by_letter[letter], ix.cursor[letter], from);
-  const IndexedLine* every = first_from(ix.every, ix.cursor[kEveryList], from);
+  const IndexedLine* every =
+      ix.every.empty() ? nullptr : first_from(ix.every, ix.cursor[kEveryList], from);
   const IndexedLine* next = own == nullptr        ? every
                             : every == nullptr    ? own
                             : every->at < own->at ? every

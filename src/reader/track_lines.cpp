@@ -149,7 +149,9 @@ namespace {
 void next_master_index(TrackReader& ctx) {
   if (ctx.state.master_index >= ctx.run.limits.master_lines) diag(ctx, err_master_lines);
   ctx.state.master_index++;
-  grow_master_table(ctx);
+  // The table seldom grows: the call is saved for when it must.
+  if (static_cast<size_t>(ctx.state.master_index) >= ctx.state.master_table.size())
+    grow_master_table(ctx);
 }
 
 // Among the entries after master_index that belong to lines up to this one,
