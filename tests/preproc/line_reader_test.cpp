@@ -13,7 +13,7 @@ using namespace std::string_literals;
 struct LineCase {
   const char* what;
   std::string source;
-  std::string fp1;
+  std::string intermediate;
   bool classic = false;  // the "-c" switch
   bool kanji = true;     // "-m" turns it off
 };
@@ -68,7 +68,7 @@ TEST(LineReader, LogicalLinesOfTheIntermediateText) {
     Preproc p;
     p.settings.opt.opt_classic = c.classic;
     p.settings.opt.opt_kanji = c.kanji;
-    EXPECT_EQ(p.fp1_of(c.source), c.fp1) << c.what;
+    EXPECT_EQ(p.text_of(c.source), c.intermediate) << c.what;
   }
 }
 
@@ -108,7 +108,7 @@ TEST(LineReader, ErrorsNameThePhysicalLine) {
 TEST(LineReader, LineNumbersGoOnPast32767) {
   std::string lines(70000, '\n');
   // Compared whole: a failing comparison of texts this long is not shown.
-  EXPECT_TRUE(fp1_of(lines + "A c") == lines + "A c\n");
+  EXPECT_TRUE(text_of(lines + "A c") == lines + "A c\n");
   EXPECT_EQ(error_of(lines + "A \"c\n"),
             "ERROR! string not closed or illegal '\\' escape, in line 70001.\n");
 }
@@ -117,14 +117,14 @@ TEST(LineReader, LogicalLinesOfAnyLength) {
   // Physical lines past the old 16-bit capacity, and one joined from many
   // continued lines, whose owed empty lines follow it.
   std::string half(40000, 'a');
-  EXPECT_TRUE(fp1_of("A " + half + "\\\n" + half + half + "\n") ==
+  EXPECT_TRUE(text_of("A " + half + "\\\n" + half + half + "\n") ==
               "A " + half + half + half + "\n\n");
   std::string joined, expected = "A ";
   for (int i = 0; i < 3000; ++i) {
     joined += half.substr(0, 30) + "\\\n";
     expected += half.substr(0, 30);
   }
-  EXPECT_TRUE(fp1_of("A " + joined + "b\n") == expected + "b\n" + std::string(3000, '\n'));
+  EXPECT_TRUE(text_of("A " + joined + "b\n") == expected + "b\n" + std::string(3000, '\n'));
   EXPECT_EQ(error_of("A " + joined + "\"x\n"),
             "ERROR! string not closed or illegal '\\' escape, in line 3001.\n");
 }
