@@ -159,7 +159,7 @@ TEST(LineReader, PlainLinesReadAsTheGeneralReaderReadsThem) {
     general.run_io.source_map.emplace();
     general.run_io.source_map->file_index("song.mml", "song.mml", 0);
     const PreprocResult a = plain.run(source), b = general.run(source);
-    ASSERT_EQ(a.fp1, b.fp1) << "source: " << ::testing::PrintToString(source);
+    ASSERT_EQ(a.intermediate, b.intermediate) << "source: " << ::testing::PrintToString(source);
     ASSERT_EQ(a.console, b.console) << "source: " << ::testing::PrintToString(source);
     ASSERT_EQ(a.error, b.error) << "source: " << ::testing::PrintToString(source);
   }
@@ -170,7 +170,7 @@ TEST(LineReader, PlainLinesKeepTheCountForMessages) {
   // leads a line is the general reader's, one inside is kept.
   EXPECT_EQ(error_of("A c\nB d\n\"x\nC e\n"),
             "ERROR! string not closed or illegal '\\' escape, in line 3.\n");
-  EXPECT_EQ(fp1_of("A c\n\nB d\te\n\tC f\n"), "A c\n\nB d\te\nC f\n");
+  EXPECT_EQ(text_of("A c\n\nB d\te\n\tC f\n"), "A c\n\nB d\te\nC f\n");
 }
 
 }  // namespace
