@@ -5,6 +5,7 @@
 
 #include "base/run_messages.h"
 #include "preproc/escapes.h"
+#include "preproc/line_stop.h"
 #include "preproc/messages.h"
 
 namespace kantel {
@@ -195,6 +196,21 @@ int read_physical_line(Run& ctx, LineReader& reader, size_t start) {
   count_line(ctx, reader);
   if (reader.positions) note_physical_line(*reader.positions, start, from, stop);
   return 1;
+}
+
+bool take_plain_line(Run& ctx, LineReader& reader, std::string_view& line) {
+  if (reader.positions || reader.pending_empty > 0 || reader.comment_line != 0) return false;
+  MFile& in = *reader.stream;
+  if (in.cur >= in.end) return false;
+  const uint8_t* from = in.buf.data() + in.cur;
+  const uint8_t first = *from;
+  if (first == '#' || (first != '\n' && is_white(first))) return false;
+  const uint8_t* stop = find_line_stop(from, in.buf.data() + in.end);
+  if (stop == in.buf.data() + in.end || *stop != '\n') return false;
+  in.cur = static_cast<size_t>(stop - in.buf.data()) + 1;
+  count_line(ctx, reader);
+  line = {reinterpret_cast<const char*>(from), static_cast<size_t>(stop - from)};
+  return true;
 }
 
 int read_logical_line(Run& ctx, LineReader& reader) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/byte_class.h"
 #include "base/run.h"
@@ -36,6 +37,13 @@ size_t skip_white(const std::string& s, size_t pos);
 /// Reads one physical line into reader.buf at `start`: 1 a line was read (and
 /// counted), 0 end of file, -1 the buffer cannot grow.
 int read_physical_line(Run& ctx, LineReader& reader, size_t start);
+
+/// The next line when the reader would keep it byte for byte: no comment,
+/// string, continuation, carriage return, Ctrl-Z or NUL in it, no white space
+/// before its first byte, no "#" as that byte, and no positions kept. True
+/// with `line` viewing its bytes in the file, the line read and counted;
+/// false when read_logical_line must read it (nothing has moved then).
+bool take_plain_line(Run& ctx, LineReader& reader, std::string_view& line);
 
 /// Leaves the next logical line in reader.buf: 1 a line (maybe empty), 0 end of
 /// file, -1 out of memory. Stops the run on reading errors.

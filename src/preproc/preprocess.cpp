@@ -83,6 +83,13 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
   run.reading = &reader;
   pass_byte_order_mark(run, reader);
   for (;;) {
+    // Most lines of a score are copied as they stand.
+    std::string_view plain;
+    if (take_plain_line(run.io, reader, plain)) {
+      write_str(run.out, plain);
+      end_out_line(run);
+      continue;
+    }
     int r = read_logical_line(run.io, reader);
     if (r == 0) break;
     if (r < 0) no_memory_error(run.io);
