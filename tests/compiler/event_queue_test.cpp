@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "compiler/track_time.h"
-#include "driver/compilation.h"
 #include "midi/ctl_kind.h"
+#include "support/compiler_parts.h"
 #include "support/midi_decoder.h"
 
 namespace kantel {
@@ -35,10 +35,8 @@ class QueueTest : public ::testing::Test {
     put_time(ctx, pass_time(ctx, carried, span));
   }
 
-  std::ostringstream out;
-  MemoryStore store;
-  Compilation comp{out, store};
-  TrackCompiler& ctx = comp.compiler;
+  kantel_test::CompilerParts parts;
+  TrackCompiler& ctx = parts.compiler;
   MFilePtr fp = mf_open_mem();
 };
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "compiler/event_queue.h"
-#include "driver/compilation.h"
 #include "midi/ctl_kind.h"
+#include "support/compiler_parts.h"
 #include "support/sweep_tables.h"
 
 namespace kantel {
@@ -26,10 +26,8 @@ int clamp_like_queue(int kind, int v) {
 
 class Generators : public ::testing::Test {
  protected:
-  MemoryStore store;
-  std::ostringstream out;
-  Compilation comp{out, store};
-  TrackCompiler& ctx = comp.compiler;
+  kantel_test::CompilerParts parts;
+  TrackCompiler& ctx = parts.compiler;
 
   void SetUp() override {
     ctx.track_state.kind_value.fill(-1);  // as at track start; the tempo offset stays 0
