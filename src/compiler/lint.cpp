@@ -32,6 +32,7 @@ constexpr LintText kLintTexts[] = {
     {lint_value_clamped, "'{}' value {} is out of range {}..{}; written as {}"},
     {lint_number_wrapped, "number {} is out of range -32768..32767; read as {}"},
     {lint_length_no_steps, "length {} is shorter than a step; written as 0 steps"},
+    {lint_tempo_below_one, "tempo {} is below 1{}; written as 1"},
     {lint_bars_not_checked,
      "bar line '|' at step {} and those after it are not checked (over {} bar lines)"},
 };
@@ -180,6 +181,31 @@ void check_programs(TrackCompiler& ctx) {
   }
 }
 
+// The tempo each signed (or wrapped) "t" comes to, as the conductor track
+// resolves it: in step order across the tracks, from 0 before the first.
+// The list is sorted here in the order it is written in; that order is
+// total, so the sort it is given then finds it as it would have left it.
+void check_tempos(TrackCompiler& ctx) {
+  const std::vector<LintTempo>& tempos = ctx.lint->tempos;
+  if (tempos.empty()) return;
+  std::vector<ConductorEvent>& list = ctx.conductor.cond_list;
+  std::sort(list.begin(), list.end(), cond_before);
+  TempoState tempo;
+  for (const ConductorEvent& e : list) {
+    if (e.kind == cond_time_signature) continue;
+    const int16_t from = tempo.base;
+    // A "t)" with nothing saved ends the run when the list is written.
+    if (!apply_tempo(tempo, e)) return;
+    if (e.kind < 0 || tempo.base > 0) continue;
+    const auto t = std::lower_bound(tempos.begin(), tempos.end(), e.seq,
+                                    [](const LintTempo& l, int32_t seq) { return l.seq < seq; });
+    if (t == tempos.end() || t->seq != e.seq) continue;
+    const bool added = (e.kind & cond_bit_relative) && e.value != 0;
+    const std::string how = added ? " (" + num(e.value) + " added to " + num(from) + ")" : "";
+    warn(ctx, lint_tempo_below_one, t->at, {num(tempo.base), how});
+  }
+}
+
 }  // namespace
 
 void start_lint(TrackCompiler& ctx) {
@@ -235,6 +261,12 @@ void lint_no_steps(TrackCompiler& ctx, const std::string& written) {
   warn(ctx, lint_length_no_steps, command_spot(ctx), {written});
 }
 
+void lint_tempo(TrackCompiler& ctx, int16_t kind, int16_t value) {
+  if (!(kind & cond_bit_relative) && value > 0) return;
+  ctx.lint->tempos.push_back(
+      {static_cast<int32_t>(ctx.conductor.cond_list.size()), command_spot(ctx)});
+}
+
 void lint_program(TrackCompiler& ctx) {
   ctx.lint->programs.push_back(
       {ctx.ntracks, ctx.writer.channel, ctx.track_state.program, command_spot(ctx)});
@@ -260,6 +292,7 @@ void lint_run_end(TrackCompiler& ctx) {
   check_bars(ctx);
   check_track_ends(ctx);
   check_programs(ctx);
+  check_tempos(ctx);
 }
 
 }  // namespace kantel

@@ -30,6 +30,8 @@ void lint_value(TrackCompiler& ctx, const char* command, int32_t value, int32_t 
 void lint_number(TrackCompiler& ctx, const std::string& written, int16_t value);
 /// A note value, `written` as the text gave it, makes a length of no step.
 void lint_no_steps(TrackCompiler& ctx, const std::string& written);
+/// "t" appends a tempo event of `kind` and `value` to the conductor list.
+void lint_tempo(TrackCompiler& ctx, int16_t kind, int16_t value);
 /// "@" has set ctx.track_state.program.
 void lint_program(TrackCompiler& ctx);
 
