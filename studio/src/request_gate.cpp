@@ -37,7 +37,8 @@ bool has_request_head(const std::string& text, size_t from) {
 
 RequestGate::RequestGate(size_t max_waiting, std::chrono::milliseconds timeout, Ready ready)
     : max_waiting_(std::max<size_t>(max_waiting, 1)), timeout_(timeout), ready_(std::move(ready)) {
-  if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0)
+    throw std::system_error(errno, std::generic_category(), "pipe");
   thread_ = std::thread([this] { run(); });
 }
 
@@ -116,8 +117,8 @@ void RequestGate::run() {
     int wait_ms = -1;
     if (!waiting_.empty()) {
       const auto left = waiting_.front().deadline - Clock::now();
-      wait_ms = static_cast<int>(
-          std::clamp<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0, 60000));
+      wait_ms = static_cast<int>(std::clamp<int64_t>(
+          std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0, 60000));
     }
     if (poll(polled.data(), polled.size(), wait_ms) < 0 && errno != EINTR) break;
     if (polled[0].revents) drain(wake_[0]);

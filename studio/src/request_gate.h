@@ -18,8 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 struct OpenConnection {
   int fd = -1;
-  std::string received;  // what has come in and not been read: a request, or a part of one
-  int answered = 0;      // requests answered on it before
+  std::string received;          // what has come in and not been read: a request, or a part of one
+  int answered = 0;              // requests answered on it before
   Clock::time_point deadline{};  // when its request must have come in whole
   void* listener = nullptr;      // the server it was accepted by
 };

@@ -561,7 +561,8 @@ TEST_F(StudioServer, AnswersEachRequestOfAKeptConnection) {
   const std::string ask = "GET /api/state HTTP/1.1\r\nHost: " + host() + "\r\n\r\n";
   auto replies = [](const std::string& t) {
     size_t n = 0;
-    for (size_t at = t.find("HTTP/1.1 200"); at != std::string::npos; at = t.find("HTTP/1.1 200", at + 1))
+    for (size_t at = t.find("HTTP/1.1 200"); at != std::string::npos;
+         at = t.find("HTTP/1.1 200", at + 1))
       ++n;
     return n;
   };
