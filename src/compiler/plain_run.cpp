@@ -405,12 +405,12 @@ LeftOver play_in_place(TrackCompiler& ctx, PlainRun& run, int ch) {
     const size_t at = s.at++;
     if (--budget < 0) {
       hand_back();
-      ReaderState& rd = ctx.reader.state;
-      if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx.reader);
+      ReaderState& state = ctx.reader.state;
+      if (++state.delivered > state.delivered_limit) text_repeated_too_often(ctx.reader);
       places.got(at);
       places.hand_back();
       check_limits(ctx);
-      delivered = rd.delivered;
+      delivered = state.delivered;
       out.restart();
       budget = take_budget(ctx, delivered, out.size());
       budget_set = budget;
