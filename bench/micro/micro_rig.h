@@ -6,22 +6,17 @@
 #include <sstream>
 #include <string>
 
-#include "base/file_store.h"
-#include "base/run.h"
-#include "base/settings.h"
-#include "base/streams.h"
 #include "compiler/track_compiler.h"
 #include "midi/event_writer.h"
-#include "preproc/preprocessed_text.h"
 #include "reader/char_stream.h"
 #include "reader/track_lines.h"
+#include "support/compiler_parts.h"
 
 namespace kantel_micro {
 
 class MicroRig {
  public:
-  explicit MicroRig(const std::string& intermediate)
-      : run(console, store), ctx(run, settings, streams, text) {
+  explicit MicroRig(const std::string& intermediate) : ctx(parts.compiler) {
     ctx.reader.text.bytes.buf.resize(intermediate.size() + 1);
     for (unsigned char c : intermediate)
       kantel::mf_putc(c, ctx.reader.text.bytes);
@@ -47,13 +42,9 @@ class MicroRig {
     kantel::next_char(ctx.reader, kantel::nc_reset);
   }
 
-  std::ostringstream console;
-  kantel::MemoryStore store;
-  kantel::Run run;
-  kantel::Settings settings;
-  kantel::Streams streams;
-  kantel::PreprocessedText text;
-  kantel::TrackCompiler ctx;
+  kantel_test::CompilerParts parts;
+  std::ostringstream& console = parts.console;
+  kantel::TrackCompiler& ctx;
 };
 
 }  // namespace kantel_micro
