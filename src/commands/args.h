@@ -38,7 +38,7 @@ inline void expect_comma(TrackCompiler& ctx, ErrorCode error) {
 /// A number in any form; a missing one raises `error`.
 inline int16_t read_given(TrackCompiler& ctx, int16_t& form, ErrorCode error,
                           std::string_view expected = {}) {
-  int16_t value = read_number(ctx, form);
+  int16_t value = read_number(ctx.numbers(), form);
   if (form == form_omitted) diag(ctx, error, expected);
   return value;
 }
@@ -46,7 +46,7 @@ inline int16_t read_given(TrackCompiler& ctx, int16_t& form, ErrorCode error,
 /// A number written without a sign; a sign or no number raises `error`.
 inline int16_t read_plain(TrackCompiler& ctx, ErrorCode error) {
   int16_t form;
-  int16_t value = read_number(ctx, form);
+  int16_t value = read_number(ctx.numbers(), form);
   if (form != form_plain) diag(ctx, error);
   return value;
 }
@@ -60,7 +60,7 @@ inline int16_t clamp16(int value, int lo, int hi) {
 /// so a value outside 0..127 is clamped, with a warning naming `command`.
 inline int16_t data_byte(TrackCompiler& ctx, int16_t value, const char* command) {
   if (value >= 0 && value <= 127) return value;
-  diag_clamped(ctx, command);
+  diag_clamped(ctx.reader, command);
   return value < 0 ? 0 : 127;
 }
 

@@ -11,10 +11,10 @@
 namespace kantel {
 
 // Each half of "BS" is a 7-bit number; one outside 0..127 moves the other.
-static void lint_halves(TrackCompiler& ctx, int16_t hi, int16_t lo) {
+static void lint_halves(Linter& lint, int16_t hi, int16_t lo) {
   const int16_t bend = clamp16(static_cast<int16_t>(hi * 128 + lo), 0, 16383);
-  lint_value(ctx, "BS", hi, 0, 127, bend / 128);
-  lint_value(ctx, "BS", lo, 0, 127, bend % 128);
+  lint_value(lint, "BS", hi, 0, 127, bend / 128);
+  lint_value(lint, "BS", lo, 0, 127, bend % 128);
 }
 
 // "BS" hi ["," lo]: the coarse part replaced or moved; the fine part too when
@@ -31,7 +31,7 @@ static int16_t bend_set(TrackCompiler& ctx, int16_t bend) {
   } else {
     lo = 0;
   }
-  if (ctx.lint) lint_halves(ctx, hi, lo);
+  if (ctx.lint) lint_halves(*ctx.lint, hi, lo);
   return static_cast<int16_t>(hi * 128 + lo);
 }
 
@@ -85,7 +85,7 @@ void cmd_detune(TrackCompiler& ctx) {
   int16_t form;
   int16_t n = read_given(ctx, form, err_detune_wrong);
   const int16_t data = clamp16(static_cast<int16_t>(n + 64), 0, 127);
-  if (ctx.lint) lint_value(ctx, "D", n, -64, 63, data - 64);
+  if (ctx.lint) lint_value(*ctx.lint, "D", n, -64, 63, data - 64);
   put_rpn(ctx.writer, 0, 1, data);
 }
 

@@ -10,14 +10,14 @@ namespace kantel {
 
 void cmd_channel(TrackCompiler& ctx) {
   int16_t form;
-  int16_t n = read_number(ctx, form);
+  int16_t n = read_number(ctx.numbers(), form);
   // Channels count round in both directions: C17 is C1, and C0 (or a
   // missing number, which reads as 0) is C16, so the file never gets a
   // channel outside 0..15.
   int16_t channel = static_cast<int16_t>(static_cast<int16_t>(n - 1) % 16);
   if (channel < 0) channel = static_cast<int16_t>(channel + 16);
   ctx.writer.channel = channel;
-  if (ctx.lint) lint_channel(ctx, n);
+  if (ctx.lint) lint_channel(*ctx.lint, n);
   read_title(ctx);
   // The new channel's first events carry their status, values and selections.
   reset_writer(ctx.writer);
@@ -33,7 +33,7 @@ void cmd_program(TrackCompiler& ctx) {
     return;
   }
   ts.program = data_byte(ctx, static_cast<int16_t>(n + ts.program_offset), "@");
-  if (ctx.lint) lint_program(ctx);
+  if (ctx.lint) lint_program(*ctx.lint);
   if (ctx.writer.mute) return;
   program_change(ctx.writer, ts.program, false);
   put_delta(ctx.writer, *ctx.writer.fp, 0);
@@ -77,7 +77,7 @@ void cmd_keyoff_velocity(TrackCompiler& ctx) {
   int16_t n = read_given(ctx, form, err_key_off_velocity_wrong);
   int16_t& vel = ctx.track_state.keyoff_velocity;
   vel = form == form_plain ? n : static_cast<int16_t>(vel + n);
-  if (ctx.lint) lint_value(ctx, "w", vel, 0, 127, clamp16(vel, 0, 127));
+  if (ctx.lint) lint_value(*ctx.lint, "w", vel, 0, 127, clamp16(vel, 0, 127));
 }
 
 }  // namespace kantel

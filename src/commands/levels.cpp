@@ -12,10 +12,10 @@ namespace kantel {
 
 int16_t read_level(TrackCompiler& ctx, int16_t current) {
   int16_t form;
-  int16_t value = read_number(ctx, form);
+  int16_t value = read_number(ctx.numbers(), form);
   if (form == form_omitted) return -1;
   if (form != form_plain) value = static_cast<int16_t>(current + value);
-  if (ctx.lint) lint_level(ctx, value);
+  if (ctx.lint) lint_level(*ctx.lint, value);
   return clamp16(value, 0, 127);
 }
 
@@ -62,8 +62,8 @@ void cmd_pan(TrackCompiler& ctx) {
     return;
   }
   int16_t form;
-  ts.pan_step = read_number(ctx, form);
-  if (skip_if(ctx, ',')) ts.pan_bounce = read_number(ctx, form);
+  ts.pan_step = read_number(ctx.numbers(), form);
+  if (skip_if(ctx, ',')) ts.pan_bounce = read_number(ctx.numbers(), form);
 }
 
 void cmd_pressure(TrackCompiler& ctx) {

@@ -56,7 +56,7 @@ const KindLetter& read_kind(TrackCompiler& ctx, ErrorCode code) {
 
 int16_t read_required(TrackCompiler& ctx, ErrorCode code) {
   int16_t form = 0;
-  const int16_t value = read_number(ctx, form);
+  const int16_t value = read_number(ctx.numbers(), form);
   if (form == form_omitted) diag(ctx, code);
   return value;
 }
@@ -78,7 +78,7 @@ int32_t read_path(TrackCompiler& ctx, PathTable& path, int16_t multiplier, Error
   int32_t total = 0;
   int stages = 0;
   for (;;) {
-    const int16_t length = read_length(ctx);
+    const int16_t length = read_length(ctx.numbers());
     path[path_length(stages)] = length;
     total += length;
     expect_comma(ctx, code);
@@ -105,7 +105,7 @@ void restore_level(TrackCompiler& ctx, int kind) {
 void cmd_sweep(TrackCompiler& ctx) {
   const KindLetter& kl = read_kind(ctx, sweep_errors.letter);
   int16_t form = 0;
-  const int16_t interval = read_number(ctx, form);
+  const int16_t interval = read_number(ctx.numbers(), form);
   if (form == form_omitted || interval <= 0) diag(ctx, sweep_errors.arg);
   PathTable path = ctx.sweeps.sweep_table[kl.kind];
   path[path_interval] = interval;
@@ -117,7 +117,7 @@ void cmd_sweep(TrackCompiler& ctx) {
 void cmd_envelope(TrackCompiler& ctx) {
   const KindLetter& kl = read_kind(ctx, envelope_errors.letter);
   int16_t form = 0;
-  const int16_t interval = read_number(ctx, form);
+  const int16_t interval = read_number(ctx.numbers(), form);
   if (form == form_omitted || interval < 0) diag(ctx, envelope_errors.arg);
   PathTable& stored = ctx.sweeps.envelope_table[kl.kind];
   if (interval == 0) {

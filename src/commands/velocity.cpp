@@ -9,8 +9,8 @@ namespace kantel {
 static void random_velocity(TrackCompiler& ctx) {
   TrackState& ts = ctx.track_state;
   int16_t form;
-  ts.vel_rand_range = read_number(ctx, form);
-  ts.vel_rand_shape = skip_if(ctx, ',') ? read_number(ctx, form) : int16_t{1};
+  ts.vel_rand_range = read_number(ctx.numbers(), form);
+  ts.vel_rand_shape = skip_if(ctx, ',') ? read_number(ctx.numbers(), form) : int16_t{1};
 }
 
 void cmd_velocity(TrackCompiler& ctx) {
@@ -23,8 +23,8 @@ void cmd_velocity(TrackCompiler& ctx) {
     return;
   }
   int16_t form;
-  ts.vel_step = read_number(ctx, form);
-  if (skip_if(ctx, ',')) ts.vel_bounce = read_number(ctx, form);
+  ts.vel_step = read_number(ctx.numbers(), form);
+  if (skip_if(ctx, ',')) ts.vel_bounce = read_number(ctx.numbers(), form);
 }
 
 // Adds `direction` times the amount to the velocity; no number means the
@@ -32,7 +32,7 @@ void cmd_velocity(TrackCompiler& ctx) {
 static void relative_velocity(TrackCompiler& ctx, int direction) {
   TrackState& ts = ctx.track_state;
   int16_t form;
-  int16_t n = read_number(ctx, form);
+  int16_t n = read_number(ctx.numbers(), form);
   if (form == form_omitted) n = ts.rel_vel_step;
   if (ctx.opt.opt_swap_velocity) direction = -direction;
   int16_t moved = static_cast<int16_t>(direction > 0 ? ts.velocity + n : ts.velocity - n);
@@ -48,7 +48,7 @@ void cmd_velocity_down(TrackCompiler& ctx) {
 
 void cmd_rel_vel_step(TrackCompiler& ctx) {
   int16_t form;
-  ctx.track_state.rel_vel_step = read_number(ctx, form);
+  ctx.track_state.rel_vel_step = read_number(ctx.numbers(), form);
 }
 
 }  // namespace kantel
