@@ -45,8 +45,8 @@ TEST(Utf8Text, WellFormedWithHighBytesOnly) {
 // ASCII is passed over in blocks: a character, or a byte that breaks the
 // form, is found wherever it stands against them, the text's end too.
 TEST(Utf8Text, HighBytesAreFoundAtEveryPlace) {
-  for (size_t before = 0; before < 20; ++before) {
-    for (size_t after = 0; after < 10; ++after) {
+  for (size_t before = 0; before < 70; ++before) {
+    for (size_t after = 0; after < 40; ++after) {
       const std::string pad_before(before, 'a');
       const std::string pad_after(after, 'b');
       const std::string what =
