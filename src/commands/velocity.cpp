@@ -10,21 +10,21 @@ static void random_velocity(TrackCompiler& ctx) {
   TrackState& ts = ctx.track_state;
   int16_t form;
   ts.vel_rand_range = read_number(ctx.numbers(), form);
-  ts.vel_rand_shape = skip_if(ctx, ',') ? read_number(ctx.numbers(), form) : int16_t{1};
+  ts.vel_rand_shape = skip_if(ctx.reader, ',') ? read_number(ctx.numbers(), form) : int16_t{1};
 }
 
 void cmd_velocity(TrackCompiler& ctx) {
-  if (skip_if(ctx, 'r')) return random_velocity(ctx);
+  if (skip_if(ctx.reader, 'r')) return random_velocity(ctx);
   TrackState& ts = ctx.track_state;
-  ts.velocity = read_level(ctx, ts.velocity);
+  ts.velocity = read_level(ctx.numbers(), ts.velocity);
   if (ts.velocity == -1) diag(ctx, err_velocity_wrong);
-  if (!skip_if(ctx, ',')) {
+  if (!skip_if(ctx.reader, ',')) {
     ts.vel_step = 0;
     return;
   }
   int16_t form;
   ts.vel_step = read_number(ctx.numbers(), form);
-  if (skip_if(ctx, ',')) ts.vel_bounce = read_number(ctx.numbers(), form);
+  if (skip_if(ctx.reader, ',')) ts.vel_bounce = read_number(ctx.numbers(), form);
 }
 
 // Adds `direction` times the amount to the velocity; no number means the

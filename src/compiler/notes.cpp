@@ -74,13 +74,13 @@ void read_parameters(TrackCompiler& ctx, NoteRecord& n, int16_t default_gate, in
   n.gate = default_gate;
   n.off_vel = ts.keyoff_velocity;
   if (!take_comma(ctx, peeked)) return;
-  n.vel = read_level_keep(ctx, ts.velocity);
+  n.vel = read_level_keep(ctx.numbers(), ts.velocity);
   if (!take_comma(ctx, peeked)) return;
   int16_t form;
   int16_t gate = read_number(ctx.numbers(), form);
   if (form != form_omitted) n.gate = gate;
   if (!take_comma(ctx, peeked)) return;
-  n.off_vel = read_level_keep(ctx, ts.keyoff_velocity);
+  n.off_vel = read_level_keep(ctx.numbers(), ts.keyoff_velocity);
   peeked = -1;
 }
 
