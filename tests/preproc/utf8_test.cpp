@@ -53,6 +53,7 @@ TEST(Utf8Text, HighBytesAreFoundAtEveryPlace) {
           std::to_string(before) + " before, " + std::to_string(after) + " after";
       EXPECT_TRUE(utf8(pad_before + "\xC3\xA9" + pad_after)) << what;
       EXPECT_FALSE(utf8(pad_before + "\x80" + pad_after)) << what;
+      EXPECT_FALSE(utf8("\xC3\xA9" + pad_before + "\x80" + pad_after)) << what;
       EXPECT_FALSE(utf8(pad_before + "\xC3\xA9" + pad_after + "\xE3")) << what;
       EXPECT_FALSE(utf8(pad_before + pad_after)) << what;
     }
