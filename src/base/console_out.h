@@ -53,9 +53,9 @@ class ConsoleOut {
   void settle();
 
  private:
-  void* stream_ = nullptr;                             // the stream, or null
+  void* stream_ = nullptr;                                   // the stream, or null
   void (*stream_write_)(void*, std::string_view) = nullptr;  // writes to it
-  void (*stream_flush_)(void*) = nullptr;                // flushes it
+  void (*stream_flush_)(void*) = nullptr;                    // flushes it
   std::FILE* file_ = nullptr;
   std::FILE* alternate_ = nullptr;
   bool holding_ = false;  // text collects in held_ until settle

@@ -161,8 +161,9 @@ std::string resolve_output_target(const std::string& name, bool& direct) {
 bool AtomicOutput::begin(const std::string& name) {
   discard();
   // Also for an output written directly: a write beyond the file size limit
-  // is then a failed write, not the end of the process.
-  install_cleanup_handlers();
+  // is then a failed write, not the end of the process. The handlers that
+  // remove a temporary file come with the first one (register_temp_file).
+  keep_file_size_limit_a_failed_write();
   if (name == "-") return begin_standard_output();
   const OutputLook look = look_at_output(name);
   if (look.exists) {
@@ -175,7 +176,8 @@ bool AtomicOutput::begin(const std::string& name) {
   }
   if (look.direct) return begin_direct(name);
   return !look.target.empty() &&
-         begin_replacement(look.target, look.exists ? static_cast<int>(look.st.st_mode & 07777) : -1);
+         begin_replacement(look.target,
+                           look.exists ? static_cast<int>(look.st.st_mode & 07777) : -1);
 }
 
 bool AtomicOutput::begin_standard_output() {
