@@ -8,6 +8,7 @@
 // run and a sift among the few runs at work.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -64,6 +65,39 @@ class StepQueue {
     ++size_;
   }
 
+  /// A step of a run: `time` steps after the clock reading it counts from,
+  /// and its difference.
+  struct Point {
+    int32_t time;
+    int16_t diff;
+  };
+
+  /// push_next(clock + p.time, p.diff) for each of the n (> 0) steps in
+  /// turn; their times must not go back. Appended at once when they all
+  /// extend the run, as they do but where a run ends or a time leaves a
+  /// point's reach.
+  void push_next_all(int64_t clock, const Point* steps, size_t n) {
+    Run& run = runs_[tail_];
+    const int64_t from = clock - run.start;
+    const int64_t last = from + steps[n - 1].time;
+    if (from + steps[0].time < run.last_time || last > std::numeric_limits<int32_t>::max()) {
+      for (size_t i = 0; i < n; ++i)
+        push_next(clock + steps[i].time, steps[i].diff);
+      return;
+    }
+    // Every time, moved to count from the run's start, lies between the
+    // run's last and the last of these: within a point's reach.
+    std::vector<Point>& points = run.points;
+    points.insert(points.end(), steps, steps + n);
+    Point* added = points.data() + points.size() - n;
+    const uint32_t shift = static_cast<uint32_t>(from);
+    for (size_t i = 0; i < n; ++i)
+      added[i].time = static_cast<int32_t>(static_cast<uint32_t>(added[i].time) + shift);
+    run.last_time = static_cast<int32_t>(last);
+    next_order_ += n;
+    size_ += n;
+  }
+
   [[gnu::always_inline]] QueueEntry pop() {
     Place& top = heap_.front();
     const QueueEntry e = entry(top, 0);
@@ -104,11 +138,6 @@ class StepQueue {
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
   static constexpr size_t kCompactAfter = 4096;  // points taken before a run drops them
-
-  struct Point {
-    int32_t time;  // steps after the run's start
-    int16_t diff;  // the step's difference
-  };
 
   struct Run {
     std::vector<Point> points;  // in order of due time from `head` on
