@@ -266,7 +266,9 @@ TEST_F(QueueTest, AStepBeyondWhatADeltaOrTheTrackHoldsIsAnError) {
     } catch (const Fatal& f) {
       EXPECT_EQ(f.text, c.text) << c.name;
     }
-    EXPECT_EQ(stream->end, 0u) << c.name;  // the withdrawn delta, and nothing after it
+    // The stream holds the delta withdrawn and nothing after it.
+    EXPECT_EQ(stream->end, 1u) << c.name;
+    EXPECT_EQ(mf_pos(*stream), 0) << c.name;
     EXPECT_EQ(tc.writer.cur_step, c.at_step) << c.name;
   }
 }
