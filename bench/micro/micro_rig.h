@@ -14,9 +14,9 @@ namespace kantel_micro {
 
 class MicroRig {
  public:
-  explicit MicroRig(const std::string& fp1_text) : comp(console, store), ctx(comp.compiler) {
-    ctx.reader.text.bytes.buf.resize(fp1_text.size() + 1);
-    for (unsigned char c : fp1_text)
+  explicit MicroRig(const std::string& intermediate) : comp(console, store), ctx(comp.compiler) {
+    ctx.reader.text.bytes.buf.resize(intermediate.size() + 1);
+    for (unsigned char c : intermediate)
       kantel::mf_putc(c, ctx.reader.text.bytes);
     ctx.streams.tracks = kantel::mf_open_mem();
     ctx.writer.fp = ctx.streams.tracks.get();

@@ -10,7 +10,7 @@ namespace kantel {
 
 /// 0 when the track had text and was compiled; -1 when it is empty.
 int compile_track(TrackCompiler& ctx);
-/// Header "trk %d%c: " into msg_buf, counts the track, begins its chunk in fp2.
+/// Header "trk %d%c: " into msg_buf, counts the track, begins its chunk in the tracks' stream.
 void start_track(TrackCompiler& ctx);
 /// Checked before every command: a single command cannot outgrow these by much.
 inline void check_limits(TrackCompiler& ctx) {

@@ -130,15 +130,15 @@ static void place_message(const TrackCompiler& ctx, MessageAt& at, bool in_comma
 }
 
 static MessageAt message_at(const TrackCompiler& ctx) {
-  const ReaderState& rd = ctx.reader.state;
-  int32_t line = rd.line_no;
-  const std::optional<std::string>* marker = &rd.marker_file;
-  const bool in_command = !rd.in_stream && rd.got_any;
+  const ReaderState& state = ctx.reader.state;
+  int32_t line = state.line_no;
+  const std::optional<std::string>* marker = &state.marker_file;
+  const bool in_command = !state.in_stream && state.got_any;
   if (in_command) {
-    line = rd.got_line;
-    marker = &rd.pass_markers[rd.got_marker];
-  } else if (rd.marker_file) {
-    line = line + rd.marker_line - rd.marker_at - 1;
+    line = state.got_line;
+    marker = &state.pass_markers[state.got_marker];
+  } else if (state.marker_file) {
+    line = line + state.marker_line - state.marker_at - 1;
   }
   MessageAt at{line, *marker && !(*marker)->empty() ? &**marker : nullptr};
   place_message(ctx, at, in_command);

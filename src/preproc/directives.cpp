@@ -27,8 +27,8 @@ struct Directive {
   SourcePos SourceMap::*where;                   // where the map keeps the directive's place
 };
 
-[[noreturn]] void illegal(PreprocRun& run, const LineReader& rd) {
-  line_error(run.io, kIllegal, rd);
+[[noreturn]] void illegal(PreprocRun& run, const LineReader& reader) {
+  line_error(run.io, kIllegal, reader);
 }
 
 uint8_t byte_at(const std::string& s, size_t pos) {
@@ -41,11 +41,11 @@ bool only_white_from(const std::string& s, size_t pos) {
 
 // The string literal that must make up the whole argument at `arg`; returns
 // the offset of its closing quote.
-size_t string_argument(PreprocRun& run, LineReader& rd, size_t arg, bool convert) {
-  if (rd.buf[arg] != '"') illegal(run, rd);
-  int32_t quote = scan_string(run.io, rd, arg + 1, convert, false);
-  if (quote < 0) line_error(run.io, kStringNotClosed, rd);
-  if (!only_white_from(rd.buf, quote + 1)) illegal(run, rd);
+size_t string_argument(PreprocRun& run, LineReader& reader, size_t arg, bool convert) {
+  if (reader.buf[arg] != '"') illegal(run, reader);
+  int32_t quote = scan_string(run.io, reader, arg + 1, convert, false);
+  if (quote < 0) line_error(run.io, kStringNotClosed, reader);
+  if (!only_white_from(reader.buf, quote + 1)) illegal(run, reader);
   return static_cast<size_t>(quote);
 }
 
@@ -91,9 +91,9 @@ std::string include_refusal(ReadStatus why, const std::string& name) {
 // named, which says more than that nothing was found. The message of a
 // missing file lists the places tried when there is more than the name
 // itself.
-MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& name) {
+MFilePtr open_include(PreprocRun& run, const LineReader& reader, const std::string& name) {
   std::vector<std::string> places =
-      include_candidates(rd.stream->name, name, run.settings.opt.include_dirs);
+      include_candidates(reader.stream->name, name, run.settings.opt.include_dirs);
   const std::string* folder = nullptr;
   for (const std::string& place : places) {
     ReadStatus why;
@@ -101,18 +101,18 @@ MFilePtr open_include(PreprocRun& run, const LineReader& rd, const std::string& 
     if (why == ReadStatus::directory) {
       if (!folder) folder = &place;
     } else if (why != ReadStatus::cannot_open) {
-      line_error(run.io, kIncludeRefused, include_refusal(why, place), rd);
+      line_error(run.io, kIncludeRefused, include_refusal(why, place), reader);
     }
   }
   if (folder)
-    line_error(run.io, kIncludeRefused, include_refusal(ReadStatus::directory, *folder), rd);
+    line_error(run.io, kIncludeRefused, include_refusal(ReadStatus::directory, *folder), reader);
   std::string tried;
   if (places.size() > 1) {
     for (const std::string& place : places)
       tried += (tried.empty() ? " (tried '" : ", '") + place + "'";
     tried += ")";
   }
-  line_error(run.io, kIncludeRefused, include_refusal(ReadStatus::cannot_open, name) + tried, rd);
+  line_error(run.io, kIncludeRefused, include_refusal(ReadStatus::cannot_open, name) + tried, reader);
 }
 
 // Whether a marker line carries `name` whole: the track reader takes a
@@ -132,14 +132,14 @@ bool marker_can_hold(const std::string& name) {
   return true;
 }
 
-void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
-  if (run.depth >= kMaxIncludeDepth) line_error(run.io, kNestingTooDeep, rd);
-  if (++run.inclusions > run.io.limits.inclusions) line_error(run.io, kTooManyInclusions, rd);
-  size_t quote = string_argument(run, rd, arg, false);
-  std::string name = rd.buf.substr(arg + 1, quote - arg - 1);  // as written
-  if (scan_string(run.io, rd, arg + 1, true, false) < 0) line_error(run.io, kStringNotClosed, rd);
-  std::string converted = rd.buf.c_str() + arg + 1;
-  MFilePtr in = open_include(run, rd, converted);
+void do_include(PreprocRun& run, LineReader& reader, size_t arg, const Directive&) {
+  if (run.depth >= kMaxIncludeDepth) line_error(run.io, kNestingTooDeep, reader);
+  if (++run.inclusions > run.io.limits.inclusions) line_error(run.io, kTooManyInclusions, reader);
+  size_t quote = string_argument(run, reader, arg, false);
+  std::string name = reader.buf.substr(arg + 1, quote - arg - 1);  // as written
+  if (scan_string(run.io, reader, arg + 1, true, false) < 0) line_error(run.io, kStringNotClosed, reader);
+  std::string converted = reader.buf.c_str() + arg + 1;
+  MFilePtr in = open_include(run, reader, converted);
   // Messages name the file where it was found, so that an editor opens it;
   // a name the marker line cannot carry keeps the name as written.
   const std::string found = run.io.files->shown_name(in->name);
@@ -155,35 +155,35 @@ void do_include(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
   run.file = includer;
   --run.depth;
   mf_close(in);
-  const std::string* marker = rd.marker_name ? &*rd.marker_name : nullptr;
-  write_marker(run, rd.line + 1, marker, rd.file_name);
+  const std::string* marker = reader.marker_name ? &*reader.marker_name : nullptr;
+  write_marker(run, reader.line + 1, marker, reader.file_name);
   // The marker numbers the line after the directive: the empty lines owed for
   // a continued directive line would count twice.
-  rd.pending_empty = 0;
+  reader.pending_empty = 0;
 }
 
-void do_text(PreprocRun& run, LineReader& rd, size_t arg, const Directive& d) {
-  string_argument(run, rd, arg, true);
-  std::string text = rd.buf.c_str() + arg + 1;
+void do_text(PreprocRun& run, LineReader& reader, size_t arg, const Directive& d) {
+  string_argument(run, reader, arg, true);
+  std::string text = reader.buf.c_str() + arg + 1;
   if (text.size() > kMaxTextLength)
-    line_error(run.io, kDirectiveTooLong, std::string("ERROR! ") + d.name + " too long", rd);
+    line_error(run.io, kDirectiveTooLong, std::string("ERROR! ") + d.name + " too long", reader);
   echo(run, std::string(d.name) + ": \"" + text + "\"\n");
   run.settings.dir.*d.text = std::move(text);
-  if (rd.positions && !rd.positions->kept.empty()) {
-    const LineSpan& hash = rd.positions->kept.front();
+  if (reader.positions && !reader.positions->kept.empty()) {
+    const LineSpan& hash = reader.positions->kept.front();
     (*run.io.source_map).*d.where = {run.file, hash.line, hash.column};
   }
 }
 
-void do_number(PreprocRun& run, LineReader& rd, size_t arg, const Directive& d) {
+void do_number(PreprocRun& run, LineReader& reader, size_t arg, const Directive& d) {
   size_t end = arg;
-  int32_t value = read_decimal(rd.buf, end);
-  if (end == arg || !only_white_from(rd.buf, end)) illegal(run, rd);
+  int32_t value = read_decimal(reader.buf, end);
+  if (end == arg || !only_white_from(reader.buf, end)) illegal(run, reader);
   // Zero steps per quarter note or a zero tempo scale cannot be compiled, and
   // larger numbers would turn negative in 16 bits.
   if (value == 0 || value > kMaxNumber)
     line_error(run.io, kDirectiveOutOfRange,
-               std::string("ERROR! ") + d.name + " out of range (1 to 32767)", rd);
+               std::string("ERROR! ") + d.name + " out of range (1 to 32767)", reader);
   echo(run, std::string(d.name) + ": " + std::to_string(value) + "\n");
   run.settings.dir.*d.number = static_cast<int16_t>(value);
 }
@@ -192,25 +192,25 @@ void toggle(bool& flag) {
   flag = !flag;
 }
 
-void do_swap(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
-  const std::string& b = rd.buf;
+void do_swap(PreprocRun& run, LineReader& reader, size_t arg, const Directive&) {
+  const std::string& b = reader.buf;
   for (size_t p = arg; b[p] != 0; p = skip_white(b, p + 2)) {
     if (b[p] == '(' && b[p + 1] == ')')
       toggle(run.settings.opt.opt_swap_velocity);
     else if (b[p] == '<' && b[p + 1] == '>')
       toggle(run.settings.opt.opt_swap_octave);
     else
-      illegal(run, rd);
+      illegal(run, reader);
   }
 }
 
-void do_german(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
-  if (rd.buf[arg] != 0) illegal(run, rd);
+void do_german(PreprocRun& run, LineReader& reader, size_t arg, const Directive&) {
+  if (reader.buf[arg] != 0) illegal(run, reader);
   toggle(run.settings.dir.german);
 }
 
-void do_bc525(PreprocRun& run, LineReader& rd, size_t arg, const Directive&) {
-  if (rd.buf[arg] != 0) illegal(run, rd);
+void do_bc525(PreprocRun& run, LineReader& reader, size_t arg, const Directive&) {
+  if (reader.buf[arg] != 0) illegal(run, reader);
   run.settings.dir.bc525 = true;
 }
 
@@ -236,42 +236,42 @@ const Directive* find_directive(const char* word, size_t len) {
 // "#" and a number, optionally a file name: the next physical line gets that
 // number. The marker is checked whole before the count changes, so that an
 // error names the marker's own line.
-void line_marker(PreprocRun& run, LineReader& rd, size_t digits) {
+void line_marker(PreprocRun& run, LineReader& reader, size_t digits) {
   size_t p = digits;
   int64_t number = 0;  // kept at the range's end plus one when larger
-  for (; is_digit(byte_at(rd.buf, p)); ++p)
-    number = std::min<int64_t>(number * 10 + (rd.buf[p] - '0'), int64_t{kMaxLineNumber} + 1);
-  p = skip_white(rd.buf, p);
+  for (; is_digit(byte_at(reader.buf, p)); ++p)
+    number = std::min<int64_t>(number * 10 + (reader.buf[p] - '0'), int64_t{kMaxLineNumber} + 1);
+  p = skip_white(reader.buf, p);
   std::optional<std::string> name;
-  if (rd.buf[p] == '"') {
-    size_t quote = string_argument(run, rd, p, false);
-    name = rd.buf.substr(p + 1, quote - p - 1);
-  } else if (rd.buf[p] != 0) {
-    illegal(run, rd);
+  if (reader.buf[p] == '"') {
+    size_t quote = string_argument(run, reader, p, false);
+    name = reader.buf.substr(p + 1, quote - p - 1);
+  } else if (reader.buf[p] != 0) {
+    illegal(run, reader);
   }
   // Line 0 would read as "no comment open", and larger numbers would wrap.
-  if (number < 1 || number > kMaxLineNumber) line_error(run.io, kLineOutOfRange, rd);
-  rd.marker_name = std::move(name);
-  rd.line = static_cast<int32_t>(number - 1);
-  const std::string* marker = rd.marker_name ? &*rd.marker_name : nullptr;
-  write_marker(run, static_cast<int32_t>(number), marker, rd.file_name);
-  rd.pending_empty = 0;  // the marker numbers the next physical line itself
+  if (number < 1 || number > kMaxLineNumber) line_error(run.io, kLineOutOfRange, reader);
+  reader.marker_name = std::move(name);
+  reader.line = static_cast<int32_t>(number - 1);
+  const std::string* marker = reader.marker_name ? &*reader.marker_name : nullptr;
+  write_marker(run, static_cast<int32_t>(number), marker, reader.file_name);
+  reader.pending_empty = 0;  // the marker numbers the next physical line itself
 }
 
 }  // namespace
 
-void run_directive(PreprocRun& run, LineReader& rd) {
-  size_t s = skip_white(rd.buf, 1);
-  if (is_digit(byte_at(rd.buf, s))) {
-    line_marker(run, rd, s);
+void run_directive(PreprocRun& run, LineReader& reader) {
+  size_t s = skip_white(reader.buf, 1);
+  if (is_digit(byte_at(reader.buf, s))) {
+    line_marker(run, reader, s);
     return;
   }
   size_t end = s;
-  while (is_alnum(byte_at(rd.buf, end)))
+  while (is_alnum(byte_at(reader.buf, end)))
     ++end;
-  const Directive* d = find_directive(rd.buf.c_str() + s, end - s);
-  if (!d) illegal(run, rd);
-  d->run(run, rd, skip_white(rd.buf, end), *d);
+  const Directive* d = find_directive(reader.buf.c_str() + s, end - s);
+  if (!d) illegal(run, reader);
+  d->run(run, reader, skip_white(reader.buf, end), *d);
   // An empty line stands for the directive line; an include has written
   // its markers instead.
   if (d->run != do_include) end_out_line(run);

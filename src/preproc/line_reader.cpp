@@ -5,6 +5,7 @@
 
 #include "base/run_messages.h"
 #include "preproc/escapes.h"
+#include "preproc/line_stop.h"
 #include "preproc/messages.h"
 
 namespace kantel {
@@ -24,29 +25,29 @@ uint8_t byte_at(const std::string& s, size_t pos) {
 
 // Stores one byte of a physical line, growing the buffer by a step when it is
 // full.
-bool store(LineReader& rd, size_t i, char c) {
-  if (i >= rd.cap) {
-    rd.cap = i + kGrowStep;
-    rd.buf.resize(rd.cap);
+bool store(LineReader& reader, size_t i, char c) {
+  if (i >= reader.cap) {
+    reader.cap = i + kGrowStep;
+    reader.buf.resize(reader.cap);
   }
-  rd.buf[i] = c;
+  reader.buf[i] = c;
   return true;
 }
 
 // A line number past the last one a message can show would give every later
 // line a wrong number, so such a file is refused.
-void count_line(Run& ctx, LineReader& rd) {
-  if (rd.line == kMaxLineNumber) line_error(ctx, kTooManyLines, rd);
-  ++rd.line;
+void count_line(Run& ctx, LineReader& reader) {
+  if (reader.line == kMaxLineNumber) line_error(ctx, kTooManyLines, reader);
+  ++reader.line;
 }
 
 // A backslash that ends the line at `at` is replaced by the next physical
 // line; the line owes one empty line for it.
-int join_next_line(Run& ctx, LineReader& rd, size_t at) {
-  int r = read_physical_line(ctx, rd, at);
+int join_next_line(Run& ctx, LineReader& reader, size_t at) {
+  int r = read_physical_line(ctx, reader, at);
   if (r == -1) return -1;
-  if (r == 0) line_error(ctx, kNoContinuedLine, rd);
-  ++rd.pending_empty;
+  if (r == 0) line_error(ctx, kNoContinuedLine, reader);
+  ++reader.pending_empty;
   return 1;
 }
 
@@ -73,28 +74,28 @@ int convert_escape(const std::string& b, size_t& p) {
   return escape_char(c);
 }
 
-// Rewrites the physical line in rd.buf into the logical line: comments and
+// Rewrites the physical line in reader.buf into the logical line: comments and
 // leading white space go, continuation lines are joined, string literals are
 // checked and kept as written.
-int compact_line(Run& ctx, LineReader& rd) {
-  std::string& b = rd.buf;
+int compact_line(Run& ctx, LineReader& reader) {
+  std::string& b = reader.buf;
   size_t p = 0, w = 0;
   bool at_start = true;
   for (;;) {
-    if (rd.comment_line == 0 && !at_start) {
+    if (reader.comment_line == 0 && !at_start) {
       // Most bytes of a line are copied as they are; only these start a
       // comment, a string, a continuation or the end.
       const size_t q = p + std::strcspn(&b[p], kLineSpecialBytes);
       if (w != p) std::memmove(&b[w], &b[p], q - p);
-      if (rd.positions) note_kept(*rd.positions, w, p, q - p);
+      if (reader.positions) note_kept(*reader.positions, w, p, q - p);
       w += q - p;
       p = q;
     }
     int c = byte_at(b, p);
-    if (rd.comment_line != 0) {
+    if (reader.comment_line != 0) {
       if (c == '*' && b[p + 1] == '/') {
         p += 2;
-        rd.comment_line = 0;
+        reader.comment_line = 0;
         continue;
       }
       if (c != 0) {
@@ -102,7 +103,7 @@ int compact_line(Run& ctx, LineReader& rd) {
         continue;
       }
     } else if (at_start && is_white(c)) {
-      if (!rd.classic) {
+      if (!reader.classic) {
         ++p;
         continue;
       }
@@ -113,19 +114,19 @@ int compact_line(Run& ctx, LineReader& rd) {
       return 1;
     } else if (c == '/' && b[p + 1] == '*') {
       p += 2;
-      rd.comment_line = rd.line;
+      reader.comment_line = reader.line;
       continue;
     } else if (c == '\\' && b[p + 1] == 0) {
-      if (join_next_line(ctx, rd, p) < 0) return -1;
+      if (join_next_line(ctx, reader, p) < 0) return -1;
       continue;
     } else if (c == '"') {
-      int32_t quote = scan_string(ctx, rd, p + 1, false, true);
-      if (quote < 0) line_error(ctx, kStringNotClosed, rd);
-      if (rd.positions) note_kept(*rd.positions, w, p, static_cast<size_t>(quote) - p);
+      int32_t quote = scan_string(ctx, reader, p + 1, false, true);
+      if (quote < 0) line_error(ctx, kStringNotClosed, reader);
+      if (reader.positions) note_kept(*reader.positions, w, p, static_cast<size_t>(quote) - p);
       while (p < static_cast<size_t>(quote))
         b[w++] = b[p++];
     }
-    if (rd.positions) note_kept(*rd.positions, w, p, 1);
+    if (reader.positions) note_kept(*reader.positions, w, p, 1);
     b[w++] = b[p++];
     at_start = false;
     if (b[w - 1] == 0) return 1;
@@ -153,18 +154,18 @@ static void record_line_lengths(std::vector<uint32_t>& lengths, const uint8_t* f
   }
 }
 
-// Makes room in rd.buf up to index `last`. A line that grows by joined
+// Makes room in reader.buf up to index `last`. A line that grows by joined
 // lines grows the buffer by half again, so a long logical line costs no
 // more than a few copies of itself.
-bool make_room(LineReader& rd, size_t last) {
-  if (last < rd.cap) return true;
-  rd.cap = std::max(last + kGrowStep, rd.cap + rd.cap / 2);
-  rd.buf.resize(rd.cap);
+bool make_room(LineReader& reader, size_t last) {
+  if (last < reader.cap) return true;
+  reader.cap = std::max(last + kGrowStep, reader.cap + reader.cap / 2);
+  reader.buf.resize(reader.cap);
   return true;
 }
 
-int read_physical_line(Run& ctx, LineReader& rd, size_t start) {
-  MFile& in = *rd.stream;
+int read_physical_line(Run& ctx, LineReader& reader, size_t start) {
+  MFile& in = *reader.stream;
   // The line is the bytes up to the line feed, or up to a Ctrl-Z, which ends
   // the file (whatever follows it is not text), or up to the end.
   const size_t line_at = std::min(in.cur, in.end);
@@ -180,8 +181,8 @@ int read_physical_line(Run& ctx, LineReader& rd, size_t start) {
   const size_t n = static_cast<size_t>(stop - from);
   const bool has_cr = std::memchr(from, '\r', n) != nullptr;  // rare: searched for, not counted
   const size_t kept = has_cr ? n - static_cast<size_t>(std::count(from, stop, '\r')) : n;
-  if (!make_room(rd, start + kept)) return -1;
-  char* to = rd.buf.data() + start;
+  if (!make_room(reader, start + kept)) return -1;
+  char* to = reader.buf.data() + start;
   if (kept == n) {
     std::memcpy(to, from, n);
   } else {
@@ -189,34 +190,49 @@ int read_physical_line(Run& ctx, LineReader& rd, size_t start) {
   }
   to[kept] = 0;
   in.cur = lf ? static_cast<size_t>(lf - in.buf.data()) + 1 : std::max(in.cur, in.end);
-  if (rd.positions && rd.positions->line_lengths)
-    record_line_lengths(*rd.positions->line_lengths, from, in.buf.data() + in.cur);
+  if (reader.positions && reader.positions->line_lengths)
+    record_line_lengths(*reader.positions->line_lengths, from, in.buf.data() + in.cur);
   if (!lf && kept == 0) return 0;  // the end of the file, and no byte of a line
-  count_line(ctx, rd);
-  if (rd.positions) note_physical_line(*rd.positions, start, from, stop);
+  count_line(ctx, reader);
+  if (reader.positions) note_physical_line(*reader.positions, start, from, stop);
   return 1;
 }
 
-int read_logical_line(Run& ctx, LineReader& rd) {
-  if (rd.positions) begin_logical_line(*rd.positions);
-  if (rd.pending_empty > 0) {
-    --rd.pending_empty;
-    return store(rd, 0, 0) ? 1 : -1;
+bool take_plain_line(Run& ctx, LineReader& reader, std::string_view& line) {
+  if (reader.positions || reader.pending_empty > 0 || reader.comment_line != 0) return false;
+  MFile& in = *reader.stream;
+  if (in.cur >= in.end) return false;
+  const uint8_t* from = in.buf.data() + in.cur;
+  const uint8_t first = *from;
+  if (first == '#' || (first != '\n' && is_white(first))) return false;
+  const uint8_t* stop = find_line_stop(from, in.buf.data() + in.end);
+  if (stop == in.buf.data() + in.end || *stop != '\n') return false;
+  in.cur = static_cast<size_t>(stop - in.buf.data()) + 1;
+  count_line(ctx, reader);
+  line = {reinterpret_cast<const char*>(from), static_cast<size_t>(stop - from)};
+  return true;
+}
+
+int read_logical_line(Run& ctx, LineReader& reader) {
+  if (reader.positions) begin_logical_line(*reader.positions);
+  if (reader.pending_empty > 0) {
+    --reader.pending_empty;
+    return store(reader, 0, 0) ? 1 : -1;
   }
-  int r = read_physical_line(ctx, rd, 0);
+  int r = read_physical_line(ctx, reader, 0);
   if (r == -1) return -1;
   if (r == 0) {
-    if (rd.comment_line != 0 && !rd.classic) {
-      rd.line = rd.comment_line;
-      line_error(ctx, kCommentNotClosed, rd);
+    if (reader.comment_line != 0 && !reader.classic) {
+      reader.line = reader.comment_line;
+      line_error(ctx, kCommentNotClosed, reader);
     }
     return 0;
   }
-  return compact_line(ctx, rd);
+  return compact_line(ctx, reader);
 }
 
-int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool join_lines) {
-  std::string& b = rd.buf;
+int32_t scan_string(Run& ctx, LineReader& reader, size_t text, bool convert, bool join_lines) {
+  std::string& b = reader.buf;
   size_t p = text, w = text;
   for (;;) {
     int c = byte_at(b, p);
@@ -237,11 +253,11 @@ int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool jo
         continue;
       }
       if (!join_lines) return -1;
-      if (join_next_line(ctx, rd, p) < 0) no_memory_error(ctx);
+      if (join_next_line(ctx, reader, p) < 0) no_memory_error(ctx);
       continue;
     }
     // The second byte of a double-byte character is never a quote or an escape.
-    size_t width = rd.kanji && is_lead_byte(c) ? 2 : 1;
+    size_t width = reader.kanji && is_lead_byte(c) ? 2 : 1;
     if (width == 2 && b[p + 1] == 0) return -1;
     for (size_t k = 0; k < width; ++k, ++p, ++w)
       if (convert) b[w] = b[p];
@@ -250,22 +266,22 @@ int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool jo
 
 // The column where the logical line's text on the line named begins (for a
 // directive, its "#"); 0 when the positions are not kept.
-static int32_t line_column(const LineReader& rd) {
-  if (!rd.positions) return 0;
-  for (const std::vector<LineSpan>* spans : {&rd.positions->kept, &rd.positions->raw})
+static int32_t line_column(const LineReader& reader) {
+  if (!reader.positions) return 0;
+  for (const std::vector<LineSpan>* spans : {&reader.positions->kept, &reader.positions->raw})
     for (const LineSpan& s : *spans)
-      if (s.line == rd.line) return s.column;
+      if (s.line == reader.line) return s.column;
   return 0;
 }
 
-void line_error(Run& ctx, Code code, const std::string& message, const LineReader& rd) {
-  const std::string* name = rd.marker_name ? &*rd.marker_name : rd.file_name;
+void line_error(Run& ctx, Code code, const std::string& message, const LineReader& reader) {
+  const std::string* name = reader.marker_name ? &*reader.marker_name : reader.file_name;
   const bool worded =
       report(ctx, false, code, std::string(bare_text(message)),
-             name && !name->empty() ? *name : ctx.source_name, rd.line, line_column(rd));
+             name && !name->empty() ? *name : ctx.source_name, reader.line, line_column(reader));
   if (worded) {
     ctx.msg_buf += message;
-    ctx.msg_buf += " in line " + std::to_string(rd.line) + ".";
+    ctx.msg_buf += " in line " + std::to_string(reader.line) + ".";
     if (name) ctx.msg_buf += " <" + *name + ">";
     ctx.msg_buf += "\n";
   }

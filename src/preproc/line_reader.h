@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/byte_class.h"
 #include "base/run.h"
@@ -33,28 +34,35 @@ struct LineReader {
 /// The first position at or after `pos` in `s` that is not white space.
 size_t skip_white(const std::string& s, size_t pos);
 
-/// Reads one physical line into rd.buf at `start`: 1 a line was read (and
+/// Reads one physical line into reader.buf at `start`: 1 a line was read (and
 /// counted), 0 end of file, -1 the buffer cannot grow.
-int read_physical_line(Run& ctx, LineReader& rd, size_t start);
+int read_physical_line(Run& ctx, LineReader& reader, size_t start);
 
-/// Leaves the next logical line in rd.buf: 1 a line (maybe empty), 0 end of
+/// The next line when the reader would keep it byte for byte: no comment,
+/// string, continuation, carriage return, Ctrl-Z or NUL in it, no white space
+/// before its first byte, no "#" as that byte, and no positions kept. True
+/// with `line` viewing its bytes in the file, the line read and counted;
+/// false when read_logical_line must read it (nothing has moved then).
+bool take_plain_line(Run& ctx, LineReader& reader, std::string_view& line);
+
+/// Leaves the next logical line in reader.buf: 1 a line (maybe empty), 0 end of
 /// file, -1 out of memory. Stops the run on reading errors.
-int read_logical_line(Run& ctx, LineReader& rd);
+int read_logical_line(Run& ctx, LineReader& reader);
 
-/// Scans the string literal whose body starts at `text` in rd.buf. Returns
+/// Scans the string literal whose body starts at `text` in reader.buf. Returns
 /// the offset of the closing quote, or -1 when the string is not closed or
 /// holds an illegal escape. `convert` rewrites the body in place with its
 /// escapes turned into bytes and a NUL after the last one; `join_lines` lets a
 /// backslash at the end of the line continue the string on the next line.
-int32_t scan_string(Run& ctx, LineReader& rd, size_t text, bool convert, bool join_lines);
+int32_t scan_string(Run& ctx, LineReader& reader, size_t text, bool convert, bool join_lines);
 
-/// Appends `message` and the line suffix of rd to the pending console text,
+/// Appends `message` and the line suffix of reader to the pending console text,
 /// records it as error `code`, and ends the run.
 [[noreturn]] void line_error(Run& ctx, Code code, const std::string& message,
-                             const LineReader& rd);
+                             const LineReader& reader);
 /// The same for a message of the table.
-[[noreturn]] inline void line_error(Run& ctx, const PreprocMessage& m, const LineReader& rd) {
-  line_error(ctx, m.code, m.text, rd);
+[[noreturn]] inline void line_error(Run& ctx, const PreprocMessage& m, const LineReader& reader) {
+  line_error(ctx, m.code, m.text, reader);
 }
 
 /// Ends the run with the preprocessor's out-of-memory message.

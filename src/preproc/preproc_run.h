@@ -38,7 +38,7 @@ void end_out_line(PreprocRun& run);
 /// an empty name (the source).
 void write_marker(PreprocRun& run, int32_t n, const std::string* name, const std::string* own_name);
 
-/// Executes the directive or line marker in rd.buf (which begins with "#").
-void run_directive(PreprocRun& run, LineReader& rd);
+/// Executes the directive or line marker in reader.buf (which begins with "#").
+void run_directive(PreprocRun& run, LineReader& reader);
 
 }  // namespace kantel

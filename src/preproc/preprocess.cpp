@@ -22,25 +22,25 @@ void map_text_line(PreprocRun& run, const LinePositions& lp, uint32_t base, size
   segments.push_back({base + static_cast<uint32_t>(length), -1, 0, 0});
 }
 
-void write_text_line(PreprocRun& run, const LineReader& rd) {
-  if (rd.positions)
-    map_text_line(run, *rd.positions, static_cast<uint32_t>(mf_pos(run.out)),
-                  std::strlen(rd.buf.c_str()));
-  write_str(run.out, rd.buf.c_str());
+void write_text_line(PreprocRun& run, const LineReader& reader) {
+  if (reader.positions)
+    map_text_line(run, *reader.positions, static_cast<uint32_t>(mf_pos(run.out)),
+                  std::strlen(reader.buf.c_str()));
+  write_str(run.out, reader.buf.c_str());
   end_out_line(run);
 }
 
 // What the file's first bytes say of its encoding: a UTF-8 byte-order mark
 // (as some editors write) is no part of the text and is passed; UTF-16,
 // whose every other byte would be read as a command, is refused by name.
-void pass_byte_order_mark(PreprocRun& run, LineReader& rd) {
-  MFile& in = *rd.stream;
+void pass_byte_order_mark(PreprocRun& run, LineReader& reader) {
+  MFile& in = *reader.stream;
   const uint8_t* b = in.buf.data();
   if (in.end >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
     in.cur = 3;
   } else if (in.end >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-    rd.line = 1;
-    line_error(run.io, kUtf16, rd);
+    reader.line = 1;
+    line_error(run.io, kUtf16, reader);
   }
 }
 
@@ -65,32 +65,39 @@ void write_marker(PreprocRun& run, int32_t n, const std::string* name,
 }
 
 void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
-  LineReader rd;
-  rd.stream = &in;
-  rd.file_name = file_name;
+  LineReader reader;
+  reader.stream = &in;
+  reader.file_name = file_name;
   LinePositions positions;
   if (run.io.source_map) {
-    rd.positions = &positions;
+    reader.positions = &positions;
     positions.line_lengths = run.io.source_map->lines_to_record(run.file);
   }
   // A file in UTF-8 has no Shift-JIS characters: "-m" for that file alone.
   bool utf8 = run.settings.opt.opt_kanji && is_utf8_text(in.buf.data(), in.end);
-  rd.kanji = run.settings.opt.opt_kanji && !utf8;
-  rd.classic = run.settings.opt.opt_classic;
+  reader.kanji = run.settings.opt.opt_kanji && !utf8;
+  reader.classic = run.settings.opt.opt_classic;
   const bool includer_utf8 = run.in_utf8;
   run.in_utf8 = utf8;
   const LineReader* includer = run.reading;
-  run.reading = &rd;
-  pass_byte_order_mark(run, rd);
+  run.reading = &reader;
+  pass_byte_order_mark(run, reader);
   for (;;) {
-    int r = read_logical_line(run.io, rd);
+    // Most lines of a score are copied as they stand.
+    std::string_view plain;
+    if (take_plain_line(run.io, reader, plain)) {
+      write_str(run.out, plain);
+      end_out_line(run);
+      continue;
+    }
+    int r = read_logical_line(run.io, reader);
     if (r == 0) break;
     if (r < 0) no_memory_error(run.io);
     // A "#" line that ends inside an open comment is text, not a directive.
-    if (rd.comment_line != 0 || rd.buf[0] != '#')
-      write_text_line(run, rd);
+    if (reader.comment_line != 0 || reader.buf[0] != '#')
+      write_text_line(run, reader);
     else
-      run_directive(run, rd);
+      run_directive(run, reader);
   }
   run.in_utf8 = includer_utf8;
   run.reading = includer;

@@ -32,7 +32,7 @@ constexpr uint32_t kOriginTable = 0x80000000;
 struct EventOrigins {
   std::vector<TextRef> refs;             // the commands of macro texts
   uint32_t now = kOriginNone;            // origin of what is written or queued now
-  OriginMarks track_marks;               // over fp2, every compiled track chunk
+  OriginMarks track_marks;               // over the tracks' stream, every compiled track chunk
   OriginMarks conductor_marks;           // over out_fp, the header and the conductor track
   std::vector<MovedEvent> moved;         // where the format 0 merge put each event
   std::vector<EventPlace> placed;        // the result: every event of the file written

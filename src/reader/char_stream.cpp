@@ -40,36 +40,36 @@ int32_t read_count(TrackReader& ctx) {
 }
 
 void open_loop(TrackReader& ctx) {
-  ReaderState& rd = ctx.state;
-  if (rd.loop_depth >= kMaxLoops) diag(ctx, err_loop_nest_too_deep);
-  rd.loop_stack[rd.loop_depth++] = {mf_pos(ctx.text.bytes), -1,           rd.line_no,
-                                    rd.marker_line,         rd.marker_at, rd.pass_marker};
+  ReaderState& state = ctx.state;
+  if (state.loop_depth >= kMaxLoops) diag(ctx, err_loop_nest_too_deep);
+  state.loop_stack[state.loop_depth++] = {mf_pos(ctx.text.bytes), -1,           state.line_no,
+                                    state.marker_line,         state.marker_at, state.pass_marker};
 }
 
 // "]": the count given on the loop's first pass decides how often it runs.
 void close_loop(TrackReader& ctx) {
-  ReaderState& rd = ctx.state;
-  if (rd.loop_depth == 0) diag(ctx, err_loop_start_missing);
+  ReaderState& state = ctx.state;
+  if (state.loop_depth == 0) diag(ctx, err_loop_start_missing);
   int32_t n = read_count(ctx);
   if (n == 0) n = 2;
-  LoopEntry& loop = rd.loop_stack[rd.loop_depth - 1];
+  LoopEntry& loop = state.loop_stack[state.loop_depth - 1];
   if (loop.count == -1) loop.count = n;
   if (--loop.count == 0) {
-    rd.loop_depth--;
+    state.loop_depth--;
     return;
   }
   mf_setpos(ctx.text.bytes, loop.pos);
   // Back where the loop began, in the file of that place: a loop over an
   // include file's lines would otherwise count its first line from the
   // include file's marker.
-  rd.line_no = loop.line;
-  rd.marker_line = loop.marker_line;
-  rd.marker_at = loop.marker_at;
-  rd.line_base = rd.marker_line - rd.marker_at - 1;
-  rd.pass_marker = loop.marker;
-  rd.marker_file = rd.pass_markers[loop.marker];
-  if (!rd.marker_file) rd.line_base = 0;
-  if (++rd.idle_repeats > kMaxIdleRepeats) diag(ctx, err_empty_loop);
+  state.line_no = loop.line;
+  state.marker_line = loop.marker_line;
+  state.marker_at = loop.marker_at;
+  state.line_base = state.marker_line - state.marker_at - 1;
+  state.pass_marker = loop.marker;
+  state.marker_file = state.pass_markers[loop.marker];
+  if (!state.marker_file) state.line_base = 0;
+  if (++state.idle_repeats > kMaxIdleRepeats) diag(ctx, err_empty_loop);
 }
 
 // Skips to the "]" that closes the innermost loop, across the track's
@@ -121,23 +121,23 @@ bool skip_to_loop_end(TrackReader& ctx) {
 // A bar line passed at `ref`, where the source line stands as for a
 // character got there.
 void note_bar(TrackReader& ctx, TextRef ref) {
-  ReaderState& rd = ctx.state;
-  const BarRead bar{rd.line_no + rd.line_base, rd.pass_marker, ref};
-  if (rd.bars_seen.insert(bar).second) rd.bars_read->push_back(bar);
+  ReaderState& state = ctx.state;
+  const BarRead bar{state.line_no + state.line_base, state.pass_marker, ref};
+  if (state.bars_seen.insert(bar).second) state.bars_read->push_back(bar);
 }
 
 // ":" (or the obsolete "/") leaves the innermost loop on its last pass.
 void loop_exit(TrackReader& ctx, int c) {
-  ReaderState& rd = ctx.state;
-  if (rd.loop_depth == 0) diag(ctx, err_loop_exit_outside_loop);
-  if (rd.loop_stack[rd.loop_depth - 1].count != 1) return;
+  ReaderState& state = ctx.state;
+  if (state.loop_depth == 0) diag(ctx, err_loop_exit_outside_loop);
+  if (state.loop_stack[state.loop_depth - 1].count != 1) return;
   if (c == '/') diag_warn(ctx, warn_slash_loop_exit);
-  int32_t exit_line = rd.line_no;
+  int32_t exit_line = state.line_no;
   if (!skip_to_loop_end(ctx)) {
-    rd.line_no = exit_line;
+    state.line_no = exit_line;
     diag(ctx, err_loop_exit_wrong);
   }
-  rd.loop_depth--;
+  state.loop_depth--;
 }
 
 // "$", an optional digit and a letter: the text of that macro comes next.
@@ -201,26 +201,26 @@ int text_char(TrackReader& ctx, int16_t raw) {
 
 // Where the byte at macro_pos of the current macro text was defined, and the
 // call that brought it.
-TextRef macro_byte_ref(const ReaderState& rd) {
-  const std::vector<uint32_t>& origin = rd.macro_origin[rd.macro_slot];
-  const auto i = static_cast<size_t>(rd.macro_pos);
-  return {i < origin.size() ? origin[i] : kNoOffset, rd.macro_call_at};
+TextRef macro_byte_ref(const ReaderState& state) {
+  const std::vector<uint32_t>& origin = state.macro_origin[state.macro_slot];
+  const auto i = static_cast<size_t>(state.macro_pos);
+  return {i < origin.size() ? origin[i] : kNoOffset, state.macro_call_at};
 }
 
 // One character of the current macro text, -1 at its end. Its loops and
 // calls were resolved when it was defined.
 int macro_char(TrackReader& ctx, int16_t mode, int16_t raw) {
-  ReaderState& rd = ctx.state;
-  const std::string& text = *rd.macro_table[rd.macro_slot];
+  ReaderState& state = ctx.state;
+  const std::string& text = *state.macro_table[state.macro_slot];
   for (;;) {
-    if (rd.macro_pos >= static_cast<int32_t>(text.size())) return -1;
-    int c = static_cast<uint8_t>(text[rd.macro_pos]);
+    if (state.macro_pos >= static_cast<int32_t>(text.size())) return -1;
+    int c = static_cast<uint8_t>(text[state.macro_pos]);
     if (!raw && is_separator(c)) {
-      if (c == '|' && rd.bars_read) note_bar(ctx, macro_byte_ref(rd));
-      rd.macro_pos++;
+      if (c == '|' && state.bars_read) note_bar(ctx, macro_byte_ref(state));
+      state.macro_pos++;
       continue;
     }
-    if (mode == nc_get) rd.macro_pos++;
+    if (mode == nc_get) state.macro_pos++;
     return c;
   }
 }
@@ -229,9 +229,9 @@ int macro_char(TrackReader& ctx, int16_t mode, int16_t raw) {
 
 // Marks the stream at work, so that its own messages name the current line.
 struct InStream {
-  explicit InStream(ReaderState& rd) : rd(rd) { rd.in_stream = true; }
-  ~InStream() { rd.in_stream = false; }
-  ReaderState& rd;
+  explicit InStream(ReaderState& state) : state(state) { state.in_stream = true; }
+  ~InStream() { state.in_stream = false; }
+  ReaderState& state;
 };
 
 // Messages from here name the current line: the stream is at work.
@@ -246,27 +246,27 @@ void record_got_line_time(TrackReader& ctx) {
 }
 
 void record_macro_got_ref(TrackReader& ctx) {
-  ReaderState& rd = ctx.state;
-  const std::vector<uint32_t>& origin = rd.macro_origin[rd.macro_slot];
-  const auto i = static_cast<size_t>(rd.macro_pos - 1);
-  rd.got_ref = {i < origin.size() ? origin[i] : kNoOffset, rd.macro_call_at};
+  ReaderState& state = ctx.state;
+  const std::vector<uint32_t>& origin = state.macro_origin[state.macro_slot];
+  const auto i = static_cast<size_t>(state.macro_pos - 1);
+  state.got_ref = {i < origin.size() ? origin[i] : kNoOffset, state.macro_call_at};
 }
 
 int16_t next_char_stream(TrackReader& ctx, int16_t mode, int16_t raw) {
-  ReaderState& rd = ctx.state;
-  InStream at_work(rd);
+  ReaderState& state = ctx.state;
+  InStream at_work(state);
   if (mode == nc_reset) {
-    rd.reader_state = need_line;
-    rd.idle_repeats = 0;
+    state.reader_state = need_line;
+    state.idle_repeats = 0;
     return 0;
   }
   int c;
   for (;;) {
-    if (rd.reader_state == need_line) {
+    if (state.reader_state == need_line) {
       if (start_next_line(ctx) == -1) return -1;
-      rd.reader_state = in_line;
+      state.reader_state = in_line;
     }
-    if (rd.reader_state == in_line) {
+    if (state.reader_state == in_line) {
       if (mode == nc_skip) {
         mf_getc(ctx.text.bytes);  // the byte a peek left in place
         after_skip(ctx);
@@ -274,11 +274,11 @@ int16_t next_char_stream(TrackReader& ctx, int16_t mode, int16_t raw) {
       }
       c = text_char(ctx, raw);
       if (c == kMacroStarted) {
-        rd.reader_state = in_macro;
+        state.reader_state = in_macro;
         continue;
       }
       if (c == kEndOfLine || c == -1) {
-        rd.reader_state = need_line;
+        state.reader_state = need_line;
         if (c == -1) return -1;
         continue;
       }
@@ -286,15 +286,15 @@ int16_t next_char_stream(TrackReader& ctx, int16_t mode, int16_t raw) {
       break;
     }
     if (mode == nc_skip) {
-      rd.macro_pos++;
+      state.macro_pos++;
       after_skip(ctx);
       return 0;
     }
     c = macro_char(ctx, mode, raw);
     if (c != -1) break;
-    rd.reader_state = in_line;  // reading goes on after the call
+    state.reader_state = in_line;  // reading goes on after the call
   }
-  rd.idle_repeats = 0;
+  state.idle_repeats = 0;
   if (mode == nc_get) after_get(ctx);
   return static_cast<int16_t>(c);
 }

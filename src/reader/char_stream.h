@@ -31,18 +31,18 @@ void record_macro_got_ref(TrackReader& ctx);
 /// Where the character just got stands, for a run that keeps positions:
 /// taken for every character, so the common case is inline.
 inline void record_got_ref(TrackReader& ctx) {
-  ReaderState& rd = ctx.state;
-  if (rd.reader_state == in_macro) return record_macro_got_ref(ctx);
-  rd.got_ref = {static_cast<uint32_t>(mf_pos(ctx.text.bytes) - 1), kNoOffset};
+  ReaderState& state = ctx.state;
+  if (state.reader_state == in_macro) return record_macro_got_ref(ctx);
+  state.got_ref = {static_cast<uint32_t>(mf_pos(ctx.text.bytes) - 1), kNoOffset};
 }
 
 /// Where a character that a command takes (gets, or skips after a peek)
 /// stands in the source: the messages of the command name that line. A
 /// character only peeked at is not the command's, and may stand lines later.
-inline void note_position(ReaderState& rd) {
-  rd.got_any = true;
-  rd.got_line = rd.line_no + rd.line_base;
-  rd.got_marker = rd.pass_marker;
+inline void note_position(ReaderState& state) {
+  state.got_any = true;
+  state.got_line = state.line_no + state.line_base;
+  state.got_marker = state.pass_marker;
 }
 
 /// After a skip: the character a peek left is the command's now.
@@ -54,10 +54,10 @@ inline void after_skip(TrackReader& ctx) {
 /// After a get: the count of characters delivered, where the character
 /// stands, and the track's time bookkeeping.
 inline void after_get(TrackReader& ctx) {
-  ReaderState& rd = ctx.state;
-  if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx);
-  note_position(rd);
-  if (rd.track_positions) record_got_ref(ctx);
+  ReaderState& state = ctx.state;
+  if (++state.delivered > state.delivered_limit) text_repeated_too_often(ctx);
+  note_position(state);
+  if (state.track_positions) record_got_ref(ctx);
   if (line_time_pending(ctx)) record_got_line_time(ctx);
 }
 
@@ -84,8 +84,8 @@ constexpr bool plain_byte(unsigned c) {
 /// without the stream's machinery: this runs for every character of every
 /// track pass.
 inline int16_t next_char(TrackReader& ctx, int16_t mode, int16_t raw = 0) {
-  ReaderState& rd = ctx.state;
-  if (rd.reader_state == in_line) {
+  ReaderState& state = ctx.state;
+  if (state.reader_state == in_line) {
     MFile& f = ctx.text.bytes;
     if (mode == nc_skip) {
       mf_getc(f);  // the byte a peek left in place
@@ -94,7 +94,7 @@ inline int16_t next_char(TrackReader& ctx, int16_t mode, int16_t raw = 0) {
     }
     if ((mode == nc_get || mode == nc_peek) && !raw && f.cur < f.end && plain_byte(f.buf[f.cur])) {
       const int16_t c = f.buf[f.cur];
-      rd.idle_repeats = 0;
+      state.idle_repeats = 0;
       if (mode == nc_get) {
         ++f.cur;
         after_get(ctx);

@@ -14,9 +14,9 @@ namespace {
 
 constexpr int kEveryList = 26;  // the cursor of LineIndex::every
 constexpr uint32_t kAllLetters = (1u << 26) - 1;
-// The lists hold at most one entry for every two bytes of fp1 and this many
+// The lists hold at most one entry for every two bytes of the text and this many
 // more: beyond that (short lines, each naming many letters) the passes read
-// every line instead, so the index never takes more than a few times fp1.
+// every line instead, so the index never takes more than a few times the text.
 constexpr size_t kEntriesAlways = 4096;
 
 bool is_name_letter(int c) {
@@ -72,16 +72,16 @@ LineNames read_names(const uint8_t* b, size_t n, size_t p) {
 // The line feeds from q on (q is one): counts their lines and records a long
 // run with what a pass that reads none of the lines around it passes at once.
 // `taken_as_empty`: that pass takes the first line feed as an empty line.
-size_t pass_line_feeds(ReaderState& rd, const uint8_t* b, size_t n, size_t q, bool taken_as_empty,
+size_t pass_line_feeds(ReaderState& state, const uint8_t* b, size_t n, size_t q, bool taken_as_empty,
                        int32_t& line) {
   size_t end = q;
   while (end < n && b[end] == '\n')
     ++end;
   line += static_cast<int32_t>(end - q);
   if (end - q >= kLongEmptyRun) {
-    rd.empty_runs.push_back({q, end});
+    state.empty_runs.push_back({q, end});
     const size_t at_once = end - q - (taken_as_empty ? 1 : 2);
-    rd.line_index.run_passed.push_back(rd.line_index.run_passed.back() + at_once);
+    state.line_index.run_passed.push_back(state.line_index.run_passed.back() + at_once);
   }
   return end;
 }
@@ -130,9 +130,9 @@ const IndexedLine* first_from(const std::vector<IndexedLine>& list, uint32_t& cu
 
 // The line feeds of long empty runs that reading the lines from `from` to
 // `to` one by one passes at once; false when `from` stands inside such a run.
-bool passed_between(const ReaderState& rd, size_t from, size_t to, uint64_t& passed) {
-  const std::vector<EmptyRun>& runs = rd.empty_runs;
-  const std::vector<uint64_t>& sums = rd.line_index.run_passed;
+bool passed_between(const ReaderState& state, size_t from, size_t to, uint64_t& passed) {
+  const std::vector<EmptyRun>& runs = state.empty_runs;
+  const std::vector<uint64_t>& sums = state.line_index.run_passed;
   passed = 0;
   if (runs.empty()) return true;
   auto starts_before = [](const EmptyRun& r, size_t pos) { return r.start < pos; };
@@ -158,13 +158,13 @@ bool passed_between(const ReaderState& rd, size_t from, size_t to, uint64_t& pas
 }  // namespace
 
 void index_lines(TrackReader& ctx) {
-  ReaderState& rd = ctx.state;
-  LineIndex& ix = rd.line_index;
+  ReaderState& state = ctx.state;
+  LineIndex& ix = state.line_index;
   ix = LineIndex{};
   ix.run_passed.push_back(0);
-  rd.empty_runs.clear();
-  rd.empty_runs_found = true;
-  rd.prescan_done = true;
+  state.empty_runs.clear();
+  state.empty_runs_found = true;
+  state.prescan_done = true;
   const MFile& f = ctx.text.bytes;
   const uint8_t* b = f.buf.data();
   const size_t n = f.end;
@@ -173,8 +173,8 @@ void index_lines(TrackReader& ctx) {
   size_t entries = 0;
   int32_t line = 1;
   size_t p = 0;
-  // Empty lines that begin fp1: a pass reads the first of them as one.
-  if (n > 0 && b[0] == '\n') p = pass_line_feeds(rd, b, n, 0, true, line);
+  // Empty lines that begin the text: a pass reads the first of them as one.
+  if (n > 0 && b[0] == '\n') p = pass_line_feeds(state, b, n, 0, true, line);
   while (p < n) {
     const LineNames ln = read_names(b, n, p);
     mark_masters(ctx, ln.masters);
@@ -186,7 +186,7 @@ void index_lines(TrackReader& ctx) {
     if (lf == nullptr) break;
     const auto q = static_cast<size_t>(static_cast<const uint8_t*>(lf) - b);
     if (q + 1 < n && b[q + 1] == '\n') {
-      p = pass_line_feeds(rd, b, n, q, ln.names_only, line);
+      p = pass_line_feeds(state, b, n, q, ln.names_only, line);
     } else {
       p = q + 1;  // most lines: no empty line follows
       ++line;
@@ -197,9 +197,9 @@ void index_lines(TrackReader& ctx) {
 }
 
 void pass_other_tracks(TrackReader& ctx) {
-  ReaderState& rd = ctx.state;
-  LineIndex& ix = rd.line_index;
-  if (!ix.built || !rd.use_line_index) return;
+  ReaderState& state = ctx.state;
+  LineIndex& ix = state.line_index;
+  if (!ix.built || !state.use_line_index) return;
   MFile& f = ctx.text.bytes;
   const size_t from = f.cur;
   const auto letter = static_cast<size_t>(ctx.cur_letter);
@@ -212,9 +212,9 @@ void pass_other_tracks(TrackReader& ctx) {
                                                   : own;
   const size_t to = next != nullptr ? next->at : f.end;
   uint64_t passed = 0;
-  if (to <= from || !passed_between(rd, from, to, passed)) return;
-  rd.line_no = next != nullptr ? next->line : ix.end_line;
-  rd.run_bytes_passed += passed;
+  if (to <= from || !passed_between(state, from, to, passed)) return;
+  state.line_no = next != nullptr ? next->line : ix.end_line;
+  state.run_bytes_passed += passed;
   f.cur = to;
 }
 

@@ -312,12 +312,12 @@ void define_macro(TrackReader& ctx) {
 
 void collect_macros(TrackReader& ctx) {
   MFile& f = ctx.text.bytes;
-  ReaderState& rd = ctx.state;
-  rd.marker_file.reset();
-  rd.line_base = 0;
-  rd.line_no = 0;
+  ReaderState& state = ctx.state;
+  state.marker_file.reset();
+  state.line_base = 0;
+  state.line_no = 0;
   for (;;) {
-    rd.line_no++;
+    state.line_no++;
     int c = mf_getc(f);
     if (c == -1) return;
     // Markers are followed, so that a message names the source line.

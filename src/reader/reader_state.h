@@ -28,7 +28,7 @@ struct MasterEntry {
   int32_t line;  // line_no of that line
 };
 
-// A run of empty lines in fp1, which the line selection passes in one step:
+// A run of empty lines in the text, which the line selection passes in one step:
 // a loop over many lines would otherwise read every one of them again on
 // every repeat.
 struct EmptyRun {
@@ -37,7 +37,7 @@ struct EmptyRun {
 };
 
 struct LoopEntry {
-  int32_t pos;          // offset in fp1 after the "["
+  int32_t pos;          // offset in the text after the "["
   int32_t count;        // -1 on the first pass, then passes still to run including this one
   int32_t line;         // line_no at the "["
   int32_t marker_line;  // the line marker in force at the "[": its number,
@@ -71,12 +71,12 @@ struct ReaderState {
   // final text without its terminating NUL.
   std::array<std::optional<std::string>, kMacroSlots> macro_table;
   bool macros_allocated = false;  // the table exists
-  // The line of fp1 that defines each macro: its file's encoding reads the
+  // The line of the text that defines each macro: its file's encoding reads the
   // strings of its text, wherever it is called.
   std::array<int32_t, kMacroSlots> macro_line{};
 
   // Line selection.
-  int32_t line_no = 0;                     // line of fp1 being read, from 1
+  int32_t line_no = 0;                     // line of the text being read, from 1
   int32_t marker_line = 0;                 // line number written in the last marker read
   int32_t marker_at = 0;                   // line_no when that marker was read
   int32_t line_base = 0;                   // source line minus line_no while a marker is in force
@@ -97,11 +97,11 @@ struct ReaderState {
   int32_t master_index = 0;               // digit-0 pass: entries recorded; else current entry
   int32_t line_step = -1;                 // position the line just found starts at; -1 none
   bool prescan_done = false;              // the letters in use have been marked
-  std::vector<EmptyRun> empty_runs;       // long runs of empty lines in fp1, by offset
-  bool empty_runs_found = false;          // empty_runs has been built for this fp1
+  std::vector<EmptyRun> empty_runs;       // long runs of empty lines in the text, by offset
+  bool empty_runs_found = false;          // empty_runs has been built for this text
   size_t run_bytes_passed = 0;            // line feeds of empty runs passed at once, in this run
-  LineIndex line_index;                   // the lines of fp1 by the letters they name
-  bool use_line_index = true;             // false: every pass reads every line of fp1
+  LineIndex line_index;                   // the lines of the text by the letters they name
+  bool use_line_index = true;             // false: every pass reads every line of the text
 
   // Character stream.
   int16_t reader_state = need_line;               // a ReaderMode
@@ -123,7 +123,7 @@ struct ReaderState {
 
   // Positions, kept only by a run that asks for them.
   bool track_positions = false;  // the run's source map is engaged
-  // Per byte of each macro text: the offset in fp1 of the definition byte it copies.
+  // Per byte of each macro text: the offset in the text of the definition byte it copies.
   std::array<std::vector<uint32_t>, kMacroSlots> macro_origin;
   uint32_t macro_call_at = kNoOffset;  // the "$" of the call whose text is being read
   TextRef got_ref;                     // the character last got

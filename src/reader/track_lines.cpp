@@ -31,7 +31,7 @@ void step_back(MFile& f) {
 }
 
 // Consumes the rest of the current line with its line feed; false at the end
-// of fp1. The rest of a line is mostly text the pass does not read, so the
+// of the text. The rest of a line is mostly text the pass does not read, so the
 // line feed is searched for, not read up to byte by byte.
 inline bool skip_line(TrackReader& ctx) {
   MFile& f = ctx.text.bytes;
@@ -46,11 +46,11 @@ inline bool skip_line(TrackReader& ctx) {
   return true;
 }
 
-// The runs of kLongEmptyRun or more line feeds in fp1, in order.
+// The runs of kLongEmptyRun or more line feeds in the text, in order.
 void find_empty_runs(TrackReader& ctx) {
-  ReaderState& rd = ctx.state;
+  ReaderState& state = ctx.state;
   const MFile& f = ctx.text.bytes;
-  rd.empty_runs_found = true;
+  state.empty_runs_found = true;
   const uint8_t* b = f.buf.data();
   size_t i = 0;
   while (i < f.end) {
@@ -60,7 +60,7 @@ void find_empty_runs(TrackReader& ctx) {
     size_t end = start;
     while (end < f.end && b[end] == '\n')
       ++end;
-    if (end - start >= kLongEmptyRun) rd.empty_runs.push_back({start, end});
+    if (end - start >= kLongEmptyRun) state.empty_runs.push_back({start, end});
     i = end;
   }
 }
@@ -70,14 +70,14 @@ void find_empty_runs(TrackReader& ctx) {
 // costs no more on each repeat than one with none.
 void pass_empty_lines(TrackReader& ctx) {
   MFile& f = ctx.text.bytes;
-  ReaderState& rd = ctx.state;
+  ReaderState& state = ctx.state;
   if (f.cur >= f.end || f.buf[f.cur] != '\n') return;
-  if (!rd.empty_runs_found) find_empty_runs(ctx);
-  auto run = std::upper_bound(rd.empty_runs.begin(), rd.empty_runs.end(), f.cur,
+  if (!state.empty_runs_found) find_empty_runs(ctx);
+  auto run = std::upper_bound(state.empty_runs.begin(), state.empty_runs.end(), f.cur,
                               [](size_t pos, const EmptyRun& r) { return pos < r.start; });
-  if (run == rd.empty_runs.begin() || (--run)->end <= f.cur) return;
-  rd.line_no += static_cast<int32_t>(run->end - f.cur);
-  rd.run_bytes_passed += run->end - f.cur;
+  if (run == state.empty_runs.begin() || (--run)->end <= f.cur) return;
+  state.line_no += static_cast<int32_t>(run->end - f.cur);
+  state.run_bytes_passed += run->end - f.cur;
   f.cur = run->end;
 }
 
@@ -157,28 +157,28 @@ void next_master_index(TrackReader& ctx) {
 // Among the entries after master_index that belong to lines up to this one,
 // the one of the latest line (the first of equal ones) becomes current, so
 // that a sub-part follows Master Part lines that loops recorded more than once.
-void look_ahead(ReaderState& rd) {
-  const auto& table = rd.master_table;
-  int32_t best = rd.master_index;
-  for (int32_t i = rd.master_index + 1; i < static_cast<int32_t>(table.size()); ++i) {
-    if (table[i].step < 0 || table[i].line > rd.line_no) break;
+void look_ahead(ReaderState& state) {
+  const auto& table = state.master_table;
+  int32_t best = state.master_index;
+  for (int32_t i = state.master_index + 1; i < static_cast<int32_t>(table.size()); ++i) {
+    if (table[i].step < 0 || table[i].line > state.line_no) break;
     if (table[i].line > table[best].line) best = i;
   }
-  rd.master_index = best;
+  state.master_index = best;
 }
 
 // A name of this letter was read. kReadOn to examine the next name, else the
 // result of find_track_line.
 int32_t matched_name(TrackReader& ctx, int digit) {
-  ReaderState& rd = ctx.state;
+  ReaderState& state = ctx.state;
   if (ctx.cur_digit == 0) {
     if (digit != 0) {
       ctx.track_used[digit][ctx.cur_letter] = 1;
       return kReadOn;
     }
     next_master_index(ctx);
-    rd.master_table[rd.master_index - 1] = {kNoPosition, rd.line_no};
-    rd.master_table[rd.master_index].step = kEnd;
+    state.master_table[state.master_index - 1] = {kNoPosition, state.line_no};
+    state.master_table[state.master_index].step = kEnd;
     return kNoPosition;
   }
   if (digit == 0) {
@@ -186,9 +186,9 @@ int32_t matched_name(TrackReader& ctx, int digit) {
     return kReadOn;
   }
   if (digit != ctx.cur_digit) return kReadOn;
-  if (rd.master_index == -1) return kNoMaster;
-  if (rd.loop_depth == 0) look_ahead(rd);
-  return rd.master_table[rd.master_index].step;
+  if (state.master_index == -1) return kNoMaster;
+  if (state.loop_depth == 0) look_ahead(state);
+  return state.master_table[state.master_index].step;
 }
 
 // An "=" line belongs to every track; a sub-part takes the step of the last
@@ -241,11 +241,11 @@ int32_t scan_line(TrackReader& ctx) {
 
 // The next line of the current track: -1 at the end, -2 for a line without a
 // time position, -3 for a sub-part line before its Master Part, otherwise the
-// line's time position. fp1 is left right after the matching name.
+// line's time position. The text is left right after the matching name.
 int32_t find_track_line(TrackReader& ctx) {
   if (ctx.cur_letter == 0 && ctx.cur_digit == 0 && !ctx.state.prescan_done) index_lines(ctx);
   for (;;) {
-    // Away from the start of fp1 we stand inside the line just read or rejected.
+    // Away from the start of the text we stand inside the line just read or rejected.
     if (mf_pos(ctx.text.bytes) != 0 && !skip_line(ctx)) return kEnd;
     pass_other_tracks(ctx);
     int32_t r = scan_line(ctx);
@@ -283,18 +283,18 @@ void begin_reader_pass(TrackReader& ctx) {
   ctx.state.pass_marker = 0;
   ctx.state.got_any = false;
   ctx.state.loop_depth = 0;
-  ReaderState& rd = ctx.state;
+  ReaderState& state = ctx.state;
   // Bar lines a pass passed without compiling a track belong to none.
-  if (rd.bars_read) rd.bars_read->clear();
-  rd.bars_seen.clear();
-  rd.line_base = 0;
-  rd.run_read += rd.pass_read + rd.delivered;
-  rd.pass_read = 0;
-  rd.delivered = 0;
+  if (state.bars_read) state.bars_read->clear();
+  state.bars_seen.clear();
+  state.line_base = 0;
+  state.run_read += state.pass_read + state.delivered;
+  state.pass_read = 0;
+  state.delivered = 0;
   // The characters got have a bound of their own; the lines passed over are
   // checked together with them.
-  rd.pass_budget = ctx.run.limits.total_text - rd.run_read;
-  rd.delivered_limit = std::min(ctx.run.limits.track_text, rd.pass_budget);
+  state.pass_budget = ctx.run.limits.total_text - state.run_read;
+  state.delivered_limit = std::min(ctx.run.limits.track_text, state.pass_budget);
   // A step found by the previous pass but never applied belongs to that track.
   ctx.state.line_step = -1;
 }
@@ -312,9 +312,9 @@ void grow_master_table(TrackReader& ctx) {
 }
 
 void count_passed(TrackReader& ctx, size_t bytes) {
-  ReaderState& rd = ctx.state;
-  rd.pass_read += 1 + static_cast<int64_t>(bytes >> 2);
-  if (rd.pass_read + rd.delivered > rd.pass_budget) [[unlikely]]
+  ReaderState& state = ctx.state;
+  state.pass_read += 1 + static_cast<int64_t>(bytes >> 2);
+  if (state.pass_read + state.delivered > state.pass_budget) [[unlikely]]
     read_too_much(ctx);
 }
 

@@ -24,9 +24,9 @@ void count_passed(TrackReader& ctx, size_t bytes);
 /// not yet known, or a sub-part line's step to move to. Most characters find
 /// none.
 inline bool line_time_pending(const TrackReader& ctx) {
-  const ReaderState& rd = ctx.state;
-  if (ctx.cur_digit != 0) return rd.line_step >= 0;
-  return rd.master_index > 0 && rd.master_table[rd.master_index - 1].step == kStepNotKnown;
+  const ReaderState& state = ctx.state;
+  if (ctx.cur_digit != 0) return state.line_step >= 0;
+  return state.master_index > 0 && state.master_table[state.master_index - 1].step == kStepNotKnown;
 }
 
 /// A line marker after its "#": from here on messages name its file and

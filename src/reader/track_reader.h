@@ -55,8 +55,8 @@ struct TrackReader {
 /// the lines of a UTF-8 file have none.
 inline bool kanji_lead_byte(const TrackReader& reader, int c) {
   if (!reader.opt.opt_kanji || !is_lead_byte(c)) return false;
-  const ReaderState& rd = reader.state;
-  const int32_t in = rd.reader_state == in_macro ? rd.macro_line[rd.macro_slot] : rd.line_no;
+  const ReaderState& state = reader.state;
+  const int32_t in = state.reader_state == in_macro ? state.macro_line[state.macro_slot] : state.line_no;
   const auto line = static_cast<size_t>(in);
   const std::vector<bool>& utf8 = reader.text.utf8_lines;
   return line == 0 || line > utf8.size() || !utf8[line - 1];

@@ -12,14 +12,14 @@ const std::string kNotClosed = "ERROR! string not closed or illegal '\\' escape,
 
 TEST(Directives, EachLeavesOneEmptyLine) {
   Preproc p;
-  EXPECT_EQ(p.fp1_of("A c\n#german\n  #title \"x\"\nB d\n"), "A c\n\n\nB d\n");
+  EXPECT_EQ(p.text_of("A c\n#german\n  #title \"x\"\nB d\n"), "A c\n\n\nB d\n");
   EXPECT_EQ(p.settings.dir.german, true);
   EXPECT_EQ(p.settings.dir.title_text, "x");
 }
 
 TEST(Directives, TitleAndCopyrightEchoAndStoreTheirText) {
   Preproc p;
-  p.fp1_of("#t \"first\"\n#title \"a\\tb\"\n#c \"(c) me\"\n");
+  p.text_of("#t \"first\"\n#title \"a\\tb\"\n#c \"(c) me\"\n");
   EXPECT_EQ(p.settings.dir.title_text, "a\tb");  // a later title replaces an earlier one
   EXPECT_EQ(p.settings.dir.copyright_text, "(c) me");
   EXPECT_EQ(p.console.str(), "title: \"first\"\ntitle: \"a\tb\"\ncopyright: \"(c) me\"\n");
@@ -27,7 +27,7 @@ TEST(Directives, TitleAndCopyrightEchoAndStoreTheirText) {
 
 TEST(Directives, NoTitleLeavesNone) {
   Preproc p;
-  p.fp1_of("A c\n");
+  p.text_of("A c\n");
   EXPECT_FALSE(p.settings.dir.title_text);
   EXPECT_FALSE(p.settings.dir.copyright_text);
   EXPECT_EQ(p.console.str(), "");
@@ -49,28 +49,28 @@ TEST(Directives, EscapesInTextsBecomeBytes) {
   };
   for (const auto& [written, text] : cases) {
     Preproc p;
-    p.fp1_of("#title \"" + written + "\"\n");
+    p.text_of("#title \"" + written + "\"\n");
     EXPECT_EQ(p.settings.dir.title_text, text) << written;
   }
 }
 
 TEST(Directives, TextsUpTo256BytesAreAccepted) {
   Preproc p;
-  p.fp1_of("#title \"" + std::string(256, 'x') + "\"\n");
+  p.text_of("#title \"" + std::string(256, 'x') + "\"\n");
   EXPECT_EQ(p.settings.dir.title_text, std::string(256, 'x'));
   // The limit counts the converted bytes, not the escapes as written.
-  p.fp1_of("#copyright \"" + std::string(255, 'x') + "\\x41\"\n");
+  p.text_of("#copyright \"" + std::string(255, 'x') + "\\x41\"\n");
   EXPECT_EQ(p.settings.dir.copyright_text->size(), 256u);
 }
 
 TEST(Directives, NumbersEchoAndSet) {
   Preproc p;
-  p.fp1_of("#timebase 96\n#x 150 \n");
+  p.text_of("#timebase 96\n#x 150 \n");
   EXPECT_EQ(p.settings.dir.timebase, 96);
   EXPECT_EQ(p.settings.dir.xtempo, 150);
   EXPECT_EQ(p.console.str(), "timebase: 96\nxtempo: 150\n");
   Preproc q;
-  q.fp1_of("#tim 32767\n");
+  q.text_of("#tim 32767\n");
   EXPECT_EQ(q.settings.dir.timebase, 32767);
 }
 
@@ -88,7 +88,7 @@ TEST(Directives, SwapTogglesAndCombinesWithTheSwitches) {
     Preproc p;
     p.settings.opt.opt_swap_velocity = c.velocity_before;
     p.settings.opt.opt_swap_octave = c.octave_before;
-    p.fp1_of(c.source);
+    p.text_of(c.source);
     EXPECT_EQ(p.settings.opt.opt_swap_velocity, c.velocity_after) << c.source;
     EXPECT_EQ(p.settings.opt.opt_swap_octave, c.octave_after) << c.source;
   }
@@ -96,9 +96,9 @@ TEST(Directives, SwapTogglesAndCombinesWithTheSwitches) {
 
 TEST(Directives, GermanTogglesAndBc525Stays) {
   Preproc once, twice, bc;
-  once.fp1_of("#german\n");
-  twice.fp1_of("#g\n#german \n");
-  bc.fp1_of("#bc525\n#b\n");
+  once.text_of("#german\n");
+  twice.text_of("#g\n#german \n");
+  bc.text_of("#bc525\n#b\n");
   EXPECT_EQ(once.settings.dir.german, true);
   EXPECT_EQ(twice.settings.dir.german, false);
   EXPECT_EQ(bc.settings.dir.bc525, true);
@@ -107,13 +107,13 @@ TEST(Directives, GermanTogglesAndBc525Stays) {
 TEST(Directives, AnIndentedDirectiveIsEmptyInTheOlderHandling) {
   Preproc p;
   p.settings.opt.opt_classic = true;
-  EXPECT_EQ(p.fp1_of("  #german\n"), "\n");
+  EXPECT_EQ(p.text_of("  #german\n"), "\n");
   EXPECT_EQ(p.settings.dir.german, false);
 }
 
 TEST(Directives, AHashLineEndingInAnOpenCommentIsText) {
   Preproc p;
-  EXPECT_EQ(p.fp1_of("#title \"x\" /* open\n*/A c\n"), "#title \"x\" \nA c\n");
+  EXPECT_EQ(p.text_of("#title \"x\" /* open\n*/A c\n"), "#title \"x\" \nA c\n");
   EXPECT_FALSE(p.settings.dir.title_text);
 }
 

@@ -12,7 +12,7 @@ const std::string kNotClosed = "ERROR! string not closed or illegal '\\' escape,
 TEST(Include, MarkersFrameTheIncludedLines) {
   Preproc p;
   p.add_file("drums.inc", "B c\n");
-  EXPECT_EQ(p.fp1_of("A cde\n#include \"drums.inc\"\nA fga\n"),
+  EXPECT_EQ(p.text_of("A cde\n#include \"drums.inc\"\nA fga\n"),
             "A cde\n# 1 \"drums.inc\"\nB c\n# 3 \"\"\nA fga\n");
 }
 
@@ -22,7 +22,7 @@ TEST(Include, EveryAbbreviationAndTheBareStringInclude) {
                                 "  #include\t\"f\" ; why"}) {
     Preproc p;
     p.add_file("f", "B d\nB e\n");
-    EXPECT_EQ(p.fp1_of(std::string("A c\n") + directive + "\nA g\n"), expected) << directive;
+    EXPECT_EQ(p.text_of(std::string("A c\n") + directive + "\nA g\n"), expected) << directive;
   }
 }
 
@@ -30,7 +30,7 @@ TEST(Include, EveryAbbreviationAndTheBareStringInclude) {
 TEST(Include, TheFileOpensConvertedAndTheMarkerNamesItSo) {
   Preproc p;
   p.add_file("drums.inc", "B c");
-  EXPECT_EQ(p.fp1_of("#include \"d\\x72ums.inc\"\n"), "# 1 \"drums.inc\"\nB c\n# 2 \"\"\n");
+  EXPECT_EQ(p.text_of("#include \"d\\x72ums.inc\"\n"), "# 1 \"drums.inc\"\nB c\n# 2 \"\"\n");
 }
 
 // A name that would end the marker line's quoted name early, or run past
@@ -44,7 +44,7 @@ TEST(Include, ANameTheMarkerCannotCarryStaysAsWritten) {
   for (const auto& [file, written] : cases) {
     Preproc p;
     p.add_file(file, "B c\n");
-    EXPECT_EQ(p.fp1_of("#include \"" + written + "\"\n"),
+    EXPECT_EQ(p.text_of("#include \"" + written + "\"\n"),
               "# 1 \"" + written + "\"\nB c\n# 2 \"\"\n")
         << written;
   }
@@ -54,14 +54,14 @@ TEST(Include, NestedFilesReturnToTheirIncluder) {
   Preproc p;
   p.add_file("a", "A 1\n#include \"b\"\nA 3\n");
   p.add_file("b", "B 1\n");
-  EXPECT_EQ(p.fp1_of("x\n#include \"a\"\ny\n"),
+  EXPECT_EQ(p.text_of("x\n#include \"a\"\ny\n"),
             "x\n# 1 \"a\"\nA 1\n# 1 \"b\"\nB 1\n# 3 \"a\"\nA 3\n# 3 \"\"\ny\n");
 }
 
 TEST(Include, AContinuedDirectiveLineIsNumberedByItsMarkerAlone) {
   Preproc p;
   p.add_file("inc", "C e\n");
-  EXPECT_EQ(p.fp1_of("A c\n#include \\\n\"inc\"\nB d\n"), "A c\n# 1 \"inc\"\nC e\n# 4 \"\"\nB d\n");
+  EXPECT_EQ(p.text_of("A c\n#include \\\n\"inc\"\nB d\n"), "A c\n# 1 \"inc\"\nC e\n# 4 \"\"\nB d\n");
   // The reader's count agrees with the marker: the error is on line 5.
   Preproc q;
   q.add_file("inc", "C e\n");
@@ -71,7 +71,7 @@ TEST(Include, AContinuedDirectiveLineIsNumberedByItsMarkerAlone) {
 TEST(Include, AnIncludeAfterAMarkerReturnsToTheMarkedFile) {
   Preproc p;
   p.add_file("f", "B d\n");
-  EXPECT_EQ(p.fp1_of("#20 \"orig.mml\"\n#include \"f\"\nA\n"),
+  EXPECT_EQ(p.text_of("#20 \"orig.mml\"\n#include \"f\"\nA\n"),
             "# 20 \"orig.mml\"\n# 1 \"f\"\nB d\n# 21 \"orig.mml\"\nA\n");
 }
 
@@ -130,7 +130,7 @@ TEST(Include, SixteenLevelsNestButNotSeventeen) {
     PreprocResult r = p.run("#include \"f1\"\n");
     if (levels == 16) {
       EXPECT_EQ(r.error, "");
-      EXPECT_NE(r.fp1.find("# 1 \"f16\"\nA c\n# 2 \"f15\"\n"), std::string::npos);
+      EXPECT_NE(r.intermediate.find("# 1 \"f16\"\nA c\n# 2 \"f15\"\n"), std::string::npos);
     } else {
       EXPECT_EQ(r.error, "ERROR! include nesting too deep in line 1. <f16>\n");
     }
@@ -145,10 +145,10 @@ TEST(Include, TheWholeTextMayHoldMoreLinesThanSixteenBitsCount) {
   EXPECT_EQ(p.error_of("#include \"big\"\n"), kNotClosed + " in line 40001. <big>\n");
   Preproc q;
   q.add_file("big", std::string(40000, '\n'));
-  std::string fp1 = q.fp1_of("#include \"big\"\n#include \"big\"\n" + std::string(30000, '\n'));
+  std::string intermediate = q.text_of("#include \"big\"\n#include \"big\"\n" + std::string(30000, '\n'));
   const std::string first = "# 1 \"big\"\n" + std::string(40000, '\n') + "# 2 \"\"\n";
   const std::string second = "# 1 \"big\"\n" + std::string(40000, '\n') + "# 3 \"\"\n";
-  EXPECT_TRUE(fp1 == first + second + std::string(30000, '\n')) << fp1.size();
+  EXPECT_TRUE(intermediate == first + second + std::string(30000, '\n')) << intermediate.size();
 }
 
 // Both bounds count every inclusion of a file again: the text as it grows,
@@ -175,7 +175,7 @@ TEST(Include, TheTextAndTheIncludesAreBoundedAsIncluded) {
               bound == 645
                   ? ""
                   : "ERROR! source too large with its include files (over 256 MB) in line 2. <a>\n")
-        << r.fp1.size();
+        << r.intermediate.size();
   }
 }
 
@@ -188,8 +188,8 @@ TEST(LineMarker, SetsTheNumberAndNameOfTheNextLine) {
       {"#2147483647 \"a\"\nA c\n", "# 2147483647 \"a\"\nA c\n"},
       {"#10 \\\n\"f\"\nA c\n", "# 10 \"f\"\nA c\n"},
   };
-  for (const auto& [source, fp1] : cases)
-    EXPECT_EQ(fp1_of(source), fp1) << source;
+  for (const auto& [source, intermediate] : cases)
+    EXPECT_EQ(text_of(source), intermediate) << source;
 }
 
 TEST(LineMarker, MessagesFollowTheMarker) {
@@ -230,15 +230,15 @@ TEST(LineMarker, MessagesFollowTheMarker) {
 TEST(LineMarker, InsideAnIncludeTheIntermediateTextNamesTheIncludeFile) {
   Preproc p;
   p.add_file("inc", "#7 \"other\"\nB c\n");
-  EXPECT_EQ(p.fp1_of("#include \"inc\"\n"), "# 1 \"inc\"\n# 7 \"inc\"\nB c\n# 2 \"\"\n");
+  EXPECT_EQ(p.text_of("#include \"inc\"\n"), "# 1 \"inc\"\n# 7 \"inc\"\nB c\n# 2 \"\"\n");
 }
 
 TEST(Preprocess, RunsTwiceInOneProcessWithNothingLeftOver) {
   Preproc p;
   p.add_file("f", "B d\n");
   const std::string source = "#title \"x\"\n#include \"f\"\nA c\n";
-  std::string first = p.fp1_of(source);
-  EXPECT_EQ(p.fp1_of(source), first);
+  std::string first = p.text_of(source);
+  EXPECT_EQ(p.text_of(source), first);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Logical lines: bytes of a source go in, the intermediate text comes out.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "preproc/preproc_fixture.h"
 
 namespace kantel {
@@ -11,7 +13,7 @@ using namespace std::string_literals;
 struct LineCase {
   const char* what;
   std::string source;
-  std::string fp1;
+  std::string intermediate;
   bool classic = false;  // the "-c" switch
   bool kanji = true;     // "-m" turns it off
 };
@@ -66,7 +68,7 @@ TEST(LineReader, LogicalLinesOfTheIntermediateText) {
     Preproc p;
     p.settings.opt.opt_classic = c.classic;
     p.settings.opt.opt_kanji = c.kanji;
-    EXPECT_EQ(p.fp1_of(c.source), c.fp1) << c.what;
+    EXPECT_EQ(p.text_of(c.source), c.intermediate) << c.what;
   }
 }
 
@@ -106,7 +108,7 @@ TEST(LineReader, ErrorsNameThePhysicalLine) {
 TEST(LineReader, LineNumbersGoOnPast32767) {
   std::string lines(70000, '\n');
   // Compared whole: a failing comparison of texts this long is not shown.
-  EXPECT_TRUE(fp1_of(lines + "A c") == lines + "A c\n");
+  EXPECT_TRUE(text_of(lines + "A c") == lines + "A c\n");
   EXPECT_EQ(error_of(lines + "A \"c\n"),
             "ERROR! string not closed or illegal '\\' escape, in line 70001.\n");
 }
@@ -115,16 +117,60 @@ TEST(LineReader, LogicalLinesOfAnyLength) {
   // Physical lines past the old 16-bit capacity, and one joined from many
   // continued lines, whose owed empty lines follow it.
   std::string half(40000, 'a');
-  EXPECT_TRUE(fp1_of("A " + half + "\\\n" + half + half + "\n") ==
+  EXPECT_TRUE(text_of("A " + half + "\\\n" + half + half + "\n") ==
               "A " + half + half + half + "\n\n");
   std::string joined, expected = "A ";
   for (int i = 0; i < 3000; ++i) {
     joined += half.substr(0, 30) + "\\\n";
     expected += half.substr(0, 30);
   }
-  EXPECT_TRUE(fp1_of("A " + joined + "b\n") == expected + "b\n" + std::string(3000, '\n'));
+  EXPECT_TRUE(text_of("A " + joined + "b\n") == expected + "b\n" + std::string(3000, '\n'));
   EXPECT_EQ(error_of("A " + joined + "\"x\n"),
             "ERROR! string not closed or illegal '\\' escape, in line 3001.\n");
+}
+
+
+// Lines that hold none of the bytes the reader looks at are taken as they
+// stand; a run that keeps positions reads every line the general way. The
+// two must give the same text, console and error for any source.
+std::string random_source(std::mt19937& rng) {
+  static const std::string pieces[] = {
+      "c",  "d+", " ",  "\t", "o4", "<", ">",  "A ",  "B ",  ";x",  "/",  "/*", "*/",
+      "\"", "\\", "\r", "\n", "\n", "\n", "#", "$", "\x1a", std::string(1, '\0'),
+      "\x81", "\xe3\x81\x82", "  ", "#title \"t\"\n", "l8", "abcdefgh", "ccccccccccccccccc"};
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> count(0, 120);
+  std::string s;
+  for (int i = count(rng); i > 0; --i)
+    s += pieces[pick(rng)];
+  return s;
+}
+
+TEST(LineReader, PlainLinesReadAsTheGeneralReaderReadsThem) {
+  std::mt19937 rng(26);
+  for (int i = 0; i < 4000; ++i) {
+    const std::string source = random_source(rng);
+    const bool classic = i % 3 == 0, kanji = i % 5 != 0;
+    Preproc plain, general;
+    for (Preproc* p : {&plain, &general}) {
+      p->settings.opt.opt_classic = classic;
+      p->settings.opt.opt_kanji = kanji;
+    }
+    general.run_io.source_map.emplace();
+    general.run_io.source_map->file_index("song.mml", "song.mml", 0);
+    const PreprocResult a = plain.run(source), b = general.run(source);
+    ASSERT_EQ(a.intermediate, b.intermediate) << "source: " << ::testing::PrintToString(source);
+    ASSERT_EQ(a.console, b.console) << "source: " << ::testing::PrintToString(source);
+    ASSERT_EQ(a.error, b.error) << "source: " << ::testing::PrintToString(source);
+  }
+}
+
+TEST(LineReader, PlainLinesKeepTheCountForMessages) {
+  // Plain lines before the line a message names are counted; a tab that
+  // leads a line is the general reader's, one inside is kept.
+  EXPECT_EQ(error_of("A c\nB d\n\"x\nC e\n"),
+            "ERROR! string not closed or illegal '\\' escape, in line 3.\n");
+  EXPECT_EQ(text_of("A c\n\nB d\te\n\tC f\n"), "A c\n\nB d\te\nC f\n");
 }
 
 }  // namespace

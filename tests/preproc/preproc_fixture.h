@@ -16,7 +16,7 @@
 namespace kantel {
 
 struct PreprocResult {
-  std::string fp1;      // the intermediate text written before the run ended
+  std::string intermediate;      // the intermediate text written before the run ended
   std::string console;  // what was printed at once (the echo lines)
   std::string error;    // the text of the stopping error; empty when none
 };
@@ -47,16 +47,16 @@ struct Preproc {
       r.error = e.text;
       EXPECT_FALSE(r.error.empty());
     }
-    r.fp1.assign(out->buf.begin(), out->buf.begin() + std::max(out->end, out->cur));
+    r.intermediate.assign(out->buf.begin(), out->buf.begin() + std::max(out->end, out->cur));
     r.console = console.str();
     return r;
   }
 
   // The intermediate text of a run that must succeed.
-  std::string fp1_of(const std::string& source) {
+  std::string text_of(const std::string& source) {
     PreprocResult r = run(source);
     EXPECT_EQ(r.error, "") << "source: " << source;
-    return r.fp1;
+    return r.intermediate;
   }
 
   // The error text of a run that must stop.
@@ -67,8 +67,8 @@ struct Preproc {
   }
 };
 
-inline std::string fp1_of(const std::string& source) {
-  return Preproc().fp1_of(source);
+inline std::string text_of(const std::string& source) {
+  return Preproc().text_of(source);
 }
 inline std::string error_of(const std::string& source) {
   return Preproc().error_of(source);

@@ -23,11 +23,11 @@ std::ostream& operator<<(std::ostream& os, const Located& l) {
 Located where(Preproc& p, const std::string& source, const std::string& needle, int nth = 0) {
   p.run_io.source_map.emplace();
   p.run_io.source_map->file_index("song.mml", "song.mml", 0);
-  const std::string fp1 = p.fp1_of(source);
-  size_t at = fp1.find(needle);
+  const std::string intermediate = p.text_of(source);
+  size_t at = intermediate.find(needle);
   for (int k = 0; k < nth && at != std::string::npos; ++k)
-    at = fp1.find(needle, at + 1);
-  EXPECT_NE(at, std::string::npos) << needle << " not in " << fp1;
+    at = intermediate.find(needle, at + 1);
+  EXPECT_NE(at, std::string::npos) << needle << " not in " << intermediate;
   if (at == std::string::npos) return {"", 0, 0};
   SourcePos pos = p.run_io.source_map->locate(static_cast<uint32_t>(at));
   if (!pos.known()) return {"<none>", pos.line, pos.column};
@@ -93,7 +93,7 @@ TEST(SourceMap, TheTitleDirectiveKeepsItsPlace) {
 
 TEST(SourceMap, NoneIsBuiltWhenNotAsked) {
   Preproc p;
-  p.fp1_of("A c\n");
+  p.text_of("A c\n");
   EXPECT_FALSE(p.run_io.source_map.has_value());
 }
 

@@ -13,7 +13,7 @@ using kantel::nc_skip;
 
 struct StreamCase {
   const char* name;
-  std::string fp1;
+  std::string intermediate;
   std::string expected;  // characters of track A, or the error's console line
 };
 
@@ -59,7 +59,7 @@ TEST(CharStream, DeliversTheTrackTextWithLoopsRepeated) {
        "ERROR!  empty loop repeats too often in line 1.\n"},
   };
   for (const auto& t : cases) {
-    ReaderRig rig(t.fp1);
+    ReaderRig rig(t.intermediate);
     EXPECT_EQ(rig.drain(), t.expected) << t.name;
   }
 }
@@ -133,7 +133,7 @@ TEST(CharStream, PeekThenGetOrSkipTakesTheSameCharacterOnce) {
   EXPECT_EQ(next_char(ctx.reader, nc_get), 'd');
   EXPECT_EQ(next_char(ctx.reader, nc_peek), 'x');
   EXPECT_EQ(next_char(ctx.reader, nc_skip), 0);
-  EXPECT_EQ(next_char(ctx.reader, nc_peek), 'e');  // back in fp1 after the call
+  EXPECT_EQ(next_char(ctx.reader, nc_peek), 'e');  // back in the text after the call
   EXPECT_EQ(next_char(ctx.reader, nc_get), 'e');
   EXPECT_EQ(next_char(ctx.reader, nc_peek), -1);
 }
@@ -141,7 +141,7 @@ TEST(CharStream, PeekThenGetOrSkipTakesTheSameCharacterOnce) {
 TEST(CharStream, MacroCallsInsertTheStoredText) {
   struct MacroCase {
     const char* name;
-    const char* fp1;
+    const char* intermediate;
     int16_t raw;
     std::string expected;
   };
@@ -160,7 +160,7 @@ TEST(CharStream, MacroCallsInsertTheStoredText) {
       {"digit without letter", "A $3\n", 0, "ERROR!  macro call '$?' is wrong in line 1.\n"},
   };
   for (const auto& t : cases) {
-    ReaderRig rig(t.fp1);
+    ReaderRig rig(t.intermediate);
     rig.ctx.reader.state.macro_table[0] = " c |d";
     rig.ctx.reader.state.macro_table[26 * 3 + 1] = "fg";
     rig.ctx.reader.state.macro_table[4] = "";

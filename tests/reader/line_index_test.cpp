@@ -15,8 +15,8 @@ namespace {
 // Passes in the driver's order (each letter's Master Part, then its
 // sub-parts), each as its characters or its error, the line it ended on and
 // what it counted as read.
-std::string transcript(const std::string& fp1, bool indexed, int64_t total_text) {
-  ReaderRig rig(fp1);
+std::string transcript(const std::string& intermediate, bool indexed, int64_t total_text) {
+  ReaderRig rig(intermediate);
   rig.ctx.reader.state.use_line_index = indexed;
   rig.ctx.run.limits.total_text = total_text;
   rig.ctx.reader.state.macro_table[0] = "";  // "$a" has a text
@@ -92,12 +92,12 @@ class LineGenerator {
 TEST(LineIndex, PassesReadWhatReadingEveryLineReads) {
   LineGenerator gen(20270103);
   for (int i = 0; i < 600; ++i) {
-    const std::string fp1 = gen.text();
+    const std::string intermediate = gen.text();
     // Low bounds on the text read, so that a byte counted differently ends
     // a pass elsewhere.
     const int64_t total = i % 3 == 0 ? int64_t{1} << 40 : 8 + i % 97;
-    SCOPED_TRACE("text " + std::to_string(i) + ", bound " + std::to_string(total) + ":\n" + fp1);
-    EXPECT_EQ(transcript(fp1, true, total), transcript(fp1, false, total));
+    SCOPED_TRACE("text " + std::to_string(i) + ", bound " + std::to_string(total) + ":\n" + intermediate);
+    EXPECT_EQ(transcript(intermediate, true, total), transcript(intermediate, false, total));
   }
 }
 
@@ -109,15 +109,15 @@ TEST(LineIndex, FindsTheEmptyRunsOfTheLineByLineReading) {
       "A c" + std::string(8, '\n') + "B d" + std::string(7, '\n') + "A e" + std::string(30, '\n'),
       "A\n" + std::string(12, '\n') + "A c\n\n\nA d" + std::string(8, '\n'),
   };
-  for (const std::string& fp1 : texts) {
-    ReaderRig indexed(fp1);
+  for (const std::string& intermediate : texts) {
+    ReaderRig indexed(intermediate);
     kantel::index_lines(indexed.ctx.reader);
-    ReaderRig plain(fp1);
+    ReaderRig plain(intermediate);
     plain.ctx.reader.state.prescan_done = true;
     EXPECT_EQ(plain.drain(0, 0), indexed.drain(0, 0));
     ASSERT_TRUE(plain.ctx.reader.state.empty_runs_found);
     ASSERT_EQ(plain.ctx.reader.state.empty_runs.size(), indexed.ctx.reader.state.empty_runs.size())
-        << fp1;
+        << intermediate;
     for (size_t r = 0; r < plain.ctx.reader.state.empty_runs.size(); ++r) {
       EXPECT_EQ(plain.ctx.reader.state.empty_runs[r].start,
                 indexed.ctx.reader.state.empty_runs[r].start);
@@ -128,7 +128,7 @@ TEST(LineIndex, FindsTheEmptyRunsOfTheLineByLineReading) {
 }
 
 // Short lines that each name many letters would make the lists larger than
-// fp1 many times over: the passes then read every line, with the same result.
+// the text many times over: the passes then read every line, with the same result.
 TEST(LineIndex, ManyNamesOnShortLinesReadEveryLine) {
   std::string dense;
   for (int i = 0; i < 2000; ++i)
@@ -137,11 +137,11 @@ TEST(LineIndex, ManyNamesOnShortLinesReadEveryLine) {
   for (int i = 0; i < 2000; ++i)
     sparse += std::string(1, static_cast<char>('A' + i % 26)) + " c\n";
   struct Case {
-    const std::string* fp1;
+    const std::string* intermediate;
     bool built;
   };
   for (const Case& t : {Case{&dense, false}, Case{&sparse, true}}) {
-    ReaderRig rig(*t.fp1);
+    ReaderRig rig(*t.intermediate);
     const std::string text = rig.drain(1, 0);
     EXPECT_FALSE(rig.ctx.reader.state.prescan_done);  // only letter A's pass indexes
     kantel::index_lines(rig.ctx.reader);

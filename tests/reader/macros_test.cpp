@@ -7,7 +7,7 @@
 namespace kantel_test {
 namespace {
 
-// Collects the definitions of `fp1`; "" on success or the error's console line.
+// Collects the definitions of `intermediate`; "" on success or the error's console line.
 std::string collect(ReaderRig& rig) {
   return rig.catching([&] {
     kantel::alloc_macros(rig.ctx.reader);
@@ -31,7 +31,7 @@ std::string repeat(const std::string& s, int n) {
 TEST(Macros, StoresTheFinalTextOfEachDefinition) {
   struct DefCase {
     const char* name;
-    std::string fp1;
+    std::string intermediate;
     int slot;
     std::string expected;
   };
@@ -56,18 +56,18 @@ TEST(Macros, StoresTheFinalTextOfEachDefinition) {
       {"largest text", "$a[c]32766\n", 0, std::string(32766, 'c')},
   };
   for (const auto& t : cases) {
-    ReaderRig rig(t.fp1);
+    ReaderRig rig(t.intermediate);
     ASSERT_EQ(collect(rig), "") << t.name;
     EXPECT_EQ(text_of(rig, t.slot), t.expected) << t.name;
   }
 }
 
 TEST(Macros, DoubleByteCharactersInStringsFollowTheKanjiSwitch) {
-  const std::string fp1 = "$a \"\x81\" [c]\n";
-  ReaderRig kanji(fp1);
+  const std::string intermediate = "$a \"\x81\" [c]\n";
+  ReaderRig kanji(intermediate);
   ASSERT_EQ(collect(kanji), "");
   EXPECT_EQ(text_of(kanji, 0), " \"\x81\" [c]");  // the quote is the second byte
-  ReaderRig plain(fp1);
+  ReaderRig plain(intermediate);
   plain.comp.settings.opt.opt_kanji = 0;
   ASSERT_EQ(collect(plain), "");
   EXPECT_EQ(text_of(plain, 0), " \"\x81\" cc");
@@ -76,7 +76,7 @@ TEST(Macros, DoubleByteCharactersInStringsFollowTheKanjiSwitch) {
 TEST(Macros, ReportsErrorsOnTheLineOfTheDefinition) {
   struct ErrCase {
     const char* name;
-    std::string fp1;
+    std::string intermediate;
     std::string expected;
   };
   const std::string sixteen = "$a" + std::string(16, '[') + "c" + repeat("]1", 16) + "\n";
@@ -127,7 +127,7 @@ TEST(Macros, ReportsErrorsOnTheLineOfTheDefinition) {
        "ERROR!  loop repeats too often (in macro) in line 1.\n"},
   };
   for (const auto& t : cases) {
-    ReaderRig rig(t.fp1);
+    ReaderRig rig(t.intermediate);
     EXPECT_EQ(collect(rig), t.expected) << t.name;
   }
 }

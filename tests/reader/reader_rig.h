@@ -20,8 +20,8 @@ namespace kantel_test {
 
 class ReaderRig {
  public:
-  explicit ReaderRig(const std::string& fp1_text) : comp(console, store), ctx(comp.compiler) {
-    for (unsigned char c : fp1_text)
+  explicit ReaderRig(const std::string& intermediate) : comp(console, store), ctx(comp.compiler) {
+    for (unsigned char c : intermediate)
       kantel::mf_putc(c, ctx.reader.text.bytes);
     kantel::mf_seek(ctx.reader.text.bytes, 0, 0);
     ctx.streams.tracks = kantel::mf_open_mem();
@@ -95,7 +95,7 @@ class ReaderRig {
     }
   }
 
-  /// The bytes of the last track chunk begun in fp2, after its length field.
+  /// The bytes of the last track chunk begun in the tracks' stream, after its length field.
   std::string track_bytes() const {
     const auto& f = *ctx.streams.tracks;
     std::string out;

@@ -9,7 +9,7 @@ namespace {
 
 struct SelectCase {
   const char* name;
-  std::string fp1;
+  std::string intermediate;
   char letter;
   std::string expected;  // characters of the pass, or the error's console line
 };
@@ -43,7 +43,7 @@ TEST(TrackLines, SelectsTheLinesThatNameTheTrack) {
       {"no line of the track", "B c\n", 'A', ""},
   };
   for (const auto& t : cases) {
-    ReaderRig rig(t.fp1);
+    ReaderRig rig(t.intermediate);
     rig.ctx.reader.state.prescan_done = true;
     rig.ctx.reader.state.macro_table[0] = "";
     EXPECT_EQ(rig.drain(t.letter - 'A', 0), t.expected) << t.name;
@@ -67,7 +67,7 @@ TEST(TrackLines, PrescanMarksTheLettersWithMasterPartLines) {
 
 TEST(TrackLines, MasterPassMarksTheSubPartsNamedBeforeTheSelectingName) {
   struct UsedCase {
-    std::string fp1;
+    std::string intermediate;
     std::string digits;  // sub-parts of letter A marked in use
   };
   const std::vector<UsedCase> cases = {
@@ -77,19 +77,19 @@ TEST(TrackLines, MasterPassMarksTheSubPartsNamedBeforeTheSelectingName) {
       {"9A\n", "9"},
   };
   for (const auto& t : cases) {
-    ReaderRig rig(t.fp1);
+    ReaderRig rig(t.intermediate);
     rig.drain(0, 0);
     std::string digits;
     for (int d = 1; d <= 9; ++d)
       if (rig.ctx.reader.track_used[d][0]) digits += static_cast<char>('0' + d);
-    EXPECT_EQ(digits, t.digits) << t.fp1;
+    EXPECT_EQ(digits, t.digits) << t.intermediate;
   }
 }
 
 TEST(TrackLines, MarkersNameTheSourceLineOfMessages) {
   struct MarkerCase {
     const char* name;
-    std::string fp1;
+    std::string intermediate;
     std::string expected;
   };
   const std::vector<MarkerCase> cases = {
@@ -104,7 +104,7 @@ TEST(TrackLines, MarkersNameTheSourceLineOfMessages) {
       {"number kept in 32 bits", "# 4294967297 \"w\"\nA $z\n", " in line 1. <w>\n"},
   };
   for (const auto& t : cases) {
-    ReaderRig rig(t.fp1);
+    ReaderRig rig(t.intermediate);
     rig.ctx.reader.state.prescan_done = true;
     EXPECT_EQ(rig.drain(0, 0), "ERROR!  no such macro 'z'" + t.expected) << t.name;
   }
@@ -120,7 +120,7 @@ TEST(TrackLines, EveryPassStartsWithoutAMarker) {
 
 struct TimeCase {
   const char* name;
-  std::string fp1;
+  std::string intermediate;
   std::string master;  // pass A, characters with their steps
   std::string sub;     // pass 1A
 };
@@ -146,7 +146,7 @@ TEST(TrackLines, SubPartLinesStartAtTheirMasterPartLine) {
        "ERROR!  Master Part not found in line 1.\n"},
   };
   for (const auto& t : cases) {
-    ReaderRig rig(t.fp1);
+    ReaderRig rig(t.intermediate);
     EXPECT_EQ(rig.play(0, 0), t.master) << t.name;
     EXPECT_EQ(rig.play(0, 1), t.sub) << t.name;
   }
