@@ -75,51 +75,49 @@ inline int16_t stepped_value(TrackCompiler& ctx, int kind, int16_t diff) {
   return ctx.sweeps.sweep_value[kind];
 }
 
-// A raw write bypasses the caches, so they are told what is being sent.
-// One writer per kind, so that its range, its cache and its message are
-// settled when it is compiled rather than looked up at every step.
+// The kind's running value after a step. A raw write bypasses the caches,
+// so they are told what is being sent.
 template <int K>
-void write_kind_step(TrackCompiler& ctx, int16_t diff, int32_t offset) {
+int16_t step_value(TrackCompiler& ctx, int16_t diff) {
   const int16_t v = stepped_value(ctx, K, diff);
   if constexpr (K == kind_bend)
     bend_changed(ctx.writer, v);
   else if constexpr (K == kind_expression || K == kind_pan || K == kind_volume ||
                      K == kind_modulation)
     cc_changed(ctx.writer, kind_number[K], v);
-  put_kind_raw(ctx.writer, K, v, offset);
+  return v;
+}
+
+// One writer per kind, so that its range, its cache and its message are
+// settled when it is compiled rather than looked up at every step.
+template <int K>
+void write_kind_step(TrackCompiler& ctx, int16_t diff, int32_t offset) {
+  put_kind_raw(ctx.writer, K, step_value<K>(ctx, diff), offset);
 }
 
 // The same with the step's delta, `delta`, before it in one claim of the
 // stream; the tempo offset takes no time in the track and writes none.
 template <int K>
 void write_timed_kind_step(TrackCompiler& ctx, int16_t diff, int32_t delta) {
-  if constexpr (K == kind_tempo) {
+  if constexpr (K == kind_tempo)
     write_kind_step<K>(ctx, diff, delta);
-  } else {
-    const int16_t v = stepped_value(ctx, K, diff);
-    if constexpr (K == kind_bend)
-      bend_changed(ctx.writer, v);
-    else if constexpr (K == kind_expression || K == kind_pan || K == kind_volume ||
-                       K == kind_modulation)
-      cc_changed(ctx.writer, kind_number[K], v);
-    put_delta_kind_raw<K>(ctx.writer, delta, v);
-  }
+  else
+    put_delta_kind_raw<K>(ctx.writer, delta, step_value<K>(ctx, diff));
 }
 
 using StepWriter = void (*)(TrackCompiler&, int16_t, int32_t);
 
-template <int... K>
+template <bool kTimed, int... K>
 constexpr std::array<StepWriter, kKinds> step_writers_of(std::integer_sequence<int, K...>) {
-  return {write_kind_step<K>...};
-}
-template <int... K>
-constexpr std::array<StepWriter, kKinds> timed_step_writers_of(std::integer_sequence<int, K...>) {
-  return {write_timed_kind_step<K>...};
+  if constexpr (kTimed)
+    return {write_timed_kind_step<K>...};
+  else
+    return {write_kind_step<K>...};
 }
 constexpr std::array<StepWriter, kKinds> step_writers =
-    step_writers_of(std::make_integer_sequence<int, kKinds>{});
+    step_writers_of<false>(std::make_integer_sequence<int, kKinds>{});
 constexpr std::array<StepWriter, kKinds> timed_step_writers =
-    timed_step_writers_of(std::make_integer_sequence<int, kKinds>{});
+    step_writers_of<true>(std::make_integer_sequence<int, kKinds>{});
 
 void write_step_raw(TrackCompiler& ctx, int kind, int16_t diff, int32_t offset) {
   step_writers[kind](ctx, diff, offset);

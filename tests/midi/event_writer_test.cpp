@@ -37,19 +37,27 @@ TEST(Delta, EncodesEveryLengthOfQuantity) {
 }
 
 TEST(Delta, OutOfRangeStopsTheRunAndWritesNothing) {
-  for (int32_t d : {-1, -200, 268435456, INT32_MAX}) {
-    WriterFixture f;
-    put_delta(f.w, *f.fp, 5);
-    try {
-      put_delta(f.w, *f.fp, d);
-      ADD_FAILURE() << d << " was written";
-    } catch (const Reported& r) {
-      EXPECT_EQ(r.failure, MidiFailure::delta_out_of_range);
-      EXPECT_EQ(r.value, d);
+  // A delta alone, and a queued step's delta with its event in one claim.
+  using Put = void (*)(EventWriter&, int32_t);
+  const Put writers[] = {
+      [](EventWriter& w, int32_t d) { put_delta(w, *w.fp, d); },
+      [](EventWriter& w, int32_t d) { put_delta_kind_raw<kind_pan>(w, d, 64); },
+  };
+  for (Put put : writers) {
+    for (int32_t d : {-1, -200, 268435456, INT32_MAX}) {
+      WriterFixture f;
+      put_delta(f.w, *f.fp, 5);
+      try {
+        put(f.w, d);
+        ADD_FAILURE() << d << " was written";
+      } catch (const Reported& r) {
+        EXPECT_EQ(r.failure, MidiFailure::delta_out_of_range);
+        EXPECT_EQ(r.value, d);
+      }
+      EXPECT_EQ(f.bytes(), "05");
+      EXPECT_EQ(f.w.cur_step, 5);
+      EXPECT_EQ(f.w.last_delta_pos, 0);
     }
-    EXPECT_EQ(f.bytes(), "05");
-    EXPECT_EQ(f.w.cur_step, 5);
-    EXPECT_EQ(f.w.last_delta_pos, 0);
   }
 }
 
@@ -515,22 +523,6 @@ TEST(EventWriter, AStepsDeltaAndEventInOneClaimWriteWhatTheyWriteApart) {
         }
       }
     }
-  }
-}
-
-TEST(EventWriter, AStepsDeltaOutOfRangeWritesNothing) {
-  for (int32_t d : {-1, kMaxDeltaTime + 1}) {
-    WriterFixture f;
-    put_delta(f.w, *f.fp, 5);
-    try {
-      put_delta_kind_raw<kind_pan>(f.w, d, 64);
-      ADD_FAILURE() << d << " was written";
-    } catch (const Reported& r) {
-      EXPECT_EQ(r.failure, MidiFailure::delta_out_of_range);
-      EXPECT_EQ(r.value, d);
-    }
-    EXPECT_EQ(f.bytes(), "05");
-    EXPECT_EQ(f.w.cur_step, 5);
   }
 }
 
