@@ -11,10 +11,10 @@
 namespace kantel {
 
 // Each half of "BS" is a 7-bit number; one outside 0..127 moves the other.
-static void lint_halves(TrackCompiler& ctx, int16_t hi, int16_t lo) {
+static void lint_halves(Linter& lint, int16_t hi, int16_t lo) {
   const int16_t bend = clamp16(static_cast<int16_t>(hi * 128 + lo), 0, 16383);
-  lint_value(ctx, "BS", hi, 0, 127, bend / 128);
-  lint_value(ctx, "BS", lo, 0, 127, bend % 128);
+  lint_value(lint, "BS", hi, 0, 127, bend / 128);
+  lint_value(lint, "BS", lo, 0, 127, bend % 128);
 }
 
 // "BS" hi ["," lo]: the coarse part replaced or moved; the fine part too when
@@ -23,15 +23,15 @@ static int16_t bend_set(TrackCompiler& ctx, int16_t bend) {
   int16_t form;
   int16_t hi = static_cast<int16_t>(bend / 128);
   int16_t lo = static_cast<int16_t>(bend % 128);
-  int16_t n = read_given(ctx, form, err_bend_set_wrong);
+  int16_t n = read_given(ctx.numbers(), form, err_bend_set_wrong);
   hi = form == form_plain ? n : static_cast<int16_t>(hi + n);
-  if (skip_if(ctx, ',')) {
-    int16_t m = read_given(ctx, form, err_bend_set_wrong);
+  if (skip_if(ctx.reader, ',')) {
+    int16_t m = read_given(ctx.numbers(), form, err_bend_set_wrong);
     lo = form == form_plain ? m : static_cast<int16_t>(lo + m);
   } else {
     lo = 0;
   }
-  if (ctx.lint) lint_halves(ctx, hi, lo);
+  if (ctx.lint) lint_halves(*ctx.lint, hi, lo);
   return static_cast<int16_t>(hi * 128 + lo);
 }
 
@@ -45,10 +45,10 @@ static void bend_command(TrackCompiler& ctx, int letter) {
   if (letter == 'S') {
     moved = bend_set(ctx, bend);
   } else if (letter == 'W') {
-    int16_t n = read_given(ctx, form, err_command_bw_wrong);
+    int16_t n = read_given(ctx.numbers(), form, err_command_bw_wrong);
     moved = form == form_plain ? n : static_cast<int16_t>(bend + n);
   } else {  // "BB": semitone-sized steps whatever the sign
-    int16_t n = read_given(ctx, form, err_relative_bend_set_wrong);
+    int16_t n = read_given(ctx.numbers(), form, err_relative_bend_set_wrong);
     moved = static_cast<int16_t>(bend + n * 128);
   }
   bend = clamp16(moved, 0, 16383);
@@ -58,11 +58,11 @@ static void bend_command(TrackCompiler& ctx, int letter) {
 }
 
 static void bend_range(TrackCompiler& ctx) {
-  put_rpn(ctx.writer, 0, 0, data_byte(ctx, read_plain(ctx, err_bend_range_wrong), "BR"));
+  put_rpn(ctx.writer, 0, 0, data_byte(ctx.reader, read_plain(ctx.numbers(), err_bend_range_wrong), "BR"));
 }
 
 void cmd_bend_family(TrackCompiler& ctx) {
-  int16_t letter = get_char(ctx);
+  int16_t letter = get_char(ctx.reader);
   switch (letter) {
     case 'B':
     case 'S':
@@ -83,21 +83,21 @@ void cmd_bend_tilde(TrackCompiler& ctx) {
 
 void cmd_detune(TrackCompiler& ctx) {
   int16_t form;
-  int16_t n = read_given(ctx, form, err_detune_wrong);
+  int16_t n = read_given(ctx.numbers(), form, err_detune_wrong);
   const int16_t data = clamp16(static_cast<int16_t>(n + 64), 0, 127);
-  if (ctx.lint) lint_value(ctx, "D", n, -64, 63, data - 64);
+  if (ctx.lint) lint_value(*ctx.lint, "D", n, -64, 63, data - 64);
   put_rpn(ctx.writer, 0, 1, data);
 }
 
 void cmd_nrpn(TrackCompiler& ctx) {
-  int16_t msb = read_plain(ctx, err_nrpn_wrong);
-  expect_comma(ctx, err_nrpn_wrong);
-  int16_t lsb = read_plain(ctx, err_nrpn_wrong);
-  expect_comma(ctx, err_nrpn_wrong);
-  int16_t data = read_plain(ctx, err_nrpn_wrong);
-  if (peek_char(ctx) == ',') diag(ctx, err_nrpn_too_many_parameters);
-  put_nrpn(ctx.writer, data_byte(ctx, msb, "N"), data_byte(ctx, lsb, "N"),
-           data_byte(ctx, data, "N"));
+  int16_t msb = read_plain(ctx.numbers(), err_nrpn_wrong);
+  expect_comma(ctx.reader, err_nrpn_wrong);
+  int16_t lsb = read_plain(ctx.numbers(), err_nrpn_wrong);
+  expect_comma(ctx.reader, err_nrpn_wrong);
+  int16_t data = read_plain(ctx.numbers(), err_nrpn_wrong);
+  if (peek_char(ctx.reader) == ',') diag(ctx, err_nrpn_too_many_parameters);
+  put_nrpn(ctx.writer, data_byte(ctx.reader, msb, "N"), data_byte(ctx.reader, lsb, "N"),
+           data_byte(ctx.reader, data, "N"));
 }
 
 }  // namespace kantel

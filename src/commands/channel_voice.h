@@ -9,9 +9,9 @@
 namespace kantel {
 
 /// A level 0..127: plain, or relative to `current`; -1 when omitted.
-int16_t read_level(TrackCompiler& ctx, int16_t current);
+int16_t read_level(const NumberParts& parts, int16_t current);
 /// As read_level, but an omitted number keeps `current`.
-int16_t read_level_keep(TrackCompiler& ctx, int16_t current);
+int16_t read_level_keep(const NumberParts& parts, int16_t current);
 /// The level command of kind k ("v", "E", "p", "G", "TC", "TR"); `error` is
 /// raised when the number is missing (0: none, as for pan).
 void level_command(TrackCompiler& ctx, int kind, ErrorCode error);

@@ -121,10 +121,10 @@ static void close_block(TrackCompiler& ctx, Exclusive& sx) {
 // block. A block of a kind already open would lose the outer one's bytes or
 // checksum, so it is refused.
 static void open_block(TrackCompiler& ctx, Exclusive& sx) {
-  int c = peek_char(ctx);
+  int c = peek_char(ctx.reader);
   if (c == 'T' || c == 't' || c == 'N' || c == 'n') {
     if (sx.sx_enc_start != -1) diag(ctx, err_exclusive_wrong, "one encoding block at a time");
-    skip_char(ctx);
+    skip_char(ctx.reader);
     sx.sx_enc_start = count(sx);
     sx.sx_enc_mode = c == 'T' || c == 't' ? enc_seven_bit : enc_nibbles;
     return;
@@ -138,10 +138,10 @@ static void open_block(TrackCompiler& ctx, Exclusive& sx) {
 // "B" w "_": the width in bits of the next number, only in an encoding block.
 static void read_width(TrackCompiler& ctx, Exclusive& sx) {
   if (sx.sx_enc_start == -1) diag(ctx, err_exclusive_wrong, kWidthForm);
-  skip_char(ctx);
-  int digit = get_char(ctx);
+  skip_char(ctx.reader);
+  int digit = get_char(ctx.reader);
   if (digit < '1' || digit > '8') diag(ctx, err_exclusive_wrong, kWidthForm);
-  if (get_char(ctx) != '_') diag(ctx, err_exclusive_wrong, kWidthForm);
+  if (get_char(ctx.reader) != '_') diag(ctx, err_exclusive_wrong, kWidthForm);
   sx.sx_width = static_cast<int16_t>(digit - '0');
 }
 
@@ -149,7 +149,7 @@ static void read_width(TrackCompiler& ctx, Exclusive& sx) {
 // what may stand here when no number does.
 static void read_value(TrackCompiler& ctx, Exclusive& sx, const char* expected) {
   int16_t form;
-  int16_t value = read_given(ctx, form, err_exclusive_wrong, expected);
+  int16_t value = read_given(ctx.numbers(), form, err_exclusive_wrong, expected);
   if (form != form_plain && sx.sx_enc_start == -1)
     diag(ctx, err_exclusive_wrong, "a number without a sign, outside {T and {N");
   store_number(ctx, sx, value);
@@ -157,7 +157,7 @@ static void read_value(TrackCompiler& ctx, Exclusive& sx, const char* expected) 
 
 static void read_string_item(TrackCompiler& ctx, Exclusive& sx) {
   std::string sx_string;
-  if (read_string(ctx, sx_string, kExclusiveMax) == kExclusiveMax)
+  if (read_string(ctx.reader, sx_string, kExclusiveMax) == kExclusiveMax)
     diag(ctx, err_exclusive_wrong, kTooLong);
   for (char c : sx_string)
     append(ctx, sx, static_cast<uint8_t>(c));
@@ -183,10 +183,10 @@ void cmd_exclusive(TrackCompiler& ctx, bool with_header) {
   sx.sx_data.reserve(kExclusiveMax);
   read_value(ctx, sx, "a number first");  // the first item is always a number
   for (;;) {
-    if (skip_if(ctx, '}')) close_block(ctx, sx);
-    if (!skip_if(ctx, ',')) break;
-    if (skip_if(ctx, '{')) open_block(ctx, sx);
-    int c = peek_char(ctx);
+    if (skip_if(ctx.reader, '}')) close_block(ctx, sx);
+    if (!skip_if(ctx.reader, ',')) break;
+    if (skip_if(ctx.reader, '{')) open_block(ctx, sx);
+    int c = peek_char(ctx.reader);
     if (c == '"') {
       read_string_item(ctx, sx);
       continue;

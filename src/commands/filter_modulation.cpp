@@ -9,7 +9,7 @@
 namespace kantel {
 
 void cmd_filter(TrackCompiler& ctx) {
-  switch (get_char(ctx)) {
+  switch (get_char(ctx.reader)) {
     case 'C':
       return level_command(ctx, kind_cutoff, err_command_tc_wrong);
     case 'R':
@@ -26,10 +26,10 @@ static void modulation_on_off(TrackCompiler& ctx) {
   int16_t& level = ts.kind_value[kind_modulation];
   if (level == -1) level = kind_default[kind_modulation];
   int16_t old = level;
-  skip_char(ctx);
-  switch (get_char(ctx)) {
+  skip_char(ctx.reader);
+  switch (get_char(ctx.reader)) {
     case 'N':
-      level = data_byte(ctx, read_plain(ctx, err_modulation_on_wrong), "MON");
+      level = data_byte(ctx.reader, read_plain(ctx.numbers(), err_modulation_on_wrong), "MON");
       break;
     case 'F':
       level = 0;
@@ -44,12 +44,12 @@ static void modulation_on_off(TrackCompiler& ctx) {
 }
 
 void cmd_modulation(TrackCompiler& ctx) {
-  if (peek_char(ctx) == 'O') return modulation_on_off(ctx);
+  if (peek_char(ctx.reader) == 'O') return modulation_on_off(ctx);
   TrackState& ts = ctx.track_state;
   ts.kind_value[kind_modulation] = 0;
-  ts.mod_delay = read_plain(ctx, err_modulation_wrong);
-  expect_comma(ctx, err_modulation_wrong);
-  ts.mod_depth = read_plain(ctx, err_modulation_wrong);
+  ts.mod_delay = read_plain(ctx.numbers(), err_modulation_wrong);
+  expect_comma(ctx.reader, err_modulation_wrong);
+  ts.mod_depth = read_plain(ctx.numbers(), err_modulation_wrong);
   ts.mod_origin = ctx.prov.org.now;
 }
 

@@ -21,7 +21,7 @@ void skip(TrackCompiler& ctx) {
 
 // The number of a command that cannot do without one.
 int16_t required_number(TrackCompiler& ctx, ErrorCode error, int16_t& form) {
-  int16_t value = read_number(ctx, form);
+  int16_t value = read_number(ctx.numbers(), form);
   if (form == form_omitted) diag(ctx, error);
   return value;
 }
@@ -82,26 +82,26 @@ void cmd_key_signature(TrackCompiler& ctx) {
 
 void cmd_fixed_key(TrackCompiler& ctx) {
   int16_t form;
-  int16_t n = read_number(ctx, form);
+  int16_t n = read_number(ctx.numbers(), form);
   if (n < 0) diag(ctx, err_command_j_wrong);
   if (form != form_omitted) ctx.track_state.fixed_key = n;
 }
 
 void cmd_gate_ratio(TrackCompiler& ctx) {
   int16_t form;
-  int16_t n = read_number(ctx, form);
+  int16_t n = read_number(ctx.numbers(), form);
   if (n < 0 || n > 8) diag(ctx, err_command_q_wrong);
   if (form != form_omitted) ctx.track_state.gate_ratio = n;
 }
 
 void cmd_gate_cut(TrackCompiler& ctx) {
   int16_t form;
-  int16_t cut = read_number(ctx, form);
+  int16_t cut = read_number(ctx.numbers(), form);
   if (form != form_omitted) ctx.track_state.gate_cut = cut;
   if (peek(ctx) != ',') return;
   skip(ctx);
   // Only a plain second value sets the minimum (and so ends rhythm mode).
-  int16_t min = read_number(ctx, form);
+  int16_t min = read_number(ctx.numbers(), form);
   if (form == form_plain) ctx.track_state.gate_min = min;
 }
 
@@ -129,7 +129,7 @@ void cmd_variables(TrackCompiler& ctx) {
     if (peek(ctx) != '=') diag(ctx, err_command_z_wrong);
     skip(ctx);
     int16_t form;
-    ctx.track_state.zvar[n] = read_number(ctx, form);
+    ctx.track_state.zvar[n] = read_number(ctx.numbers(), form);
     int c = peek(ctx);
     if (c == '}') {
       skip(ctx);

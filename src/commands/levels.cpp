@@ -10,17 +10,17 @@
 
 namespace kantel {
 
-int16_t read_level(TrackCompiler& ctx, int16_t current) {
+int16_t read_level(const NumberParts& parts, int16_t current) {
   int16_t form;
-  int16_t value = read_number(ctx, form);
+  int16_t value = read_number(parts, form);
   if (form == form_omitted) return -1;
   if (form != form_plain) value = static_cast<int16_t>(current + value);
-  if (ctx.lint) lint_level(ctx, value);
+  if (parts.lint) lint_level(*parts.lint, value);
   return clamp16(value, 0, 127);
 }
 
-int16_t read_level_keep(TrackCompiler& ctx, int16_t current) {
-  int16_t level = read_level(ctx, current);
+int16_t read_level_keep(const NumberParts& parts, int16_t current) {
+  int16_t level = read_level(parts, current);
   return level == -1 ? current : level;
 }
 
@@ -28,7 +28,7 @@ void level_command(TrackCompiler& ctx, int kind, ErrorCode error) {
   int16_t& level = ctx.track_state.kind_value[kind];
   if (level == -1) level = kind_default[kind];
   int16_t old = level;
-  level = read_level(ctx, old);
+  level = read_level(ctx.numbers(), old);
   if (level == -1) {
     if (error != err_none) diag(ctx, error);
     level = 2;  // a pan without a number
@@ -49,21 +49,21 @@ void cmd_volume(TrackCompiler& ctx) {
 }
 
 void cmd_expression(TrackCompiler& ctx) {
-  if (skip_if(ctx, 'E')) return cmd_exclusive(ctx, false);
-  if (skip_if(ctx, 'X')) return cmd_exclusive(ctx, true);
+  if (skip_if(ctx.reader, 'E')) return cmd_exclusive(ctx, false);
+  if (skip_if(ctx.reader, 'X')) return cmd_exclusive(ctx, true);
   level_command(ctx, kind_expression, err_expression_wrong);
 }
 
 void cmd_pan(TrackCompiler& ctx) {
   level_command(ctx, kind_pan, err_none);
   TrackState& ts = ctx.track_state;
-  if (!skip_if(ctx, ',')) {
+  if (!skip_if(ctx.reader, ',')) {
     ts.pan_step = 0;
     return;
   }
   int16_t form;
-  ts.pan_step = read_number(ctx, form);
-  if (skip_if(ctx, ',')) ts.pan_bounce = read_number(ctx, form);
+  ts.pan_step = read_number(ctx.numbers(), form);
+  if (skip_if(ctx.reader, ',')) ts.pan_bounce = read_number(ctx.numbers(), form);
 }
 
 void cmd_pressure(TrackCompiler& ctx) {

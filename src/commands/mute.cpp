@@ -28,7 +28,7 @@ static void restore_sound(TrackCompiler& ctx) {
 
 void cmd_mute(TrackCompiler& ctx) {
   int16_t form;
-  int16_t n = read_number(ctx, form);
+  int16_t n = read_number(ctx.numbers(), form);
   if (form == form_omitted) {
     n = static_cast<int16_t>(ctx.writer.mute ^ 1);
   } else if (n != 0 && n != 1) {

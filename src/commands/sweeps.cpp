@@ -47,22 +47,22 @@ constexpr PathErrors envelope_errors{err_command_f_wrong, err_filter_argument_wr
 constexpr ErrorCode lfo_wrong = err_command_i_wrong;
 constexpr ErrorCode lfo_range = err_command_i_argument_wrong;
 
-const KindLetter& read_kind(TrackCompiler& ctx, ErrorCode code) {
-  const int16_t ch = next_char(ctx.reader, nc_get);
+const KindLetter& read_kind(TrackReader& reader, ErrorCode code) {
+  const int16_t ch = next_char(reader, nc_get);
   for (const KindLetter& kl : kind_letters)
     if (kl.letter == ch) return kl;
-  diag(ctx, code);
+  diag(reader, code);
 }
 
-int16_t read_required(TrackCompiler& ctx, ErrorCode code) {
+int16_t read_required(const NumberParts& parts, ErrorCode code) {
   int16_t form = 0;
-  const int16_t value = read_number(ctx, form);
-  if (form == form_omitted) diag(ctx, code);
+  const int16_t value = read_number(parts, form);
+  if (form == form_omitted) diag(parts.reader, code);
   return value;
 }
 
-void expect_comma(TrackCompiler& ctx, ErrorCode code) {
-  if (next_char(ctx.reader, nc_get) != ',') diag(ctx, code);
+void expect_comma(TrackReader& reader, ErrorCode code) {
+  if (next_char(reader, nc_get) != ',') diag(reader, code);
 }
 
 int16_t scaled(int16_t value, int16_t multiplier) {
@@ -72,17 +72,17 @@ int16_t scaled(int16_t value, int16_t multiplier) {
 // "," start "," len1 "," chg1 ["," len2 "," chg2 ...] after the interval.
 // Returns the total of the stage lengths.
 int32_t read_path(TrackCompiler& ctx, PathTable& path, int16_t multiplier, ErrorCode code) {
-  expect_comma(ctx, code);
-  path[path_start] = scaled(read_required(ctx, code), multiplier);
-  expect_comma(ctx, code);
+  expect_comma(ctx.reader, code);
+  path[path_start] = scaled(read_required(ctx.numbers(), code), multiplier);
+  expect_comma(ctx.reader, code);
   int32_t total = 0;
   int stages = 0;
   for (;;) {
-    const int16_t length = read_length(ctx);
+    const int16_t length = read_length(ctx.numbers());
     path[path_length(stages)] = length;
     total += length;
-    expect_comma(ctx, code);
-    path[path_change(stages)] = scaled(read_required(ctx, code), multiplier);
+    expect_comma(ctx.reader, code);
+    path[path_change(stages)] = scaled(read_required(ctx.numbers(), code), multiplier);
     ++stages;
     if (next_char(ctx.reader, nc_peek) != ',') break;
     if (stages == kMaxStages) diag(ctx, code);
@@ -103,9 +103,9 @@ void restore_level(TrackCompiler& ctx, int kind) {
 }  // namespace
 
 void cmd_sweep(TrackCompiler& ctx) {
-  const KindLetter& kl = read_kind(ctx, sweep_errors.letter);
+  const KindLetter& kl = read_kind(ctx.reader, sweep_errors.letter);
   int16_t form = 0;
-  const int16_t interval = read_number(ctx, form);
+  const int16_t interval = read_number(ctx.numbers(), form);
   if (form == form_omitted || interval <= 0) diag(ctx, sweep_errors.arg);
   PathTable path = ctx.sweeps.sweep_table[kl.kind];
   path[path_interval] = interval;
@@ -115,9 +115,9 @@ void cmd_sweep(TrackCompiler& ctx) {
 }
 
 void cmd_envelope(TrackCompiler& ctx) {
-  const KindLetter& kl = read_kind(ctx, envelope_errors.letter);
+  const KindLetter& kl = read_kind(ctx.reader, envelope_errors.letter);
   int16_t form = 0;
-  const int16_t interval = read_number(ctx, form);
+  const int16_t interval = read_number(ctx.numbers(), form);
   if (form == form_omitted || interval < 0) diag(ctx, envelope_errors.arg);
   PathTable& stored = ctx.sweeps.envelope_table[kl.kind];
   if (interval == 0) {
@@ -134,11 +134,11 @@ void cmd_envelope(TrackCompiler& ctx) {
 }
 
 void cmd_lfo(TrackCompiler& ctx) {
-  const KindLetter& kl = read_kind(ctx, lfo_wrong);
+  const KindLetter& kl = read_kind(ctx.reader, lfo_wrong);
   LfoTable values{};
   int count = 0;
   for (;;) {
-    values[count++] = read_required(ctx, lfo_wrong);
+    values[count++] = read_required(ctx.numbers(), lfo_wrong);
     if (next_char(ctx.reader, nc_peek) != ',') break;
     if (count == static_cast<int>(values.size())) diag(ctx, lfo_wrong);
     next_char(ctx.reader, nc_skip);

@@ -19,7 +19,7 @@ bool take(TrackCompiler& ctx, int c) {
 
 int16_t read_beat_number(TrackCompiler& ctx) {
   int16_t form;
-  int16_t n = read_number(ctx, form);
+  int16_t n = read_number(ctx.numbers(), form);
   if (form != form_plain) diag(ctx, err_beat_wrong);
   return n;
 }
@@ -38,7 +38,7 @@ void cmd_tempo(TrackCompiler& ctx) {
   } else {
     bool push = take(ctx, '(');
     int16_t form;
-    value = read_number(ctx, form);
+    value = read_number(ctx.numbers(), form);
     if (push) kind = cond_push;
     if (form == form_omitted && !push) diag(ctx, err_tempo_wrong);
     if (form == form_plain && value == 0) diag(ctx, err_tempo_wrong);
@@ -52,7 +52,7 @@ void cmd_beat(TrackCompiler& ctx) {
   int16_t numerator = read_beat_number(ctx);
   if (!take(ctx, ',')) diag(ctx, err_beat_wrong);
   int16_t denominator = read_beat_number(ctx);
-  if (ctx.lint) lint_meter(ctx, numerator, denominator);
+  if (ctx.lint) lint_meter(*ctx.lint, numerator, denominator);
   // Both share one 16-bit value; what does not fit wraps.
   auto packed = static_cast<int16_t>(numerator * 100 + denominator);
   cond_append(ctx.conductor, cond_time_signature, packed, ctx.writer.cur_step);

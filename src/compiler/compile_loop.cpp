@@ -107,13 +107,13 @@ int compile_track(TrackCompiler& ctx) {
        c = next_char(ctx.reader, nc_get)) {
     check_limits(ctx);
     command_begins(ctx);
-    if (ctx.lint) lint_command(ctx);
+    if (ctx.lint) lint_command(*ctx.lint);
     dispatch(ctx, c);
   }
   next_char(ctx.reader, nc_reset);
-  if (ctx.lint) lint_track_end(ctx);
+  if (ctx.lint) lint_track_end(*ctx.lint);
   end_of_track_line(ctx);
-  if (ctx.reader.state.loop_depth != 0) loop_end_missing(ctx);
+  if (ctx.reader.state.loop_depth != 0) loop_end_missing(ctx.messages);
   // What the track's end releases keeps the origin of the note it ends.
   release_held(ctx);
   release_queued(ctx);

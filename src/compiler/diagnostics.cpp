@@ -4,7 +4,7 @@
 #include "base/limits.h"
 #include "base/run_messages.h"
 #include "compiler/message_table.h"
-#include "compiler/positions.h"
+#include "reader/source_position.h"
 
 namespace kantel {
 
@@ -64,8 +64,8 @@ std::string with_hint(std::string text, std::string_view piece) {
 
 }  // namespace
 
-std::string error_text(const TrackCompiler& ctx, ErrorCode code, std::string_view piece) {
-  std::string text = worded(error_table[code], limit_value(ctx.run.limits, code), piece);
+std::string error_text(const Limits& limits, ErrorCode code, std::string_view piece) {
+  std::string text = worded(error_table[code], limit_value(limits, code), piece);
   return code == err_cannot_interpret ? with_hint(std::move(text), piece) : text;
 }
 
@@ -89,9 +89,9 @@ static int32_t exact_line(const MessageAt& at) {
   return at.column_line ? at.column_line : at.line;
 }
 
-static bool in_file(const TrackCompiler& ctx, const MessageAt& at, const SourcePos& p) {
-  const std::string& file = at.include ? *at.include : ctx.run.source_name;
-  return p.known() && ctx.run.source_map->files[p.file] == file;
+static bool in_file(const Messages& m, const MessageAt& at, const SourcePos& p) {
+  const std::string& file = at.include ? *at.include : m.run.source_name;
+  return p.known() && m.run.source_map->files[p.file] == file;
 }
 
 // The column of the first of `candidates` that stands on the line a message
@@ -99,16 +99,16 @@ static bool in_file(const TrackCompiler& ctx, const MessageAt& at, const SourceP
 // line. A logical line joined from continued lines is named by its first
 // line; the character taken `last`, on a later one, gives its own line too.
 // Nothing changes when no positions are kept.
-static void place_column(const TrackCompiler& ctx, MessageAt& at, const SourcePos& last,
+static void place_column(const Messages& m, MessageAt& at, const SourcePos& last,
                          std::initializer_list<SourcePos> candidates) {
-  if (!ctx.run.source_map) return;
+  if (!m.run.source_map) return;
   for (const SourcePos& p : candidates) {
-    if (in_file(ctx, at, p) && p.line == at.line) {
+    if (in_file(m, at, p) && p.line == at.line) {
       at.column = p.column;
       return;
     }
   }
-  if (in_file(ctx, at, last) && last.line > at.line) {
+  if (in_file(m, at, last) && last.line > at.line) {
     at.column = last.column;
     at.column_line = last.line;
   }
@@ -118,19 +118,19 @@ static void place_column(const TrackCompiler& ctx, MessageAt& at, const SourcePo
 // later line) at the character it examined last: the one it got, or the one
 // a peek left next; in a macro's text at the call. The stream's own messages
 // point at the byte it took last, else the one it reads next.
-static void place_message(const TrackCompiler& ctx, MessageAt& at, bool in_command) {
-  const auto next = static_cast<uint32_t>(mf_pos(ctx.reader.text.bytes));
-  const SourcePos ahead = stream_position(ctx.reader).pos;
+static void place_message(const Messages& m, MessageAt& at, bool in_command) {
+  const auto next = static_cast<uint32_t>(mf_pos(m.reader.text.bytes));
+  const SourcePos ahead = stream_position(m.reader).pos;
   if (in_command) {
-    const SourceRef cmd = command_position(ctx), got = got_position(ctx.reader);
-    return place_column(ctx, at, got.pos, {cmd.pos, cmd.call, got.pos, got.call, ahead});
+    const SourceRef cmd = resolve(m.run, m.cmd_ref), got = got_position(m.reader);
+    return place_column(m, at, got.pos, {cmd.pos, cmd.call, got.pos, got.call, ahead});
   }
-  const SourcePos taken = next > 0 ? resolve(ctx.run, {next - 1, kNoOffset}).pos : SourcePos{};
-  place_column(ctx, at, taken, {taken, ahead});
+  const SourcePos taken = next > 0 ? resolve(m.run, {next - 1, kNoOffset}).pos : SourcePos{};
+  place_column(m, at, taken, {taken, ahead});
 }
 
-static MessageAt message_at(const TrackCompiler& ctx) {
-  const ReaderState& state = ctx.reader.state;
+static MessageAt message_at(const Messages& m) {
+  const ReaderState& state = m.reader.state;
   int32_t line = state.line_no;
   const std::optional<std::string>* marker = &state.marker_file;
   const bool in_command = !state.in_stream && state.got_any;
@@ -141,7 +141,7 @@ static MessageAt message_at(const TrackCompiler& ctx) {
     line = line + state.marker_line - state.marker_at - 1;
   }
   MessageAt at{line, *marker && !(*marker)->empty() ? &**marker : nullptr};
-  place_message(ctx, at, in_command);
+  place_message(m, at, in_command);
   return at;
 }
 
@@ -149,85 +149,86 @@ static MessageAt message_at(const TrackCompiler& ctx) {
 // file's name, into the console text; or the message in the GNU form, the
 // source named too, onto the error stream. The column shows in the console
 // form only where asked: the older messages never had one.
-static void add_message(TrackCompiler& ctx, bool warning, Code code, const std::string& text,
+static void add_message(Messages& m, bool warning, Code code, const std::string& text,
                         const MessageAt& at, bool show_column) {
-  const std::string& file = at.include ? *at.include : ctx.run.source_name;
-  if (!report(ctx.run, warning, code, text, file, exact_line(at), at.column)) return;
-  ctx.run.msg_buf += warning ? "Warning: " : "ERROR!  ";
-  ctx.run.msg_buf += text;
+  const std::string& file = at.include ? *at.include : m.run.source_name;
+  if (!report(m.run, warning, code, text, file, exact_line(at), at.column)) return;
+  std::string& out = m.run.msg_buf;
+  out += warning ? "Warning: " : "ERROR!  ";
+  out += text;
   // The older messages keep the line they always named.
-  ctx.run.msg_buf += " in line " + std::to_string(show_column ? exact_line(at) : at.line);
-  if (show_column && at.column > 0) ctx.run.msg_buf += ", column " + std::to_string(at.column);
-  ctx.run.msg_buf += ".";
-  if (at.include) ctx.run.msg_buf += " <" + *at.include + ">";
-  ctx.run.msg_buf += "\n";
+  out += " in line " + std::to_string(show_column ? exact_line(at) : at.line);
+  if (show_column && at.column > 0) out += ", column " + std::to_string(at.column);
+  out += ".";
+  if (at.include) out += " <" + *at.include + ">";
+  out += "\n";
 }
 
 // Counts a warning; false past the limit, where the run goes on quietly
 // instead of flooding the console (a warning inside a loop repeats with
 // every pass).
-static bool count_warning(TrackCompiler& ctx) {
-  return ++ctx.warnings <= ctx.run.limits.warnings;
+static bool count_warning(Messages& m) {
+  return ++m.warnings <= m.run.limits.warnings;
 }
 
 // After a warning: the notice at the limit, and the console text printed.
-static void end_warning(TrackCompiler& ctx) {
-  if (ctx.warnings == ctx.run.limits.warnings)
-    add_run_message(ctx.run, Code::warnings_not_shown,
-                    "Warning: " + std::to_string(ctx.warnings) + " warnings; no more are shown\n");
+static void end_warning(Messages& m) {
+  if (m.warnings == m.run.limits.warnings)
+    add_run_message(m.run, Code::warnings_not_shown,
+                    "Warning: " + std::to_string(m.warnings) + " warnings; no more are shown\n");
   // The GNU form leaves the track's line whole on the console.
-  if (ctx.run.message_format == MessageFormat::console) flush_msg(ctx.run);
+  if (m.run.message_format == MessageFormat::console) flush_msg(m.run);
 }
 
-SourceSpot command_spot(const TrackCompiler& ctx) {
-  const MessageAt at = message_at(ctx);
+SourceSpot command_spot(const Messages& m) {
+  const MessageAt at = message_at(m);
   return {at.include ? *at.include : std::string(), exact_line(at), at.column};
 }
 
-BarPlace bar_place(const TrackCompiler& ctx, const BarRead& bar) {
-  const std::optional<std::string>& marker = ctx.reader.state.pass_markers[bar.marker];
+BarPlace bar_place(const Messages& m, const BarRead& bar) {
+  const std::optional<std::string>& marker = m.reader.state.pass_markers[bar.marker];
   MessageAt at{bar.line, marker && !marker->empty() ? &*marker : nullptr};
-  const SourceRef ref = resolve(ctx.run, bar.ref);
-  place_column(ctx, at, ref.pos, {ref.pos, ref.call});
+  const SourceRef ref = resolve(m.run, bar.ref);
+  place_column(m, at, ref.pos, {ref.pos, ref.call});
   return {at.include, exact_line(at), at.column};
 }
 
-void lint_warning(TrackCompiler& ctx, Code code, const std::string& text, const SourceSpot& at) {
-  if (!count_warning(ctx)) return;
-  add_message(ctx, true, code, text, {at.line, at.file.empty() ? nullptr : &at.file, at.column},
+void lint_warning(Messages& m, Code code, const std::string& text, const SourceSpot& at) {
+  if (!count_warning(m)) return;
+  add_message(m, true, code, text, {at.line, at.file.empty() ? nullptr : &at.file, at.column},
               true);
-  end_warning(ctx);
+  end_warning(m);
 }
 
-void TrackCompiler::report_error(ErrorCode code, std::string_view piece) {
-  add_message(*this, false, code_of(code), error_text(*this, code, piece), message_at(*this),
+void report_error(Messages& m, ErrorCode code, std::string_view piece) {
+  add_message(m, false, code_of(code), error_text(m.run.limits, code, piece), message_at(m),
               false);
-  fatal(run);
+  fatal(m.run);
 }
 
-void TrackCompiler::report_warning(WarningCode code, std::string_view piece) {
-  if (!count_warning(*this)) return;
+void report_warning(Messages& m, WarningCode code, std::string_view piece) {
+  if (!count_warning(m)) return;
   // Under "--lint" every warning gives its column, as the lint warnings do.
-  add_message(*this, true, code_of(code), warning_text(code, piece), message_at(*this),
-              lint != nullptr);
-  end_warning(*this);
+  add_message(m, true, code_of(code), warning_text(code, piece), message_at(m), m.all_columns);
+  end_warning(m);
 }
 
-void loop_end_missing(TrackCompiler& ctx) {
+void loop_end_missing(Messages& m) {
   // The innermost loop still open: its "[" is what the "]" is missing for.
-  const LoopEntry& loop = ctx.reader.state.loop_stack[ctx.reader.state.loop_depth - 1];
-  const std::optional<std::string>& marker = ctx.reader.state.pass_markers[loop.marker];
+  const ReaderState& state = m.reader.state;
+  const LoopEntry& loop = state.loop_stack[state.loop_depth - 1];
+  const std::optional<std::string>& marker = state.pass_markers[loop.marker];
   const int32_t line = loop.line + (marker ? loop.marker_line - loop.marker_at - 1 : 0);
   MessageAt at{line, marker && !marker->empty() ? &*marker : nullptr};
-  const SourceRef bracket = resolve(ctx.run, {static_cast<uint32_t>(loop.pos - 1), kNoOffset});
-  place_column(ctx, at, bracket.pos, {bracket.pos});
-  add_message(ctx, false, code_of(err_loop_end_missing), error_text(ctx, err_loop_end_missing), at,
-              false);
-  fatal(ctx.run);
+  const SourceRef bracket = resolve(m.run, {static_cast<uint32_t>(loop.pos - 1), kNoOffset});
+  place_column(m, at, bracket.pos, {bracket.pos});
+  add_message(m, false, code_of(err_loop_end_missing),
+              error_text(m.run.limits, err_loop_end_missing), at, false);
+  fatal(m.run);
 }
 
-void diag_clamped(TrackCompiler& ctx, const char* command) {
-  diag_warn(ctx, warn_data_clamped, command);
+void diag_clamped(TrackReader& reader, const char* command) {
+  diag_warn(reader, warn_data_clamped, command);
 }
 
 }  // namespace kantel

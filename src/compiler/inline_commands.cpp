@@ -30,7 +30,7 @@ void append_msg(TrackCompiler& ctx, const std::string& text) {
 }
 
 void cmd_default_length(TrackCompiler& ctx) {
-  ctx.track_state.def_length = read_length(ctx);
+  ctx.track_state.def_length = read_length(ctx.numbers());
 }
 void cmd_octave_down(TrackCompiler& ctx) {
   move_octave(ctx, -1);

@@ -9,6 +9,7 @@
 #include "base/diag_codes.h"
 #include "compiler/diagnostics.h"
 #include "compiler/note_key.h"
+#include "compiler/track_compiler.h"
 #include "midi/conductor.h"
 
 namespace kantel {
@@ -61,18 +62,18 @@ std::string num(int64_t n) {
 
 // Once per code and spot: a loop's later passes over the same text add
 // nothing to what its first pass said.
-void warn(TrackCompiler& ctx, int code, const SourceSpot& at,
+void warn(Linter& lint, int code, const SourceSpot& at,
           std::initializer_list<std::string> values) {
   // Past the limit nothing is shown, and nothing need be remembered.
-  if (ctx.warnings >= ctx.run.limits.warnings) return;
-  if (!ctx.lint->given.emplace(code, at.file, at.line, at.column).second) return;
-  lint_warning(ctx, code_of(static_cast<LintCode>(code)), lint_text(code, values), at);
+  if (lint.messages.warnings >= lint.messages.run.limits.warnings) return;
+  if (!lint.state.given.emplace(code, at.file, at.line, at.column).second) return;
+  lint_warning(lint.messages, code_of(static_cast<LintCode>(code)), lint_text(code, values), at);
 }
 
-std::string track_name(const TrackCompiler& ctx) {
+std::string track_name(const TrackReader& reader) {
   std::string name =
-      ctx.reader.cur_digit ? std::string(1, static_cast<char>('0' + ctx.reader.cur_digit)) : "";
-  return name + static_cast<char>('A' + ctx.reader.cur_letter);
+      reader.cur_digit ? std::string(1, static_cast<char>('0' + reader.cur_digit)) : "";
+  return name + static_cast<char>('A' + reader.cur_letter);
 }
 
 // The meter as the file holds it: the numerator byte and the power of two
@@ -87,74 +88,76 @@ Meter written_meter(int16_t packed) {
           1 << (log2_floor(static_cast<int16_t>(packed % 100)) & 0x1F)};
 }
 
-int32_t bar_file(LintState& lint, const std::string* name) {
+int32_t bar_file(LintState& gathered, const std::string* name) {
   if (name == nullptr) return 0;
   auto [it, added] =
-      lint.bar_file_index.try_emplace(*name, static_cast<int32_t>(lint.bar_files.size()));
-  if (added) lint.bar_files.push_back(*name);
+      gathered.bar_file_index.try_emplace(*name, static_cast<int32_t>(gathered.bar_files.size()));
+  if (added) gathered.bar_files.push_back(*name);
   return it->second;
 }
 
 // The bar lines passed since the last command, at the current step. One
 // passed again at the step it was kept at would be checked alike: time only
 // moves on in a track, so those kept at the current step are all to compare.
-void take_bars(TrackCompiler& ctx) {
-  LintState& lint = *ctx.lint;
-  if (lint.bars_step != ctx.writer.cur_step) {
-    lint.bars_step = ctx.writer.cur_step;
-    lint.bars_at_step.clear();
+void take_bars(Linter& lint) {
+  LintState& gathered = lint.state;
+  const int32_t step = lint.writer.cur_step;
+  if (gathered.bars_step != step) {
+    gathered.bars_step = step;
+    gathered.bars_at_step.clear();
   }
-  for (const BarRead& b : lint.bars_read) {
-    if (!lint.bars_at_step.insert(b).second) continue;
-    const BarPlace at = bar_place(ctx, b);
-    const LintBar bar{ctx.writer.cur_step, bar_file(lint, at.file), at.line, at.column};
-    if (lint.bars.size() < ctx.run.limits.lint_bars) {
-      lint.bars.push_back(bar);
-    } else if (!lint.bars_full) {
-      lint.bars_full = true;
-      warn(ctx, lint_bars_not_checked, {lint.bar_files[bar.file], bar.line, bar.column},
-           {num(bar.step), num(static_cast<int64_t>(ctx.run.limits.lint_bars))});
+  const size_t keep = lint.messages.run.limits.lint_bars;
+  for (const BarRead& b : gathered.bars_read) {
+    if (!gathered.bars_at_step.insert(b).second) continue;
+    const BarPlace at = bar_place(lint.messages, b);
+    const LintBar bar{step, bar_file(gathered, at.file), at.line, at.column};
+    if (gathered.bars.size() < keep) {
+      gathered.bars.push_back(bar);
+    } else if (!gathered.bars_full) {
+      gathered.bars_full = true;
+      warn(lint, lint_bars_not_checked, {gathered.bar_files[bar.file], bar.line, bar.column},
+           {num(bar.step), num(static_cast<int64_t>(keep))});
     }
   }
-  lint.bars_read.clear();
-  ctx.reader.state.bars_seen.clear();
+  gathered.bars_read.clear();
+  lint.reader.state.bars_seen.clear();
 }
 
 // Bar lines against the meter in force at their step: the last time
 // signature at or before it (4/4 before the first), whose bars count from
 // where it starts.
-void check_bars(TrackCompiler& ctx) {
-  LintState& lint = *ctx.lint;
-  std::stable_sort(lint.meters.begin(), lint.meters.end(),
+void check_bars(Linter& lint) {
+  LintState& gathered = lint.state;
+  std::stable_sort(gathered.meters.begin(), gathered.meters.end(),
                    [](const LintMeter& a, const LintMeter& b) { return a.step < b.step; });
-  const int64_t whole = 4 * int64_t{ctx.dir.timebase};
-  for (const LintBar& bar : lint.bars) {
+  const int64_t whole = 4 * int64_t{lint.dir.timebase};
+  for (const LintBar& bar : gathered.bars) {
     const auto after =
-        std::upper_bound(lint.meters.begin(), lint.meters.end(), bar.step,
+        std::upper_bound(gathered.meters.begin(), gathered.meters.end(), bar.step,
                          [](int32_t step, const LintMeter& m) { return step < m.step; });
-    const LintMeter in_force = after == lint.meters.begin() ? LintMeter{0, 404} : after[-1];
+    const LintMeter in_force = after == gathered.meters.begin() ? LintMeter{0, 404} : after[-1];
     const Meter m = written_meter(in_force.packed);
     if (m.numerator == 0 || bar.step < in_force.step) continue;
     // In steps times the denominator, so that bars of fractional steps count.
     const int64_t bar_length = whole * m.numerator;
     const int64_t into = (int64_t{bar.step} - in_force.step) * m.denominator % bar_length;
     if (into == 0) continue;
-    warn(ctx, lint_bar_off_beat, {lint.bar_files[bar.file], bar.line, bar.column},
+    warn(lint, lint_bar_off_beat, {gathered.bar_files[bar.file], bar.line, bar.column},
          {num(bar.step), num(into / m.denominator), num(m.numerator), num(m.denominator)});
   }
 }
 
 // Tracks that end before the longest one; tracks of no steps (tempo,
 // meter or setup only) are left out.
-void check_track_ends(TrackCompiler& ctx) {
-  const std::vector<LintTrack>& tracks = ctx.lint->tracks;
+void check_track_ends(Linter& lint) {
+  const std::vector<LintTrack>& tracks = lint.state.tracks;
   const auto longest =
       std::max_element(tracks.begin(), tracks.end(),
                        [](const LintTrack& a, const LintTrack& b) { return a.step < b.step; });
   if (longest == tracks.end()) return;
   for (const LintTrack& t : tracks) {
     if (t.step == 0 || t.step == longest->step) continue;
-    warn(ctx, lint_track_ends_early, t.at,
+    warn(lint, lint_track_ends_early, t.at,
          {t.name, num(t.step), num(longest->step - t.step), longest->name, num(longest->step)});
   }
 }
@@ -162,20 +165,20 @@ void check_track_ends(TrackCompiler& ctx) {
 // The first track to set a program on a channel owns it; a later track that
 // sets on that channel a program the owner never sets is warned about once
 // per channel, at its first such "@".
-void check_programs(TrackCompiler& ctx) {
-  const LintState& lint = *ctx.lint;
+void check_programs(Linter& lint) {
+  const LintState& gathered = lint.state;
   std::map<int16_t, const LintProgram*> owner;               // by channel
   std::set<std::pair<int16_t, int16_t>> owner_sets, warned;  // (channel, program), (track, channel)
-  for (const LintProgram& p : lint.programs) {
+  for (const LintProgram& p : gathered.programs) {
     auto [it, first] = owner.emplace(p.channel, &p);
     if (first || it->second->track == p.track) owner_sets.emplace(p.channel, p.program);
   }
-  for (const LintProgram& p : lint.programs) {
+  for (const LintProgram& p : gathered.programs) {
     const LintProgram& o = *owner.at(p.channel);
     if (o.track == p.track || owner_sets.count({p.channel, p.program})) continue;
     if (!warned.emplace(p.track, p.channel).second) continue;
-    warn(ctx, lint_program_differs, p.at,
-         {lint.names[p.track], num(p.program), num(p.channel + 1), lint.names[o.track],
+    warn(lint, lint_program_differs, p.at,
+         {gathered.names[p.track], num(p.program), num(p.channel + 1), gathered.names[o.track],
           num(o.program)});
   }
 }
@@ -183,83 +186,89 @@ void check_programs(TrackCompiler& ctx) {
 }  // namespace
 
 void start_lint(TrackCompiler& ctx) {
-  ctx.lint = std::make_unique<LintState>();
-  ctx.lint->names.assign(1, "");
-  ctx.lint->bar_files.assign(1, "");
-  ctx.reader.state.bars_read = &ctx.lint->bars_read;
+  ctx.lint = std::make_unique<Linter>(ctx.messages, ctx.reader, ctx.writer, ctx.track_state, ctx.opt,
+                                      ctx.dir, ctx.ntracks);
+  LintState& gathered = ctx.lint->state;
+  gathered.names.assign(1, "");
+  gathered.bar_files.assign(1, "");
+  ctx.reader.state.bars_read = &gathered.bars_read;
+  ctx.messages.all_columns = true;
   // The checks of keys and bar lines sit on the general note path, which
   // writes the same bytes.
   ctx.shortcuts = false;
 }
 
-void lint_key(TrackCompiler& ctx, int32_t key) {
+void lint_key(Linter& lint, int32_t key) {
   if (key >= 0 && key <= 127) return;
-  const std::pair<int32_t, int16_t> setting{key_base(ctx), ctx.track_state.fixed_key};
-  if (ctx.lint->key_warned == setting) return;
-  ctx.lint->key_warned = setting;
-  warn(ctx, lint_key_clamped, command_spot(ctx), {num(key), num(std::clamp(key, 0, 127))});
+  const std::pair<int32_t, int16_t> setting{key_base(lint.track, lint.opt), lint.track.fixed_key};
+  if (lint.state.key_warned == setting) return;
+  lint.state.key_warned = setting;
+  warn(lint, lint_key_clamped, command_spot(lint.messages),
+       {num(key), num(std::clamp(key, 0, 127))});
 }
 
-void lint_channel(TrackCompiler& ctx, int16_t n) {
+void lint_channel(Linter& lint, int16_t n) {
   if (n >= 1 && n <= 16) return;
-  warn(ctx, lint_channel_wrapped, command_spot(ctx), {num(n), num(ctx.writer.channel + 1)});
+  warn(lint, lint_channel_wrapped, command_spot(lint.messages),
+       {num(n), num(lint.writer.channel + 1)});
 }
 
-void lint_meter(TrackCompiler& ctx, int16_t numerator, int16_t denominator) {
+void lint_meter(Linter& lint, int16_t numerator, int16_t denominator) {
   const auto packed = static_cast<int16_t>(numerator * 100 + denominator);
-  ctx.lint->meters.push_back({ctx.writer.cur_step, packed});
+  lint.state.meters.push_back({lint.writer.cur_step, packed});
   const Meter m = written_meter(packed);
   if (m.numerator == numerator && m.denominator == denominator) return;
-  warn(ctx, lint_meter_not_written, command_spot(ctx),
+  warn(lint, lint_meter_not_written, command_spot(lint.messages),
        {num(numerator), num(denominator), num(m.numerator), num(m.denominator)});
 }
 
-void lint_level(TrackCompiler& ctx, int16_t value) {
+void lint_level(Linter& lint, int16_t value) {
   if (value >= 0 && value <= 127) return;
-  warn(ctx, lint_level_clamped, command_spot(ctx),
+  warn(lint, lint_level_clamped, command_spot(lint.messages),
        {num(value), num(std::clamp<int>(value, 0, 127))});
 }
 
-void lint_value(TrackCompiler& ctx, const char* command, int32_t value, int32_t low, int32_t high,
+void lint_value(Linter& lint, const char* command, int32_t value, int32_t low, int32_t high,
                 int32_t written) {
   if (value >= low && value <= high) return;
-  warn(ctx, lint_value_clamped, command_spot(ctx),
+  warn(lint, lint_value_clamped, command_spot(lint.messages),
        {command, num(value), num(low), num(high), num(written)});
 }
 
-void lint_number(TrackCompiler& ctx, const std::string& written, int16_t value) {
-  warn(ctx, lint_number_wrapped, command_spot(ctx), {written, num(value)});
+void lint_number(Linter& lint, const std::string& written, int16_t value) {
+  warn(lint, lint_number_wrapped, command_spot(lint.messages), {written, num(value)});
 }
 
-void lint_no_steps(TrackCompiler& ctx, const std::string& written) {
-  warn(ctx, lint_length_no_steps, command_spot(ctx), {written});
+void lint_no_steps(Linter& lint, const std::string& written) {
+  warn(lint, lint_length_no_steps, command_spot(lint.messages), {written});
 }
 
-void lint_program(TrackCompiler& ctx) {
-  ctx.lint->programs.push_back(
-      {ctx.ntracks, ctx.writer.channel, ctx.track_state.program, command_spot(ctx)});
+void lint_program(Linter& lint) {
+  lint.state.programs.push_back(
+      {lint.ntracks, lint.writer.channel, lint.track.program, command_spot(lint.messages)});
 }
 
-void lint_command(TrackCompiler& ctx) {
-  if (!ctx.lint->bars_read.empty()) take_bars(ctx);
+void lint_command(Linter& lint) {
+  if (!lint.state.bars_read.empty()) take_bars(lint);
 }
 
-void lint_track_end(TrackCompiler& ctx) {
-  take_bars(ctx);
-  LintState& lint = *ctx.lint;
+void lint_track_end(Linter& lint) {
+  take_bars(lint);
+  LintState& gathered = lint.state;
   // The next pass numbers its files anew.
-  lint.bars_at_step.clear();
-  lint.bars_step = -1;
-  lint.key_warned.reset();
-  lint.tracks.push_back({track_name(ctx), ctx.writer.cur_step, command_spot(ctx)});
-  lint.names.resize(ctx.ntracks + 1);
-  lint.names[ctx.ntracks] = track_name(ctx);
+  gathered.bars_at_step.clear();
+  gathered.bars_step = -1;
+  gathered.key_warned.reset();
+  gathered.tracks.push_back(
+      {track_name(lint.reader), lint.writer.cur_step, command_spot(lint.messages)});
+  gathered.names.resize(lint.ntracks + 1);
+  gathered.names[lint.ntracks] = track_name(lint.reader);
 }
 
-void lint_run_end(TrackCompiler& ctx) {
-  check_bars(ctx);
-  check_track_ends(ctx);
-  check_programs(ctx);
+void lint_run_end(Linter& lint) {
+  check_bars(lint);
+  check_track_ends(lint);
+  check_programs(lint);
 }
 
 }  // namespace kantel

@@ -74,13 +74,13 @@ void read_parameters(TrackCompiler& ctx, NoteRecord& n, int16_t default_gate, in
   n.gate = default_gate;
   n.off_vel = ts.keyoff_velocity;
   if (!take_comma(ctx, peeked)) return;
-  n.vel = read_level_keep(ctx, ts.velocity);
+  n.vel = read_level_keep(ctx.numbers(), ts.velocity);
   if (!take_comma(ctx, peeked)) return;
   int16_t form;
-  int16_t gate = read_number(ctx, form);
+  int16_t gate = read_number(ctx.numbers(), form);
   if (form != form_omitted) n.gate = gate;
   if (!take_comma(ctx, peeked)) return;
-  n.off_vel = read_level_keep(ctx, ts.keyoff_velocity);
+  n.off_vel = read_level_keep(ctx.numbers(), ts.keyoff_velocity);
   peeked = -1;
 }
 
@@ -96,9 +96,9 @@ void read_parameters(TrackCompiler& ctx, NoteRecord& n, int16_t default_gate, in
   if (sounding && ts.vel_step != 0) step_velocity(ctx);
   // Each reader passes on what its last peek found (see peek_again).
   int16_t peeked = first_peek;
-  if (letter != 0) n.key = note_key(ctx, letter, peeked);
+  if (letter != 0) n.key = note_key(ctx.key_parts(), letter, peeked);
   if (n.prefix != prefix_note_on && n.prefix != prefix_key_press)
-    n.length = read_length(ctx, peeked);
+    n.length = read_length(ctx.reader, ts.def_length, peeked, [&ctx] { return ctx.numbers(); });
   read_parameters(ctx, n, default_gate(ts, n.length), peeked);
   if (sounding && ts.vel_rand_range != 0) n.vel = spread_velocity(ctx, n.vel);
   write_element(ctx, n, peeked);

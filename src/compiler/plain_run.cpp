@@ -110,13 +110,13 @@ bool start_plain_run(TrackCompiler& ctx, PlainRun& run) {
   if (ts.def_length <= 0) return false;
   run.gate = plain_gate(ctx, ts.def_length);
   if (run.gate < 0) return false;
-  run.base = key_base(ctx);
+  run.base = key_base(ctx.track_state, ctx.opt);
   // The key signature holds for the whole run: each letter's alteration is
   // worked out once, not for every note.
   for (int letter = 'a'; letter <= 'g'; ++letter) {
     const int i = letter - 'a';
     run.natural_key[i] = static_cast<int16_t>(note_key_parts::kSemitone[i] +
-                                              note_key_parts::signature_alteration(ctx, letter));
+                                              note_key_parts::signature_alteration(ts, letter));
   }
   run.natural_key[7] = 0;  // "h" never starts a plain element
   run.fixed_key = ts.fixed_key;
@@ -235,7 +235,7 @@ void take_command(TrackCompiler& ctx) {
     cmd_octave_down(ctx);
   else
     cmd_octave_up(ctx);
-  run.base = key_base(ctx);
+  run.base = key_base(ctx.track_state, ctx.opt);
   set_letter_keys(run);
 }
 

@@ -2,15 +2,11 @@
 
 namespace kantel {
 
-void keep_positions(TrackCompiler& ctx, const std::string& main_name) {
-  if (ctx.run.source_map) return;  // asked for by more than one option
-  ctx.run.source_map.emplace();
-  ctx.run.source_map->file_index(main_name, ctx.run.files->identity(main_name), 0);
-  ctx.reader.state.track_positions = true;
-}
-
-SourceRef command_position(const TrackCompiler& ctx) {
-  return resolve(ctx.run, ctx.prov.cmd_ref);
+void keep_positions(Run& run, TrackReader& reader, const std::string& main_name) {
+  if (run.source_map) return;  // asked for by more than one option
+  run.source_map.emplace();
+  run.source_map->file_index(main_name, run.files->identity(main_name), 0);
+  reader.state.track_positions = true;
 }
 
 }  // namespace kantel

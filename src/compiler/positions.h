@@ -4,16 +4,14 @@
 
 #include <string>
 
-#include "compiler/track_compiler.h"
+#include "base/run.h"
 #include "reader/source_position.h"
+#include "reader/track_reader.h"
 
 namespace kantel {
 
-/// Makes the run keep positions; `main_name` names the main source in them.
-/// Call before preprocessing.
-void keep_positions(TrackCompiler& ctx, const std::string& main_name);
-/// The first character of the command being dispatched (for a message of the
-/// command, or the events it writes).
-SourceRef command_position(const TrackCompiler& ctx);
+/// Makes the run keep positions, and the reader note them; `main_name`
+/// names the main source in them. Call before preprocessing.
+void keep_positions(Run& run, TrackReader& reader, const std::string& main_name);
 
 }  // namespace kantel

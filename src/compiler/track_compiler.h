@@ -15,7 +15,11 @@
 
 #include "base/streams.h"
 #include "compiler/event_queue_state.h"
-#include "compiler/lint_state.h"
+#include "compiler/diagnostics.h"
+#include "compiler/lint.h"
+#include "compiler/messages.h"
+#include "compiler/note_key.h"
+#include "compiler/numbers.h"
 #include "compiler/sweep_state.h"
 #include "compiler/track_state.h"
 #include "midi/conductor.h"
@@ -31,12 +35,6 @@ namespace kantel {
 struct ShortcutCounts {
   int64_t run_elements = 0;  // notes and rests read and written by a run of plain elements
   int64_t one_store = 0;     // notes the general reader handed to write_plain_note
-};
-
-// A term of a length chain that waits for the terms after it.
-struct LengthTerm {
-  int32_t steps;  // the term alone
-  bool less;      // "-" follows it: the rest is taken away, else added ("^")
 };
 
 // The line a compiled track printed, as data.
@@ -61,8 +59,12 @@ struct TrackCompiler final : ReaderHooks, MidiFailureSink {
   TrackCompiler(const TrackCompiler&) = delete;
   TrackCompiler& operator=(const TrackCompiler&) = delete;
 
-  [[noreturn]] void report_error(ErrorCode code, std::string_view piece) override;
-  void report_warning(WarningCode code, std::string_view piece) override;
+  [[noreturn]] void report_error(ErrorCode code, std::string_view piece) override {
+    kantel::report_error(messages, code, piece);
+  }
+  void report_warning(WarningCode code, std::string_view piece) override {
+    kantel::report_warning(messages, code, piece);
+  }
   void line_time() override;
 
  private:
@@ -82,7 +84,6 @@ struct TrackCompiler final : ReaderHooks, MidiFailureSink {
   bool track_started = false;             // the current track's chunk is begun
   std::array<int32_t, 64> track_start{};  // first event offset of each chunk
   bool mute_restore = false;              // "=" muted: the next unmute restores
-  int32_t warnings = 0;                   // warnings issued in this run
   int32_t ntracks_pos = 0;                // header byte of the track count
   int32_t cond_len_pos = 0;               // length field of the conductor track
   int32_t trk_len_pos = 0;                // length field of the open track chunk
@@ -95,7 +96,7 @@ struct TrackCompiler final : ReaderHooks, MidiFailureSink {
 
   std::vector<LengthTerm> length_terms;  // the length reader's chain, kept to reuse its room
   std::optional<std::mt19937> rng;       // random velocity spread, seeded on first use
-  std::unique_ptr<LintState> lint;       // what "--lint" gathers; null without it
+  std::unique_ptr<Linter> lint;          // the checks of "--lint"; null without it
 
   // Not a bound: false sends every element through the general note compiler,
   // so that tests and the fuzzer can show that the shortcuts write its bytes.
@@ -104,6 +105,14 @@ struct TrackCompiler final : ReaderHooks, MidiFailureSink {
   std::vector<TrackLine> track_lines;  // one per track line printed, in order
 
   Provenance prov;  // where each event came from, and the map of it (positions kept only)
+  // The errors and warnings, worded where the reader stands and the command
+  // being read begins.
+  Messages messages{run, reader, prov.cmd_ref};
+
+  /// The parts the number and length readers use.
+  NumberParts numbers() { return {reader, track_state, writer, dir, length_terms, lint.get()}; }
+  /// The parts a note's key is made from.
+  KeyParts key_parts() { return {reader, dir, track_state, opt, lint.get()}; }
 };
 
 /// Error `code` of the compiler: words it with its line and ends the run.

@@ -195,7 +195,7 @@ void compile_all(Compilation& ctx) {
   if (ctx.settings.opt.opt_lint) start_lint(ctx.compiler);
   // Columns come from the positions.
   if (ctx.settings.opt.opt_lint || ctx.run.message_format == MessageFormat::gnu)
-    keep_positions(ctx.compiler, ctx.run.source_name);
+    keep_positions(ctx.run, ctx.compiler.reader, ctx.run.source_name);
   preprocess_source(ctx);
   ctx.compiler.ntracks_pos = begin_smf(*ctx.streams.output, 1, ctx.settings.dir.timebase);
   mf_seek(ctx.text.bytes, 0, 0);
@@ -212,7 +212,7 @@ void compile_all(Compilation& ctx) {
     row.fill(0);
   MapWorkerScope map(ctx.compiler);
   compile_letters(ctx, map);
-  if (ctx.compiler.lint) lint_run_end(ctx.compiler);
+  if (ctx.compiler.lint) lint_run_end(*ctx.compiler.lint);
   finish_conductor(ctx);
   write_output(ctx, map.get());
   mf_free(ctx.streams.tracks);

@@ -50,7 +50,7 @@ void open_output(Compilation& ctx, const std::string& name) {
 // The map is made ready with the output, so that a name that cannot be
 // written stops the run before anything is compiled.
 void open_map(Compilation& ctx, const std::string& name) {
-  keep_positions(ctx.compiler, ctx.run.source_name);
+  keep_positions(ctx.run, ctx.compiler.reader, ctx.run.source_name);
   if (ctx.run.files->was_read(name)) {
     ctx.run.msg_buf += "ERROR! Map file " + name + " is the source file\n";
     fatal(ctx.run);
@@ -88,7 +88,7 @@ void run(Compilation& ctx, const std::string& main_name, const CompileOptions& o
   ctx.run.source_name = open_source(ctx.run, ctx.streams, main_name);
   ctx.run.files_read.push_back(ctx.run.source_name);
   if (options.positions) {
-    keep_positions(ctx.compiler, ctx.run.source_name);
+    keep_positions(ctx.run, ctx.compiler.reader, ctx.run.source_name);
     ctx.compiler.prov.list_events = true;
   }
   open_output(ctx, outputs.output_name);

@@ -8,19 +8,27 @@
 
 #include "compiler/compile_loop.h"
 #include "compiler/message_table.h"
-#include "driver/compilation.h"
+#include "compiler/track_compiler.h"
 
 namespace kantel {
 namespace {
 
-struct DiagRig {
-  DiagRig() : comp(console, store), ctx(comp.compiler) {
-    ctx.streams.tracks = mf_open_mem();
-    ctx.writer.fp = ctx.streams.tracks.get();
+// The parts a message is worded from: the run it goes to, a reader (over an
+// empty text) whose place it names, the place of the command being read.
+struct MessageRig final : ReaderHooks {
+  MessageRig() : run(console, store), reader(run, settings.opt, text), messages(run, reader, command) {
+    reader.hooks = this;
   }
+  void report_error(ErrorCode code, std::string_view piece) override {
+    kantel::report_error(messages, code, piece);
+  }
+  void report_warning(WarningCode code, std::string_view piece) override {
+    kantel::report_warning(messages, code, piece);
+  }
+  void line_time() override {}
   std::string error_text(ErrorCode code, std::string_view piece = {}) {
     try {
-      diag(ctx, code, piece);
+      diag(reader, code, piece);
     } catch (Fatal& e) {
       return e.text;
     }
@@ -28,8 +36,27 @@ struct DiagRig {
   }
   std::ostringstream console;
   MemoryStore store;
-  Compilation comp;
-  TrackCompiler& ctx;
+  Run run;
+  Settings settings;
+  PreprocessedText text;
+  TrackReader reader;
+  TextRef command;
+  Messages messages;
+};
+
+// A track compiler on its own parts, writing its tracks into memory.
+struct CompilerRig {
+  CompilerRig() : run(console, store), ctx(run, settings, streams, text) {
+    streams.tracks = mf_open_mem();
+    ctx.writer.fp = streams.tracks.get();
+  }
+  std::ostringstream console;
+  MemoryStore store;
+  Run run;
+  Settings settings;
+  Streams streams;
+  PreprocessedText text;
+  TrackCompiler ctx;
 };
 
 TEST(Diagnostics, LineNumberFollowsTheLastMarker) {
@@ -47,57 +74,58 @@ TEST(Diagnostics, LineNumberFollowsTheLastMarker) {
       {"main source after an include", 9, "", 5, 8, " in line 5.\n"},
   };
   for (const auto& t : cases) {
-    DiagRig rig;
-    rig.ctx.reader.state.line_no = t.line_no;
-    rig.ctx.reader.state.marker_file = t.marker_file;
-    rig.ctx.reader.state.marker_line = t.marker_line;
-    rig.ctx.reader.state.marker_at = t.marker_at;
+    MessageRig rig;
+    rig.reader.state.line_no = t.line_no;
+    rig.reader.state.marker_file = t.marker_file;
+    rig.reader.state.marker_line = t.marker_line;
+    rig.reader.state.marker_at = t.marker_at;
     EXPECT_EQ(rig.error_text(err_cannot_interpret, "L"), "ERROR!  cannot interpret 'L'" + t.suffix)
         << t.name;
   }
 }
 
+// The track's header waits in the console text (as start_track leaves it)
+// for what the track prints after it.
 TEST(Diagnostics, ErrorFollowsTheTrackHeaderOnItsLine) {
-  DiagRig rig;
-  rig.ctx.reader.cur_digit = 1;
-  start_track(rig.ctx);
-  rig.ctx.reader.state.line_no = 7;
+  MessageRig rig;
+  rig.run.msg_buf = "trk 1A: ";
+  rig.reader.state.line_no = 7;
   EXPECT_EQ(rig.error_text(err_no_such_macro, "3b"), "trk 1A: ERROR!  no such macro '3b' in line 7.\n");
   EXPECT_EQ(rig.console.str(), "");
 }
 
 TEST(Diagnostics, WarningsPrintAtOnceAndCompilationGoesOn) {
-  DiagRig rig;
-  rig.ctx.reader.cur_digit = 1;
-  start_track(rig.ctx);
-  rig.ctx.reader.state.line_no = 3;
-  diag_warn(rig.ctx, warn_cannot_interpret, "L");
-  diag_warn(rig.ctx, warn_caret_rest);
+  MessageRig rig;
+  rig.run.msg_buf = "trk 1A: ";
+  rig.reader.state.line_no = 3;
+  diag_warn(rig.reader, warn_cannot_interpret, "L");
+  diag_warn(rig.reader, warn_caret_rest);
   EXPECT_EQ(rig.console.str(),
             "trk 1A: Warning: cannot interpret 'L'; ignored in line 3.\n"
             "Warning: using '^' instead of 'r' is obsolete (use 'r') in line 3.\n");
-  EXPECT_EQ(rig.ctx.run.msg_buf, "");
+  EXPECT_EQ(rig.run.msg_buf, "");
 }
 
 TEST(Diagnostics, TrackStartBeginsTheChunkAndCountsTheTrack) {
-  DiagRig rig;
+  CompilerRig rig;
   rig.ctx.reader.cur_letter = 2;
   rig.ctx.reader.cur_digit = 0;
   start_track(rig.ctx);
-  EXPECT_EQ(rig.ctx.run.msg_buf, "trk 0C: ");
+  EXPECT_EQ(rig.run.msg_buf, "trk 0C: ");  // the header waits for the track's line
+  EXPECT_EQ(rig.console.str(), "");
   EXPECT_EQ(rig.ctx.ntracks, 1);
   EXPECT_EQ(rig.ctx.trk_len_pos, 4);
-  const MFile& f = *rig.ctx.streams.tracks;
+  const MFile& f = *rig.streams.tracks;
   EXPECT_EQ(std::string(f.buf.begin(), f.buf.begin() + 4), "MTrk");
   EXPECT_EQ(f.end, 9u);  // length field and the first pending delta
   EXPECT_EQ(f.buf[8], 0);
 }
 
 TEST(Diagnostics, SixtyFourthTrackIsTooMany) {
-  DiagRig rig;
+  CompilerRig rig;
   for (int i = 0; i < 63; ++i)
     start_track(rig.ctx);
-  rig.ctx.run.msg_buf.clear();
+  rig.run.msg_buf.clear();
   rig.ctx.reader.state.line_no = 1;
   try {
     start_track(rig.ctx);
@@ -136,9 +164,9 @@ TEST(Diagnostics, LimitMessagesNameTheBoundInForce) {
        "too many sweep, envelope and LFO points (over 1 million)"},
   };
   for (const Case& c : cases) {
-    DiagRig rig;
-    c.set(rig.ctx.run.limits);
-    EXPECT_EQ(error_text(rig.ctx, c.code), c.text);
+    Limits limits;
+    c.set(limits);
+    EXPECT_EQ(error_text(limits, c.code), c.text);
   }
 }
 
@@ -188,7 +216,7 @@ TEST(Diagnostics, MidiFailuresAreWordedAsTheConsoleShowsThem) {
       {MidiFailure::merge_abnormal_end, 0x1A, merge + "abnormal code 'FF 2F 1a'\n"},
   };
   for (const Case& c : cases) {
-    DiagRig rig;
+    CompilerRig rig;
     MidiFailureSink& sink = rig.ctx;
     std::string thrown = "no error";
     try {
