@@ -2,7 +2,8 @@
 // The first byte picks the switches; the rest is the source, and whatever
 // follows a NUL, SOH pair is the include file "inc.mml". Each input is also
 // compiled with the plain note shortcut off and every track pass reading
-// every line, and with the source map, and the runs compared.
+// every line, and with the source map (with the shortcut and without), and
+// the runs compared.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,7 +20,7 @@ struct Run {
   int status;
   std::string console;
   std::optional<std::vector<uint8_t>> output;  // song.mid, when left behind
-  bool map = false;                            // song.map.json was left behind
+  std::optional<std::vector<uint8_t>> map;     // song.map.json, when left behind
 };
 
 Run compile(const std::vector<std::string>& args, const std::string& source,
@@ -32,7 +33,8 @@ Run compile(const std::vector<std::string>& args, const std::string& source,
   run.console = console.str();
   auto it = store.files.find("song.mid");
   if (it != store.files.end()) run.output = it->second;
-  run.map = store.files.count("song.map.json") != 0;
+  it = store.files.find("song.map.json");
+  if (it != store.files.end()) run.map = it->second;
   return run;
 }
 
@@ -91,7 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   args.insert(args.end() - 1, "--map");
   Run mapped = compile(args, source, include, tuning);
   if (mapped.status != fast.status || mapped.console != fast.console ||
-      mapped.output != fast.output || mapped.map != fast.output.has_value())
+      mapped.output != fast.output || mapped.map.has_value() != fast.output.has_value())
+    __builtin_trap();
+  // The shortcut keeps the positions the general path keeps: the same map.
+  tuning.shortcuts = false;
+  Run mapped_general = compile(args, source, include, tuning);
+  if (mapped_general.status != mapped.status || mapped_general.console != mapped.console ||
+      mapped_general.map != mapped.map)
     __builtin_trap();
   return 0;
 }

@@ -243,8 +243,9 @@ bool is_octave_step(int c) {
   return c == '<' || c == '>';
 }
 
-// A run in a pass that keeps positions (or has the line's time still to
-// record): every character through the stream, which keeps them.
+// A run in a pass that has the line's time still to record (or keeps
+// positions beyond what an origin holds): every character through the
+// stream.
 LeftOver run_through_stream(TrackCompiler& ctx, PlainRun& run, int ch) {
   MFile& f = ctx.reader.text.bytes;
   for (;;) {
@@ -306,19 +307,82 @@ LeftOver note_before_stream_work(TrackCompiler& ctx, const PlainRun& run, int ch
   return {};
 }
 
-// A run in a pass that keeps no positions: the characters are got in place
+// Where the commands of a run that keeps positions stand, and the marks of
+// their origins: each command of a run is a byte of the track's own text, so
+// its origin is that byte's offset, and it is marked where the stream stands
+// when it begins, as the compile loop marks a command. What the run leaves
+// in the compilation (the character got last, the command being carried
+// out) is handed back with the writer's state.
+class RunPlaces {
+ public:
+  explicit RunPlaces(TrackCompiler& ctx)
+      : ctx_(ctx),
+        marks_(ctx.prov.org.track_marks),
+        piece_at_(ctx.prov.piece_at),
+        got_at_(ctx.reader.state.got_ref.at),
+        cmd_at_(ctx.prov.cmd_ref.at) {}
+
+  /// The character at `at` is got.
+  void got(size_t at) {
+    got_at_ = static_cast<uint32_t>(at);
+    moved_ = true;
+  }
+  /// The command got last begins with the stream at `pos`; false when a
+  /// piece of the track is due for the map first (the caller hands the
+  /// stream back, calls piece_due and asks again).
+  [[gnu::always_inline]] bool begin(size_t pos) {
+    if (pos >= piece_at_) return false;
+    cmd_at_ = got_at_;
+    marks_.mark(static_cast<uint32_t>(pos), kOriginText + cmd_at_);
+    return true;
+  }
+  void piece_due() {
+    ctx_.prov.pieces->piece_due();
+    piece_at_ = ctx_.prov.piece_at;
+  }
+  /// The compilation's places as the stream would have left them.
+  void hand_back() {
+    if (!moved_) return;
+    ctx_.reader.state.got_ref = {got_at_, kNoOffset};
+    ctx_.prov.cmd_ref = {cmd_at_, kNoOffset};
+    ctx_.prov.org.now = kOriginText + cmd_at_;
+    ctx_.conductor.origin = ctx_.prov.org.now;
+  }
+
+ private:
+  TrackCompiler& ctx_;
+  OriginMarks& marks_;
+  size_t piece_at_;     // from this offset of the stream on, a piece is due
+  uint32_t got_at_;     // offset of the character got last
+  uint32_t cmd_at_;     // offset of the command carried out last
+  bool moved_ = false;  // a character was got since the run began
+};
+
+// The same for a run that keeps no positions: nothing.
+struct NoPlaces {
+  explicit NoPlaces(TrackCompiler&) {}
+  void got(size_t) {}
+  bool begin(size_t) { return true; }
+  void piece_due() {}
+  void hand_back() {}
+};
+
+// A run that reads in place: the characters are got from the line itself
 // and the notes written with the writer's state held aside, in locals, both
 // handed back before anything else reads them. Within the line, getting a
 // character changes nothing but the count (its line, the line's time and
 // the repeats since the last character stay as the run's first character
 // left them), and of the bounds checked before a command only the output
 // can grow: so the bounds are checked only where the characters got or the
-// bytes written since could have reached one.
+// bytes written since could have reached one. `Places` keeps the commands'
+// places and origins, for a run that keeps positions.
+template <typename Places>
 LeftOver play_in_place(TrackCompiler& ctx, PlainRun& run, int ch) {
   MFile& in = ctx.reader.text.bytes;
   Scan s = scan_of(in);
   NotePairs out(ctx.writer);
   out.shape(run.vel, run.gate, run.off_vel, run.length - run.gate);
+  Places places(ctx);
   // The pass's count of characters got is what it was when the budget was
   // set, and one for each character taken from the budget since.
   int64_t delivered = ctx.reader.state.delivered;
@@ -331,22 +395,33 @@ LeftOver play_in_place(TrackCompiler& ctx, PlainRun& run, int ch) {
     ctx.reader.state.delivered = delivered + (budget_set - std::max<int64_t>(budget, 0));
     ctx.shortcut_counts.run_elements += elements;
     elements = 0;
+    places.hand_back();
     out.finish();
   };
   // Gets the character `s` is on, as the stream would; where a bound could
   // be reached, checks them as before every command, with the state handed
-  // back before its message.
+  // back before its message; then the command it begins is marked.
   auto take = [&] {
-    ++s.at;
-    if (--budget >= 0) return;
+    const size_t at = s.at++;
+    if (--budget < 0) {
+      hand_back();
+      ReaderState& state = ctx.reader.state;
+      if (++state.delivered > state.delivered_limit) text_repeated_too_often(ctx.reader);
+      places.got(at);
+      places.hand_back();
+      check_limits(ctx);
+      delivered = state.delivered;
+      out.restart();
+      budget = take_budget(ctx, delivered, out.size());
+      budget_set = budget;
+    } else {
+      places.got(at);
+    }
+    if (places.begin(out.pos())) return;
     hand_back();
-    ReaderState& rd = ctx.reader.state;
-    if (++rd.delivered > rd.delivered_limit) text_repeated_too_often(ctx.reader);
-    check_limits(ctx);
-    delivered = rd.delivered;
+    places.piece_due();
     out.restart();
-    budget = take_budget(ctx, delivered, out.size());
-    budget_set = budget;
+    places.begin(out.pos());
   };
   auto write = [&](const PlainElement& e) {
     if (e.rest) {
@@ -396,6 +471,8 @@ LeftOver play_in_place(TrackCompiler& ctx, PlainRun& run, int ch) {
     ++elements;
     while (is_octave_step(next)) {
       take();
+      // The step may warn: its message names it.
+      places.hand_back();
       step_octave(ctx, run, next);
       next = look(s);
       if (next == -1) break;
@@ -409,6 +486,12 @@ LeftOver play_in_place(TrackCompiler& ctx, PlainRun& run, int ch) {
   }
 }
 
+// A run's commands are marked by their offsets in the text, which an origin
+// holds below the table's origins.
+bool offsets_fit_origins(const MFile& text) {
+  return mf_size(text) < kOriginTable - kOriginText;
+}
+
 }  // namespace
 
 LeftOver play_plain_run(TrackCompiler& ctx, int ch) {
@@ -416,9 +499,10 @@ LeftOver play_plain_run(TrackCompiler& ctx, int ch) {
   if (!starts_plain_element(ch) || ctx.reader.state.reader_state != in_line ||
       !start_plain_run(ctx, run))
     return {ch};
-  if (ctx.reader.state.track_positions || line_time_pending(ctx.reader))
-    return run_through_stream(ctx, run, ch);
-  return play_in_place(ctx, run, ch);
+  if (line_time_pending(ctx.reader)) return run_through_stream(ctx, run, ch);
+  if (!ctx.reader.state.track_positions) return play_in_place<NoPlaces>(ctx, run, ch);
+  if (!offsets_fit_origins(ctx.reader.text.bytes)) return run_through_stream(ctx, run, ch);
+  return play_in_place<RunPlaces>(ctx, run, ch);
 }
 
 }  // namespace kantel

@@ -207,6 +207,8 @@ class NotePairs {
 
   /// The step at the end of the notes written so far.
   int32_t cur_step() const { return cur_step_; }
+  /// The stream's position as the notes written so far leave it.
+  size_t pos() const { return static_cast<size_t>(p_ - base_); }
   /// The stream's size as the notes written so far leave it.
   size_t size() const { return std::max(end_, static_cast<size_t>(p_ - base_)); }
 

@@ -19,6 +19,8 @@ RunResult general_path(const std::string& score, const std::vector<std::string>&
   return compile_source_tuned(general, score, switches);
 }
 
+// The status, the console, the output and every other file written (the
+// source map with "--map").
 void expect_same_as_general(const std::string& score,
                             const std::vector<std::string>& switches = {}) {
   RunResult fast = compile_source(score, switches);
@@ -26,195 +28,234 @@ void expect_same_as_general(const std::string& score,
   EXPECT_EQ(fast.status, slow.status) << score;
   EXPECT_EQ(fast.console, slow.console) << score;
   EXPECT_EQ(fast.output, slow.output) << score;
+  EXPECT_EQ(fast.files, slow.files) << score;
 }
 
+const char* const kEdgeCases[] = {
+    // letters, accidentals and what follows them
+    "A cdefgab r\n",
+    "A c+d-e++f--g r\n",
+    "A c+ +d r\n",
+    "A c+|+d r\n",
+    "A c* d r\n",
+    "A c*d+*e r\n",
+    "A KJg fcf KJb- eba r\n",
+    "A KIe fcg r\n",
+    "A o9 _20 cd o0 < cd r\n",
+    "#german\nA hcbd r\n",
+    "#bc525\nA c--d c-*d r\n",
+    "A c +d r\n",
+    "A c | - - d r\n",
+    "A c- -\n",
+    // a length, parameters or a tie behind separators
+    "A c d4 e r\n",
+    "A c |4 e r\n",
+    "A c |,90 d r\n",
+    "A c\t&d e r\n",
+    "A c d. e r\n",
+    "A c d^8 e r\n",
+    "A c d%3 e r\n",
+    "A c d-8 e r\n",
+    "A c,90d e r\n",
+    // lengths written in digits, and the forms left to the general path
+    "A c4d8e16f2g1 r\n",
+    "A c+8 d-16 e 4 r\n",
+    "A c 1 6 d r\n",
+    "A c4.d r\n",
+    "A c4^8d r\n",
+    "A c4-16d r\n",
+    "A c%12d r\n",
+    "A c99999d r\n",
+    "A c123456d r\n",
+    "A c0d r\n",
+    "A c8,90d r\n",
+    "A c8&d r\n",
+    "A c16\nA d8 r\n",
+    "A l0 c4d8 r\n",
+    "A q100 c4d16 r\n",
+    "A q3,20 c4d16e32 r\n",
+    "A RT c4d8 r\n",
+    "A c,,-3 d4e8 r\n",
+    "#timebase 480\nA c1c2c3 r\n",
+    "#timebase 32767\nA c1 d r\n",
+    "#timebase 1\nA c4c8 r\n",
+    // rests among the notes
+    "A crd r8e r16 r\n",
+    "A r4r8c r\n",
+    "A r+c r\n",
+    "A r,90c r\n",
+    "A r&c r\n",
+    "A r0c r\n",
+    "A [r]3c r\n",
+    "A cr\nA d r\n",
+    "A v90r4c r\n",
+    "A c^d^8e r\n",
+    "A RT cr8d r\n",
+    "A c,,-5 rr8d r\n",
+    "A c&rd r\n",
+    "A UV4,0,4,-20 crdr r\n",
+    "A = rc = rd\n",
+    // loops, macro calls and line ends right after a note
+    "A c [d e]2 f r\n",
+    "A c[de]2f r\n",
+    "A [cd:e]3 f r\n",
+    "$a ef\nA c$a d r\n",
+    "A cd\nA ef r\n",
+    "A cd|\nA ef r\n",
+    "A c d \nA e f\n",
+    "1A cd\n2A ef\n0A g r\n",
+    "A cd ! ef\n",
+    // lengths and gates
+    "A l0 cd r\n",
+    "A l%1 cdef r\n",
+    "A l1 cdef r\n",
+    "A Q0 cd r\n",
+    "A Q1 cd r\n",
+    "A q100 cd r\n",
+    "A q-10 cd r\n",
+    "A q0,-5 cd r\n",
+    "A q2,30 cd r\n",
+    "A RT cd q1,0 cd r\n",
+    "A c,,-2 de r\n",
+    "A c,,-30 d c,,-2 ef r\n",
+    // ties and notes that sound on
+    "A c&de r\n",
+    "A c0 de r\n",
+    "A c0e0 gc r\n",
+    "A c& de r\n",
+    "A \\ cd r\n",
+    "A c\\d r\n",
+    // velocities and key-off velocities
+    "A w0 cd r\n",
+    "A w200 cd r\n",
+    "A w-5 cd r\n",
+    "A k200 cd r\n",
+    "A k100,4,1 cdefg r\n",
+    "A p64,8,1 cdef r\n",
+    // things waiting to be written around the notes
+    "A M12,30 cd r\n",
+    "A UV4,0,4,-20 cdef r\n",
+    "A FP6,0,%24,20 cdef r\n",
+    "A IV8,6,0,24 cdef IV0 gab r\n",
+    "A = cd = ef r\n",
+    "A v90 cd E100 ef y91,40 ga r\n",
+    "A Kc d r\n",
+    "A Ac,40 d r\n",
+    "A C10 cd C2 ef r\n",
+    // a run of notes meeting other elements and commands
+    "A cdef4g r\n",
+    "A cde&fg r\n",
+    "A cd,90ef r\n",
+    "A cdeS fg r\n",
+    "A cde>fg<ab r\n",
+    "A cdr8ef r\n",
+    "A cdec0fg r\n",
+    "A cdef\\ga r\n",
+    "A cd=ef=ga r\n",
+    "A cd@5ef r\n",
+    "1A cdefg\n2A efgab\n0A cdefgab r\n",
+    "A cdefgab\nA cdefgab r\n",
+    "A [cdefgab]3 r\n",
+    // octave steps inside a run
+    "A c>d<e>>f<<<g r\n",
+    "A c > d |< e r\n",
+    "A c>\nA d r\n",
+    "A c><\nA d r\n",
+    "A c>r<d r\n",
+    "A c>d+<e-- r\n",
+    "A c>d4<e16 r\n",
+    "A c>,90\n",
+    "A c>[d]2 r\n",
+    "$a ef\nA c>$a<d r\n",
+    "A o0 c<d<e o9 c>d>e>f r\n",
+    "A o3000 c>d<e r\n",
+    "A o-3000 c<d>e r\n",
+    "A _127 c>d r\n",
+    "A _-127 c<d r\n",
+    "A KJc+ o-1 b>b+<<b r\n",
+    "A KJd c>f<c f+>f r\n",
+    "A J60 c>d<e r\n",
+    "A _3 c>d<e r\n",
+    "A RT c>d<e r\n",
+    // a note before the line's end, and what the next line brings
+    "A c\nA +d r\n",
+    "A c\nA -d r\n",
+    "A c\nA --d r\n",
+    "A c\nA *d r\n",
+    "A c\nA 4 d r\n",
+    "A c\nA .d r\n",
+    "A c\nA ^8 d r\n",
+    "A c\nA %3 d r\n",
+    "A c\nA ,90 d r\n",
+    "A c\nA &d r\n",
+    "A c\nA >d r\n",
+    "A c \nA d r\n",
+    "A c|\nB d\nA e r\n",
+    "A c\nA\nA d r\n",
+    "A c\n1A d\n0A e r\n",
+    "$a ef\nA c\nA $a r\n",
+    "$a 4f\nA c\nA $a r\n",
+    "A c+\nA +d r\n",
+    "A c4\nA 8d r\n",
+    "A c\n",
+    "A c \n",
+    "A c!\n",
+    "A c[d]2\n",
+    "A c[d:e]2 f\n",
+    "A [c]3 d\n",
+    "A c\n#timebase 96\nA d r\n",
+    // errors and warnings reached right after a plain note
+    "A cdj\n",
+    "A cd]\n",
+    "A cd:\n",
+    "A cd$z\n",
+    "A cd[e\n",
+};
+
 TEST(PlainNotes, AgreeWithTheGeneralPathAtEveryEdge) {
-  const char* const cases[] = {
-      // letters, accidentals and what follows them
-      "A cdefgab r\n",
-      "A c+d-e++f--g r\n",
-      "A c+ +d r\n",
-      "A c+|+d r\n",
-      "A c* d r\n",
-      "A c*d+*e r\n",
-      "A KJg fcf KJb- eba r\n",
-      "A KIe fcg r\n",
-      "A o9 _20 cd o0 < cd r\n",
-      "#german\nA hcbd r\n",
-      "#bc525\nA c--d c-*d r\n",
-      "A c +d r\n",
-      "A c | - - d r\n",
-      "A c- -\n",
-      // a length, parameters or a tie behind separators
-      "A c d4 e r\n",
-      "A c |4 e r\n",
-      "A c |,90 d r\n",
-      "A c\t&d e r\n",
-      "A c d. e r\n",
-      "A c d^8 e r\n",
-      "A c d%3 e r\n",
-      "A c d-8 e r\n",
-      "A c,90d e r\n",
-      // lengths written in digits, and the forms left to the general path
-      "A c4d8e16f2g1 r\n",
-      "A c+8 d-16 e 4 r\n",
-      "A c 1 6 d r\n",
-      "A c4.d r\n",
-      "A c4^8d r\n",
-      "A c4-16d r\n",
-      "A c%12d r\n",
-      "A c99999d r\n",
-      "A c123456d r\n",
-      "A c0d r\n",
-      "A c8,90d r\n",
-      "A c8&d r\n",
-      "A c16\nA d8 r\n",
-      "A l0 c4d8 r\n",
-      "A q100 c4d16 r\n",
-      "A q3,20 c4d16e32 r\n",
-      "A RT c4d8 r\n",
-      "A c,,-3 d4e8 r\n",
-      "#timebase 480\nA c1c2c3 r\n",
-      "#timebase 32767\nA c1 d r\n",
-      "#timebase 1\nA c4c8 r\n",
-      // rests among the notes
-      "A crd r8e r16 r\n",
-      "A r4r8c r\n",
-      "A r+c r\n",
-      "A r,90c r\n",
-      "A r&c r\n",
-      "A r0c r\n",
-      "A [r]3c r\n",
-      "A cr\nA d r\n",
-      "A v90r4c r\n",
-      "A c^d^8e r\n",
-      "A RT cr8d r\n",
-      "A c,,-5 rr8d r\n",
-      "A c&rd r\n",
-      "A UV4,0,4,-20 crdr r\n",
-      "A = rc = rd\n",
-      // loops, macro calls and line ends right after a note
-      "A c [d e]2 f r\n",
-      "A c[de]2f r\n",
-      "A [cd:e]3 f r\n",
-      "$a ef\nA c$a d r\n",
-      "A cd\nA ef r\n",
-      "A cd|\nA ef r\n",
-      "A c d \nA e f\n",
-      "1A cd\n2A ef\n0A g r\n",
-      "A cd ! ef\n",
-      // lengths and gates
-      "A l0 cd r\n",
-      "A l%1 cdef r\n",
-      "A l1 cdef r\n",
-      "A Q0 cd r\n",
-      "A Q1 cd r\n",
-      "A q100 cd r\n",
-      "A q-10 cd r\n",
-      "A q0,-5 cd r\n",
-      "A q2,30 cd r\n",
-      "A RT cd q1,0 cd r\n",
-      "A c,,-2 de r\n",
-      "A c,,-30 d c,,-2 ef r\n",
-      // ties and notes that sound on
-      "A c&de r\n",
-      "A c0 de r\n",
-      "A c0e0 gc r\n",
-      "A c& de r\n",
-      "A \\ cd r\n",
-      "A c\\d r\n",
-      // velocities and key-off velocities
-      "A w0 cd r\n",
-      "A w200 cd r\n",
-      "A w-5 cd r\n",
-      "A k200 cd r\n",
-      "A k100,4,1 cdefg r\n",
-      "A p64,8,1 cdef r\n",
-      // things waiting to be written around the notes
-      "A M12,30 cd r\n",
-      "A UV4,0,4,-20 cdef r\n",
-      "A FP6,0,%24,20 cdef r\n",
-      "A IV8,6,0,24 cdef IV0 gab r\n",
-      "A = cd = ef r\n",
-      "A v90 cd E100 ef y91,40 ga r\n",
-      "A Kc d r\n",
-      "A Ac,40 d r\n",
-      "A C10 cd C2 ef r\n",
-      // a run of notes meeting other elements and commands
-      "A cdef4g r\n",
-      "A cde&fg r\n",
-      "A cd,90ef r\n",
-      "A cdeS fg r\n",
-      "A cde>fg<ab r\n",
-      "A cdr8ef r\n",
-      "A cdec0fg r\n",
-      "A cdef\\ga r\n",
-      "A cd=ef=ga r\n",
-      "A cd@5ef r\n",
-      "1A cdefg\n2A efgab\n0A cdefgab r\n",
-      "A cdefgab\nA cdefgab r\n",
-      "A [cdefgab]3 r\n",
-      // octave steps inside a run
-      "A c>d<e>>f<<<g r\n",
-      "A c > d |< e r\n",
-      "A c>\nA d r\n",
-      "A c><\nA d r\n",
-      "A c>r<d r\n",
-      "A c>d+<e-- r\n",
-      "A c>d4<e16 r\n",
-      "A c>,90\n",
-      "A c>[d]2 r\n",
-      "$a ef\nA c>$a<d r\n",
-      "A o0 c<d<e o9 c>d>e>f r\n",
-      "A o3000 c>d<e r\n",
-      "A o-3000 c<d>e r\n",
-      "A _127 c>d r\n",
-      "A _-127 c<d r\n",
-      "A KJc+ o-1 b>b+<<b r\n",
-      "A KJd c>f<c f+>f r\n",
-      "A J60 c>d<e r\n",
-      "A _3 c>d<e r\n",
-      "A RT c>d<e r\n",
-      // a note before the line's end, and what the next line brings
-      "A c\nA +d r\n",
-      "A c\nA -d r\n",
-      "A c\nA --d r\n",
-      "A c\nA *d r\n",
-      "A c\nA 4 d r\n",
-      "A c\nA .d r\n",
-      "A c\nA ^8 d r\n",
-      "A c\nA %3 d r\n",
-      "A c\nA ,90 d r\n",
-      "A c\nA &d r\n",
-      "A c\nA >d r\n",
-      "A c \nA d r\n",
-      "A c|\nB d\nA e r\n",
-      "A c\nA\nA d r\n",
-      "A c\n1A d\n0A e r\n",
-      "$a ef\nA c\nA $a r\n",
-      "$a 4f\nA c\nA $a r\n",
-      "A c+\nA +d r\n",
-      "A c4\nA 8d r\n",
-      "A c\n",
-      "A c \n",
-      "A c!\n",
-      "A c[d]2\n",
-      "A c[d:e]2 f\n",
-      "A [c]3 d\n",
-      "A c\n#timebase 96\nA d r\n",
-      // errors and warnings reached right after a plain note
-      "A cdj\n",
-      "A cd]\n",
-      "A cd:\n",
-      "A cd$z\n",
-      "A cd[e\n",
-  };
-  for (const char* score : cases)
+  for (const char* score : kEdgeCases)
     expect_same_as_general(score);
   for (const char* score : {"A cdef r\n", "A RT cd r\n", "A cdj\n", "A c>d<<e\nA f>g\n"}) {
     expect_same_as_general(score, {"-t3"});
     expect_same_as_general(score, {"-w"});
     expect_same_as_general(score, {"-x"});
+  }
+}
+
+// A run that keeps positions marks each of its commands where the general
+// path marks it: the map and the messages' places name the same bytes.
+TEST(PlainNotes, PositionsInARunAreTheGeneralPaths) {
+  for (const char* score : kEdgeCases) {
+    expect_same_as_general(score, {"--map"});
+    expect_same_as_general(score, {"--map", "-f", "--message-format=gnu", "-w"});
+  }
+}
+
+// A big score's map is written on a second thread from pieces of the
+// tracks, each cut where a command begins once the tracks have grown by a
+// piece: in these long lines, inside runs, at notes, rests and octave steps
+// (the notes at the lines' starts move the cuts from one to the other).
+TEST(PlainNotes, MapPiecesCutInsideRunsAreTheGeneralPaths) {
+  for (const char* start : {"", "c", "cd", "cde"}) {
+    std::string score = "$m e>f<\n";
+    for (int line = 0; line < 80; ++line) {
+      score += line % 3 ? "A l16 " : "B l8 ";
+      score += start;
+      for (int i = 0; i < 60; ++i)
+        score += i % 20 == 7 ? "c [d e]2 $m f " : "cd+e4>f<g r8a--b r ";
+      score += "\n";
+    }
+    kantel::Tuning fast_tuning;
+    fast_tuning.map_worker_from = 0;
+    kantel::Tuning general = fast_tuning;
+    general.shortcuts = false;
+    RunResult fast = compile_source_tuned(fast_tuning, score, {"--map"});
+    RunResult slow = compile_source_tuned(general, score, {"--map"});
+    ASSERT_EQ(fast.status, 0) << fast.console;
+    EXPECT_EQ(fast.console, slow.console) << start;
+    EXPECT_EQ(fast.output, slow.output) << start;
+    ASSERT_EQ(fast.files.count("song.map.json"), 1u);
+    EXPECT_EQ(fast.files, slow.files) << start;
   }
 }
 

@@ -267,23 +267,28 @@ std::string packed(const std::string& score, std::mt19937& rng) {
 }
 
 // Plain notes take a shortcut past the general note compiler; the two must
-// agree on every byte, message and status, whatever stands around the notes.
+// agree on every byte, message and status, whatever stands around the notes,
+// and where positions are kept on every place: the source map's bytes and
+// the messages that name a line and column.
 TEST(Properties, PlainNoteShortcutWritesWhatTheGeneralPathWrites) {
   const uint32_t seed = property_seed(20261221);
   ScoreGenerator gen(seed);
   std::mt19937 rng(seed);
   kantel::Tuning general;
   general.shortcuts = false;
-  const std::vector<std::vector<std::string>> switch_sets = {{}, {"-t3"}, {"-w"}};
-  for (int i = 0; i < 150; ++i) {
+  const std::vector<std::vector<std::string>> switch_sets = {
+      {}, {"-t3"}, {"-w"}, {"--map"}, {"--map", "-f", "-w"}, {"--message-format=gnu", "-t3"}};
+  for (int i = 0; i < 300; ++i) {
     std::string score = i % 2 ? packed(gen.score(), rng) : gen.score();
-    const auto& switches = switch_sets[static_cast<size_t>(i) % switch_sets.size()];
+    // Each set takes packed scores and others alike.
+    const auto& switches = switch_sets[static_cast<size_t>(i / 2) % switch_sets.size()];
     SCOPED_TRACE("seed " + std::to_string(seed) + " score " + std::to_string(i) + ":\n" + score);
     RunResult fast = compile_source(score, switches);
     RunResult slow = compile_source_tuned(general, score, switches);
     EXPECT_EQ(fast.status, slow.status);
     EXPECT_EQ(fast.console, slow.console);
     EXPECT_EQ(fast.output, slow.output);
+    EXPECT_EQ(fast.files, slow.files);
   }
 }
 
