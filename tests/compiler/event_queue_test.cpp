@@ -245,10 +245,8 @@ TEST_F(QueueTest, AStepBeyondWhatADeltaOrTheTrackHoldsIsAnError) {
        "ERROR!  track is too long in line 3.\n"},
   };
   for (const Case& c : cases) {
-    std::ostringstream case_out;
-    MemoryStore case_store;
-    Compilation case_comp{case_out, case_store};
-    TrackCompiler& tc = case_comp.compiler;
+    kantel_test::CompilerParts case_parts;
+    TrackCompiler& tc = case_parts.compiler;
     MFilePtr stream = mf_open_mem();
     tc.writer.fp = stream.get();
     reset_writer(tc.writer);

@@ -321,9 +321,7 @@ TEST_F(Generators, PointsCountAgainstTheRunsBound) {
       {"one point short of one", one_note - 1, 0},
   };
   for (const Case& c : cases) {
-    MemoryStore fresh_store;
-    std::ostringstream fresh_out;
-    Compilation fresh{fresh_out, fresh_store};
+    kantel_test::CompilerParts fresh;
     TrackCompiler& fc = fresh.compiler;
     fc.track_state.kind_value.fill(-1);
     fc.track_state.kind_value[kind_tempo] = 0;
