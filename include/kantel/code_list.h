@@ -115,7 +115,8 @@
   X(value_clamped, 9)      /* a "D", "BS" or "w" value outside its range, written as another */ \
   X(number_wrapped, 10)    /* decimal digits beyond 16 bits, read as the number they wrap to */ \
   X(length_no_steps, 11)   /* a note value so short that the length has no step */ \
-  X(transpose_not_read, 12) /* "-t" with no number, or one beyond 16 bits: another is read */
+  X(transpose_not_read, 12) /* "-t" with no number, or one beyond 16 bits: another is read */ \
+  X(tempo_below_one, 13)   /* a "t" that brings the tempo to 0 or below, written as 1 */
 
 /* Messages about the run rather than a command: the switches, the files,
    the preprocessor, the finished file. */

@@ -43,6 +43,7 @@ void cmd_tempo(TrackCompiler& ctx) {
     if (form == form_omitted && !push) diag(ctx, err_tempo_wrong);
     if (form == form_plain && value == 0) diag(ctx, err_tempo_wrong);
     if (form != form_plain) kind |= cond_bit_relative;
+    if (ctx.lint) lint_tempo(*ctx.lint, kind, value);
   }
   cond_append(ctx.conductor, kind, value, ctx.writer.cur_step);
 }

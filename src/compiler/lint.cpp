@@ -33,6 +33,7 @@ constexpr LintText kLintTexts[] = {
     {lint_value_clamped, "'{}' value {} is out of range {}..{}; written as {}"},
     {lint_number_wrapped, "number {} is out of range -32768..32767; read as {}"},
     {lint_length_no_steps, "length {} is shorter than a step; written as 0 steps"},
+    {lint_tempo_below_one, "tempo {} is below 1{}; written as 1"},
     {lint_bars_not_checked,
      "bar line '|' at step {} and those after it are not checked (over {} bar lines)"},
 };
@@ -183,11 +184,36 @@ void check_programs(Linter& lint) {
   }
 }
 
+// The tempo each signed (or wrapped) "t" comes to, as the conductor track
+// resolves it: in step order across the tracks, from 0 before the first.
+// The list is sorted here in the order it is written in; that order is
+// total, so the sort it is given then finds it as it would have left it.
+void check_tempos(Linter& lint) {
+  const std::vector<LintTempo>& tempos = lint.state.tempos;
+  if (tempos.empty()) return;
+  std::vector<ConductorEvent>& list = lint.conductor.cond_list;
+  std::sort(list.begin(), list.end(), cond_before);
+  TempoState tempo;
+  for (const ConductorEvent& e : list) {
+    if (e.kind == cond_time_signature) continue;
+    const int16_t from = tempo.base;
+    // A "t)" with nothing saved ends the run when the list is written.
+    if (!apply_tempo(tempo, e)) return;
+    if (e.kind < 0 || tempo.base > 0) continue;
+    const auto t = std::lower_bound(tempos.begin(), tempos.end(), e.seq,
+                                    [](const LintTempo& l, int32_t seq) { return l.seq < seq; });
+    if (t == tempos.end() || t->seq != e.seq) continue;
+    const bool added = (e.kind & cond_bit_relative) && e.value != 0;
+    const std::string how = added ? " (" + num(e.value) + " added to " + num(from) + ")" : "";
+    warn(lint, lint_tempo_below_one, t->at, {num(tempo.base), how});
+  }
+}
+
 }  // namespace
 
 void start_lint(TrackCompiler& ctx) {
   ctx.lint = std::make_unique<Linter>(ctx.messages, ctx.reader, ctx.writer, ctx.track_state, ctx.opt,
-                                      ctx.dir, ctx.ntracks);
+                                      ctx.dir, ctx.ntracks, ctx.conductor);
   LintState& gathered = ctx.lint->state;
   gathered.names.assign(1, "");
   gathered.bar_files.assign(1, "");
@@ -243,6 +269,12 @@ void lint_no_steps(Linter& lint, const std::string& written) {
   warn(lint, lint_length_no_steps, command_spot(lint.messages), {written});
 }
 
+void lint_tempo(Linter& lint, int16_t kind, int16_t value) {
+  if (!(kind & cond_bit_relative) && value > 0) return;
+  lint.state.tempos.push_back(
+      {static_cast<int32_t>(lint.conductor.cond_list.size()), command_spot(lint.messages)});
+}
+
 void lint_program(Linter& lint) {
   lint.state.programs.push_back(
       {lint.ntracks, lint.writer.channel, lint.track.program, command_spot(lint.messages)});
@@ -269,6 +301,7 @@ void lint_run_end(Linter& lint) {
   check_bars(lint);
   check_track_ends(lint);
   check_programs(lint);
+  check_tempos(lint);
 }
 
 }  // namespace kantel

@@ -10,6 +10,7 @@
 #include "compiler/lint_state.h"
 #include "compiler/messages.h"
 #include "compiler/track_state.h"
+#include "midi/conductor.h"
 #include "midi/event_writer.h"
 #include "reader/track_reader.h"
 
@@ -18,19 +19,21 @@ namespace kantel {
 struct TrackCompiler;
 
 // The checks: what they gather, and the parts of the track compiler they
-// look at (the track's step, channel and key setting, the track's name and
-// the bar lines the reader passed) and give their warnings through.
+// look at (the track's step, channel and key setting, the track's name, the
+// bar lines the reader passed and the tempo events) and give their warnings
+// through.
 struct Linter {
   Linter(Messages& messages_out, TrackReader& track_reader, const EventWriter& event_writer,
          const TrackState& track_state, const Options& options, const Directives& directives,
-         const int16_t& chunks)
+         const int16_t& chunks, ConductorList& conductor_list)
       : messages(messages_out),
         reader(track_reader),
         writer(event_writer),
         track(track_state),
         opt(options),
         dir(directives),
-        ntracks(chunks) {}
+        ntracks(chunks),
+        conductor(conductor_list) {}
   Linter(const Linter&) = delete;
   Linter& operator=(const Linter&) = delete;
 
@@ -41,6 +44,7 @@ struct Linter {
   const Options& opt;         // the transposition of "-t"
   const Directives& dir;      // the timebase
   const int16_t& ntracks;     // track chunks begun so far
+  ConductorList& conductor;   // the tempo events, which the end of the run resolves
   LintState state;            // what the checks gather
 };
 
@@ -64,6 +68,8 @@ void lint_value(Linter& lint, const char* command, int32_t value, int32_t low, i
 void lint_number(Linter& lint, const std::string& written, int16_t value);
 /// A note value, `written` as the text gave it, makes a length of no step.
 void lint_no_steps(Linter& lint, const std::string& written);
+/// "t" appends a tempo event of `kind` and `value` to the conductor list.
+void lint_tempo(Linter& lint, int16_t kind, int16_t value);
 /// "@" has set the track's program.
 void lint_program(Linter& lint);
 

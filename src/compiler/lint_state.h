@@ -43,6 +43,13 @@ struct LintProgram {
   SourceSpot at;    // the "@"
 };
 
+// A "t" that may bring the tempo below 1: a signed one, or a number that
+// wrapped below 0.
+struct LintTempo {
+  int32_t seq;    // its event's number in the conductor list
+  SourceSpot at;  // the "t"
+};
+
 struct LintState {
   std::vector<BarRead> bars_read;      // bar lines the reader passed, until the next command
   std::vector<LintBar> bars;           // bar lines passed, in the order compiled
@@ -55,6 +62,7 @@ struct LintState {
   std::vector<LintTrack> tracks;                          // every compiled track
   std::vector<std::string> names;     // track name by chunk index ([0] the conductor)
   std::vector<LintProgram> programs;  // every program change given
+  std::vector<LintTempo> tempos;      // in the order compiled, so by seq
   // The key setting (octave and transpositions, or the fixed key) of the
   // last key warned about in this track: the notes after it that it pushes
   // out of range are the same mistake.

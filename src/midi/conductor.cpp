@@ -8,14 +8,6 @@ namespace kantel {
 
 namespace {
 
-// The state of one writing pass over the sorted list.
-struct TempoState {
-  int16_t current = 0;         // tempo last written; 0 before the first
-  int16_t base = 0;            // tempo that relative changes and offsets start from
-  std::vector<int16_t> saved;  // tempos pushed by "t(" and not yet popped
-  std::vector<uint32_t> saved_by;  // the tag of the push that saved each
-};
-
 void put_be24(MFile& out, uint32_t v) {
   mf_putc((v >> 16) & 0xFF, out);
   mf_putc((v >> 8) & 0xFF, out);
@@ -34,18 +26,19 @@ void write_time_signature(MFile& out, int16_t packed) {
   mf_putc(8, out);
 }
 
-// Applies a tempo event (every kind but the time signature) to the state.
-void apply_tempo(TempoState& t, const ConductorEvent& e, MidiFailureSink& failures) {
+}  // namespace
+
+bool apply_tempo(TempoState& t, const ConductorEvent& e) {
   switch (e.kind) {
     case cond_pop:
-      if (t.saved.empty()) failures.fail(MidiFailure::tempo_pop_without_push, 0);
+      if (t.saved.empty()) return false;
       t.base = t.current = t.saved.back();
       t.saved.pop_back();
       t.saved_by.pop_back();
-      return;
+      return true;
     case cond_tempo_offset:
       t.current = static_cast<int16_t>(t.base + e.value);
-      return;
+      return true;
     default:
       if (e.kind & cond_bit_push) {
         t.saved.push_back(t.current);
@@ -53,11 +46,9 @@ void apply_tempo(TempoState& t, const ConductorEvent& e, MidiFailureSink& failur
       }
       t.base = (e.kind & cond_bit_relative) ? static_cast<int16_t>(t.base + e.value) : e.value;
       t.current = t.base;
-      return;
+      return true;
   }
 }
-
-}  // namespace
 
 void cond_init(ConductorList& list) {
   list.cond_list.clear();
@@ -89,7 +80,7 @@ bool cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo)
       write_time_signature(out, e.value);
       continue;
     }
-    apply_tempo(tempo, e, *w.failures);
+    if (!apply_tempo(tempo, e)) w.failures->fail(MidiFailure::tempo_pop_without_push, 0);
     const uint8_t set_tempo[] = {0xFF, 0x51, 0x03};
     for (uint8_t b : set_tempo)
       mf_putc(b, out);

@@ -41,6 +41,14 @@ struct ConductorList {
   uint32_t unclosed = 0;  // after cond_write: the tag of the last push not popped; 0 none
 };
 
+// The tempo while the sorted list is written.
+struct TempoState {
+  int16_t current = 0;         // tempo last written; 0 before the first
+  int16_t base = 0;            // tempo that relative changes and offsets start from
+  std::vector<int16_t> saved;  // tempos pushed by "t(" and not yet popped
+  std::vector<uint32_t> saved_by;  // the tag of the push that saved each
+};
+
 void cond_init(ConductorList& list);
 /// Appends an event stamped with the next running number.
 void cond_append(ConductorList& list, int16_t kind, int16_t value, int32_t step);
@@ -52,6 +60,9 @@ bool cond_before(const ConductorEvent& p, const ConductorEvent& q);
 /// is reported to w.failures. Returns whether saved tempos were left over,
 /// the tag of the last of them in list.unclosed.
 bool cond_write(ConductorList& list, EventWriter& w, MFile& out, int16_t xtempo);
+/// Applies a tempo event (any kind but the time signature) to `t`; false,
+/// with `t` unchanged, for a pop with no tempo saved.
+bool apply_tempo(TempoState& t, const ConductorEvent& e);
 /// Microseconds per quarter note of a tempo in beats per minute scaled by
 /// xtempo percent, rounded half up and capped to 24 bits.
 uint32_t tempo_to_usec(int16_t tempo, int16_t xtempo);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "assets.h"
+#include "connection_stream.h"
 
 namespace studio {
 
@@ -83,36 +84,81 @@ bool is_loopback(const std::string& host) {
   return inet_pton(AF_INET, host.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
 }
 
-// The server's thread pool, counting the connections it serves: past the
+// The threads that answer requests, counting those given to them: past the
 // limit each new one is answered at once with a page that says so, from the
-// threads kept beyond it, instead of waiting behind slow clients.
-class CountingPool : public httplib::TaskQueue {
+// threads kept beyond it, instead of waiting behind slow answers.
+class CountingPool {
  public:
   CountingPool(int threads, std::atomic<int>& active) : pool_(threads), active_(active) {}
-  void enqueue(std::function<void()> fn) override {
+  void enqueue(std::function<void()> fn) {
     ++active_;
     pool_.enqueue([this, fn = std::move(fn)] {
       fn();
       --active_;
     });
   }
-  void shutdown() override { pool_.shutdown(); }
+  void shutdown() { pool_.shutdown(); }
 
  private:
   httplib::ThreadPool pool_;
   std::atomic<int>& active_;
 };
 
-WebServer::WebServer(Session& session, ServerLimits limits) : session_(session), limits_(limits) {
+namespace {
+
+// The accepting thread hands each connection to the gate itself, which
+// takes no time: it needs no thread of its own.
+class HandOver : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override { fn(); }
+  void shutdown() override {}
+};
+
+constexpr int kRequestsPerConnection = 100;
+
+}  // namespace
+
+// The server whose accepted connections wait in the gate, not in a thread,
+// and whose requests are answered one at a time as they come in whole.
+class GatedServer : public httplib::Server {
+ public:
+  explicit GatedServer(RequestGate& gate) : gate_(gate) {
+    new_task_queue = [] { return new HandOver; };
+  }
+  bool answer(httplib::Stream& stream, bool last, bool& closed) {
+    return process_request(stream, last, closed, nullptr);
+  }
+  // The library listens with room for 5 connections not yet accepted: a
+  // page's connection past them would wait a second for its retry. A
+  // listening socket takes a new length as it listens.
+  void widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    OpenConnection c;
+    c.fd = sock;
+    c.listener = this;
+    gate_.add(std::move(c));
+    return true;
+  }
+  RequestGate& gate_;
+};
+
+WebServer::WebServer(Session& session, ServerLimits limits)
+    : session_(session),
+      limits_(limits),
+      // Event streams hold a thread each; the pool leaves room for the rest
+      // and for the page that turns away requests past the limit.
+      pool_(std::make_unique<CountingPool>(limits_.max_connections + 16, connections_)),
+      gate_(std::make_unique<RequestGate>(
+          static_cast<size_t>(std::max(limits_.max_waiting, 1)),
+          std::chrono::seconds(limits_.read_timeout_seconds),
+          [this](OpenConnection c) { pool_->enqueue([this, c] { serve(c); }); })) {
   servers_.push_back(std::make_unique<Listener>(make_server()));
 }
 
-std::unique_ptr<httplib::Server> WebServer::make_server() {
-  auto http = std::make_unique<httplib::Server>();
-  // Event streams hold a thread each; the pool leaves room for the rest and
-  // for the page that turns away connections past the limit.
-  int threads = limits_.max_connections + 16;
-  http->new_task_queue = [this, threads] { return new CountingPool(threads, connections_); };
+std::unique_ptr<GatedServer> WebServer::make_server() {
+  auto http = std::make_unique<GatedServer>(*gate_);
   // Without SO_REUSEPORT, which httplib sets by default: a second studio on
   // a port in use must fail, not share the requests with the first.
   http->set_socket_options([](socket_t sock) {
@@ -120,17 +166,30 @@ std::unique_ptr<httplib::Server> WebServer::make_server() {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   http->set_payload_max_length(0);
-  // Slow or idle clients give their connection back soon.
-  http->set_read_timeout(limits_.read_timeout_seconds, 0);
-  http->set_write_timeout(limits_.read_timeout_seconds, 0);
-  http->set_keep_alive_timeout(limits_.read_timeout_seconds);
-  http->set_keep_alive_max_count(100);
   add_routes(*http);
   return http;
 }
 
+void WebServer::serve(OpenConnection c) {
+  ConnectionStream stream(c, std::chrono::seconds(limits_.read_timeout_seconds));
+  bool closed = false;
+  const bool last = c.answered + 1 >= kRequestsPerConnection || stopping_;
+  const bool ok = static_cast<GatedServer*>(c.listener)->answer(stream, last, closed);
+  if (!ok || closed || last) return close_connection(c);
+  c.received = stream.unread();
+  ++c.answered;
+  gate_->add(std::move(c));
+}
+
+void WebServer::finish() {
+  if (finished_.exchange(true)) return;
+  gate_->stop();
+  pool_->shutdown();
+}
+
 WebServer::~WebServer() {
   stop();
+  finish();
 }
 
 int WebServer::bind(const std::string& host, int port) {
@@ -148,10 +207,11 @@ int WebServer::bind(const std::string& host, int port) {
                                ": the port is in use (another studio?); try --port 0");
     port_ = port;
   }
+  servers_[0]->http->widen_backlog();
   return port_;
 }
 
-WebServer::Listener::Listener(std::unique_ptr<httplib::Server> h) : http(std::move(h)) {}
+WebServer::Listener::Listener(std::unique_ptr<GatedServer> h) : http(std::move(h)) {}
 WebServer::Listener::~Listener() = default;
 
 void WebServer::Listener::listen() {
@@ -163,6 +223,7 @@ bool WebServer::bind_also(const std::string& host) {
   if (!is_loopback(host) || port_ == 0) return false;
   auto http = make_server();
   if (!http->bind_to_port(host, port_)) return false;
+  http->widen_backlog();
   servers_.push_back(std::make_unique<Listener>(std::move(http)));
   hosts_.push_back(host);
   return true;
@@ -170,14 +231,19 @@ bool WebServer::bind_also(const std::string& host) {
 
 void WebServer::run() {
   running_ = true;
-  if (stopping_) return;
-  std::vector<std::thread> others;
-  for (size_t i = 1; i < servers_.size(); ++i)
-    others.emplace_back([this, i] { servers_[i]->listen(); });
-  servers_[0]->listen();
-  stop();
-  for (auto& t : others)
-    t.join();
+  if (!stopping_) {
+    std::vector<std::thread> others;
+    for (size_t i = 1; i < servers_.size(); ++i)
+      others.emplace_back([this, i] { servers_[i]->listen(); });
+    servers_[0]->listen();
+    stop();
+    for (auto& t : others)
+      t.join();
+  }
+  // Told to stop first, they never listen: stop() need not wait for them.
+  for (auto& l : servers_)
+    l->done = true;
+  finish();
 }
 
 // A server told to stop before it listens would not hear it: each is given

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "request_gate.h"
 #include "session.h"
 
 namespace httplib {
@@ -16,12 +17,18 @@ class Server;
 
 namespace studio {
 
+class GatedServer;
+class CountingPool;
+
 struct ServerLimits {
   size_t max_header_bytes = 16 * 1024;  // all header lines of one request
   size_t max_headers = 64;
   int max_streams = 16;       // event streams open at once
-  int max_connections = 64;   // connections served at once, streams among them
-  int read_timeout_seconds = 3;  // a client silent this long is dropped
+  int max_connections = 64;   // requests served at once, streams among them
+  int max_waiting = 128;      // connections whose request has not come in whole
+  // A request must have come in whole this long after its connection opened
+  // (or its last answer); a write that waits this long ends the connection.
+  int read_timeout_seconds = 3;
 };
 
 class WebServer {
@@ -42,19 +49,27 @@ class WebServer {
   std::string url() const;
 
  private:
-  std::unique_ptr<httplib::Server> make_server();
+  std::unique_ptr<GatedServer> make_server();
   void add_routes(httplib::Server& http);
+  // Answers the request that has come in on `c`, on a thread of the pool;
+  // a connection kept open goes back to the gate.
+  void serve(OpenConnection c);
+  // After the listeners: the gate and then the pool end, once.
+  void finish();
   bool allowed_host(const std::string& host) const;
   bool allowed_origin(const std::string& origin) const;
 
   Session& session_;
   ServerLimits limits_;
-  std::atomic<int> connections_{0};  // before the servers, whose pools count them
+  std::atomic<int> connections_{0};     // requests in the pool, waiting or served
+  std::unique_ptr<CountingPool> pool_;  // the threads that answer requests
+  std::unique_ptr<RequestGate> gate_;   // before the servers, which hand it connections
+  std::atomic<bool> finished_{false};
   struct Listener {
-    explicit Listener(std::unique_ptr<httplib::Server> h);
+    explicit Listener(std::unique_ptr<GatedServer> h);
     ~Listener();
     void listen();
-    std::unique_ptr<httplib::Server> http;
+    std::unique_ptr<GatedServer> http;
     std::atomic<bool> done{false};  // its listening ended
   };
   std::vector<std::unique_ptr<Listener>> servers_;  // one per address

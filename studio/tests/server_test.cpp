@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,20 @@ class Connection {
     return received_;
   }
   std::string& received() { return received_; }
+  // Whether the peer closes (or resets) the connection before `limit`.
+  bool closed_within(std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    char buf[4096];
+    while (std::chrono::steady_clock::now() < end) {
+      timeval tv{0, 50000};
+      setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        return true;
+      if (n > 0) received_.append(buf, n);
+    }
+    return false;
+  }
 
  private:
   int fd_ = -1;
@@ -463,29 +479,98 @@ TEST_F(StudioServer, RefusesAChunkedBody) {
   EXPECT_EQ(r.status, 413);
 }
 
-// Clients that connect and send nothing (or too little) neither keep their
-// connection for long nor lock others out meanwhile.
+// Clients that send their request slowly (a byte at a time, or never the
+// end of it) wait without holding a thread: a page's request is answered
+// at once however many of them there are, and they are dropped when their
+// time is up, even while they keep sending.
 TEST_F(StudioServer, SlowClientsLockNobodyOut) {
   TearDown();
   studio::ServerLimits limits;
   limits.max_connections = 6;
-  limits.read_timeout_seconds = 1;
+  limits.read_timeout_seconds = 2;
   start("/nonexistent/none.sf2", limits);
   std::vector<std::unique_ptr<Connection>> slow;
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 40; ++i) {
     slow.push_back(std::make_unique<Connection>(port_));
-    slow.back()->send_text("GET / HTTP/1.1\r\nHost: " + host() + "\r\n");  // never ends
+    slow.back()->send_text("GET / HTTP/1.1\r\nHost: " + host() + "\r\n");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::atomic<bool> trickling{true};
+  std::thread trickle([&] {
+    while (trickling) {
+      for (size_t i = 0; i < slow.size() / 2; ++i)
+        slow[i]->send_text("X");  // a header that never ends
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Well within their time: they hold nothing the page needs.
+  EXPECT_EQ(get("/").status, 200);
+  EXPECT_EQ(get("/api/state").status, 200);
+  // Their time is up: the trickling ones are closed like the silent ones.
+  EXPECT_TRUE(slow[0]->closed_within(std::chrono::seconds(5)));
+  EXPECT_TRUE(slow.back()->closed_within(std::chrono::seconds(1)));
+  trickling = false;
+  trickle.join();
+  EXPECT_EQ(get("/").status, 200);
+}
+
+// Past the bound on those waiting, the one that has waited longest goes.
+TEST_F(StudioServer, TheLongestWaitingGoFirstWhenTooManyWait) {
+  TearDown();
+  studio::ServerLimits limits;
+  limits.max_waiting = 4;
+  limits.read_timeout_seconds = 30;
+  start("/nonexistent/none.sf2", limits);
+  std::vector<std::unique_ptr<Connection>> idle;
+  for (int i = 0; i < 10; ++i) {
+    idle.push_back(std::make_unique<Connection>(port_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // in this order
+  }
+  EXPECT_TRUE(idle[0]->closed_within(std::chrono::seconds(3)));
+  EXPECT_TRUE(idle[5]->closed_within(std::chrono::seconds(3)));
+  EXPECT_EQ(get("/").status, 200);
+  // The four youngest, the request's own connection among them, before
+  // it: only the first of them has gone for it.
+  EXPECT_FALSE(idle[9]->closed_within(std::chrono::milliseconds(300)));
+}
+
+// The threads that answer are bounded apart from the connections: past the
+// bound a request gets a page that says so at once.
+TEST_F(StudioServer, RequestsPastTheBoundGetAPageThatSaysSo) {
+  TearDown();
+  studio::ServerLimits limits;
+  limits.max_connections = 2;
+  start("/nonexistent/none.sf2", limits);
+  std::vector<std::unique_ptr<Connection>> streams;
+  // Event streams, each holding a thread as long as its page is open.
+  for (int i = 0; i < limits.max_connections; ++i) {
+    streams.push_back(std::make_unique<Connection>(port_));
+    streams.back()->send_text("GET /api/events HTTP/1.1\r\nHost: " + host() + "\r\n\r\n");
+    const std::string got = streams.back()->read_until(
+        [](const std::string& t) { return t.find("event: state") != std::string::npos; });
+    ASSERT_NE(got.find("event: state"), std::string::npos) << got;
+  }
   Reply busy = get("/");
   EXPECT_EQ(busy.status, 503);
   EXPECT_NE(busy.body.find("as many connections as it takes"), std::string::npos) << busy.body;
-  // Their time is up soon: they are closed, and a page loads again.
-  slow[0]->read_until([](const std::string&) { return false; }, std::chrono::seconds(3));
-  int status = 0;
-  for (int i = 0; i < 100 && (status = get("/").status) != 200; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(status, 200);
+}
+
+// A connection kept open answers each request on it, two sent at once too.
+TEST_F(StudioServer, AnswersEachRequestOfAKeptConnection) {
+  Connection c(port_);
+  const std::string ask = "GET /api/state HTTP/1.1\r\nHost: " + host() + "\r\n\r\n";
+  auto replies = [](const std::string& t) {
+    size_t n = 0;
+    for (size_t at = t.find("HTTP/1.1 200"); at != std::string::npos;
+         at = t.find("HTTP/1.1 200", at + 1))
+      ++n;
+    return n;
+  };
+  c.send_text(ask);
+  c.read_until([&](const std::string& t) { return replies(t) == 1 && complete(t); });
+  c.send_text(ask + ask);
+  std::string all = c.read_until([&](const std::string& t) { return replies(t) == 3; });
+  EXPECT_EQ(replies(all), 3u) << all.substr(0, 200);
 }
 
 TEST_F(StudioServer, SaysWhichPackageToInstallWhenThereIsNoSound) {

@@ -111,7 +111,8 @@ TEST(Lint, EachProbableMistakeIsWarnedAt) {
        "A v4294967396 c o4294967300 c t100000 c\n",
        {kNumber + "4294967396 is out of range -32768..32767; read as 100 in line 1, column 3.",
         kNumber + "4294967300 is out of range -32768..32767; read as 4 in line 1, column 17.",
-        kNumber + "100000 is out of range -32768..32767; read as -31072 in line 1, column 31."}},
+        kNumber + "100000 is out of range -32768..32767; read as -31072 in line 1, column 31.",
+        "Warning: tempo -31072 is below 1; written as 1 in line 1, column 31."}},
       {"digits too many to hold: the first of them",
        "A v12345678901234567890123 c\n",
        {kNumber + "123456789012345678... is out of range -32768..32767; read as 17611 in line 1, "
@@ -126,7 +127,25 @@ TEST(Lint, EachProbableMistakeIsWarnedAt) {
        {"Warning: length 40000 is shorter than a step; written as 0 steps in line 1, column 3.",
         "Warning: length over 999999 is shorter than a step; written as 0 steps in line 1, "
         "column 10."}},
+      {"a signed tempo before any tempo, below 1 after one, and a tempo that wrapped",
+       "A t-5 c t120 t-200 c t40000 c\n",
+       {kNumber + "40000 is out of range -32768..32767; read as -25536 in line 1, column 22.",
+        "Warning: tempo -5 is below 1 (-5 added to 0); written as 1 in line 1, column 3.",
+        "Warning: tempo -80 is below 1 (-200 added to 120); written as 1 in line 1, column 14.",
+        "Warning: tempo -25536 is below 1; written as 1 in line 1, column 22."}},
+      {"tempos resolved in step order across tracks",
+       "A t100 c t-30 c\nB c t-80 c\nC t+0 c c\n",
+       {"Warning: tempo -10 is below 1 (-80 added to 70); written as 1 in line 2, column 5."}},
+      {"'t(' with no tempo in force", "A t( c t) t120 c\n",
+       {"Warning: tempo 0 is below 1; written as 1 in line 1, column 3."}},
+      {"a tempo below 1 in an include file, and in a loop once",
+       "#include \"inc.mml\"\n",
+       {"Warning: tempo -1 is below 1 (-1 added to 0); written as 1 in line 2, column 6. <inc.mml>"},
+       {{"inc.mml", "\nA [c t-1]4\n"}}},
       // What is no mistake.
+      {"signed tempos that stay above 0, and a return to a saved tempo",
+       "A t+5 c t120 t-119 c t(+10 c t) t+0\nB c c t-1 c\n",
+       {}},
       {"the ends of 16 bits, -32768 written with its sign",
        "A v32767 v-32768 v0-32768 c\n",
        {"Warning: level 32767 is out of range 0..127; written as 127 in line 1, column 3.",
@@ -229,7 +248,7 @@ TEST(Lint, TheReadmeTableIsTrue) {
         << r.console;
     ++rows;
   }
-  EXPECT_EQ(rows, 10);  // one row per kind of warning that a small score shows
+  EXPECT_EQ(rows, 11);  // one row per kind of warning that a small score shows
 }
 
 TEST(Lint, TheBundledExamplesGiveNone) {
