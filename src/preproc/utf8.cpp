@@ -1,6 +1,6 @@
 #include "preproc/utf8.h"
 
-#include <cstring>
+#include "base/byte_scan.h"
 
 namespace kantel {
 
@@ -22,14 +22,11 @@ size_t utf8_sequence_length(const uint8_t* data, size_t size, size_t i) {
 
 namespace {
 
-// Eight bytes at a time while none is above 0x7F: scores are mostly ASCII,
-// and the whole input is looked at before the first line is read.
+// Thirty-two bytes at a time while none is above 0x7F: scores are mostly
+// ASCII, and the whole input is looked at before the first line is read.
 size_t skip_ascii(const uint8_t* data, size_t size, size_t i) {
-  constexpr uint64_t kHighBits = 0x8080808080808080;
-  for (uint64_t word; i + sizeof word <= size; i += sizeof word) {
-    std::memcpy(&word, data + i, sizeof word);
-    if ((word & kHighBits) != 0) break;
-  }
+  for (; size - i >= 32; i += 32)
+    if (any_set((load16(data + i) | load16(data + i + 16)) >= 0x80)) break;
   while (i < size && data[i] < 0x80)
     ++i;
   return i;

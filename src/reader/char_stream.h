@@ -92,14 +92,23 @@ inline int16_t next_char(TrackReader& ctx, int16_t mode, int16_t raw = 0) {
       after_skip(ctx);
       return 0;
     }
-    if ((mode == nc_get || mode == nc_peek) && !raw && f.cur < f.end && plain_byte(f.buf[f.cur])) {
-      const int16_t c = f.buf[f.cur];
-      state.idle_repeats = 0;
-      if (mode == nc_get) {
-        ++f.cur;
-        after_get(ctx);
+    if ((mode == nc_get || mode == nc_peek) && !raw && f.cur < f.end) {
+      size_t at = f.cur;
+      // Blanks before a plain byte (after a number, mostly) pass here as the
+      // stream would pass them: nothing but the position notes them.
+      if (!plain_byte(f.buf[at]))
+        while ((f.buf[at] == ' ' || f.buf[at] == '\t') && at + 1 < f.end)
+          ++at;
+      if (plain_byte(f.buf[at])) {
+        const int16_t c = f.buf[at];
+        state.idle_repeats = 0;
+        f.cur = at;
+        if (mode == nc_get) {
+          ++f.cur;
+          after_get(ctx);
+        }
+        return c;
       }
-      return c;
     }
   }
   return next_char_stream(ctx, mode, raw);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/byte_class.h"
+#include "base/byte_scan.h"
 #include "base/diag_codes.h"
 #include "preproc/escapes.h"
 #include "reader/track_lines.h"
@@ -310,6 +311,17 @@ void define_macro(TrackReader& ctx) {
   }
 }
 
+// The first line at or after the line start `from` that begins with "$" or
+// "#"; the end of the text when none does.
+static size_t next_definition_or_marker(const MFile& f, size_t from) {
+  const uint8_t* text = f.buf.data();
+  const uint8_t* end = text + f.end;
+  for (const uint8_t* p = text + from;; ++p) {
+    p = find_either(p, end, '$', '#');
+    if (p == end || p == text + from || p[-1] == '\n') return static_cast<size_t>(p - text);
+  }
+}
+
 void collect_macros(TrackReader& ctx) {
   MFile& f = ctx.text.bytes;
   ReaderState& state = ctx.state;
@@ -317,19 +329,23 @@ void collect_macros(TrackReader& ctx) {
   state.line_base = 0;
   state.line_no = 0;
   for (;;) {
+    // The lines before the next definition or marker hold nothing to
+    // collect: they are passed at once, and counted.
+    const size_t from = std::min(f.cur, f.end);
+    const size_t at = next_definition_or_marker(f, from);
+    f.cur = at;
+    if (at == f.end) return;  // no line is left to number
+    state.line_no += static_cast<int32_t>(count_byte(f.buf.data() + from, f.buf.data() + at, '\n'));
     state.line_no++;
     int c = mf_getc(f);
-    if (c == -1) return;
     // Markers are followed, so that a message names the source line.
     if (c == '$')
       define_macro(ctx);
-    else if (c == '#')
-      read_marker(ctx);
     else
-      mf_seek(f, -1, 1);
+      read_marker(ctx);
     // On to the next line: its line feed is searched for, not read up to.
-    const size_t from = std::min(f.cur, f.end);
-    const void* lf = std::memchr(f.buf.data() + from, '\n', f.end - from);
+    const size_t rest = std::min(f.cur, f.end);
+    const void* lf = std::memchr(f.buf.data() + rest, '\n', f.end - rest);
     if (lf == nullptr) {
       f.cur = std::max(f.cur, f.end);
       return;

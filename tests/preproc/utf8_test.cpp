@@ -45,14 +45,15 @@ TEST(Utf8Text, WellFormedWithHighBytesOnly) {
 // ASCII is passed over in blocks: a character, or a byte that breaks the
 // form, is found wherever it stands against them, the text's end too.
 TEST(Utf8Text, HighBytesAreFoundAtEveryPlace) {
-  for (size_t before = 0; before < 20; ++before) {
-    for (size_t after = 0; after < 10; ++after) {
+  for (size_t before = 0; before < 70; ++before) {
+    for (size_t after = 0; after < 40; ++after) {
       const std::string pad_before(before, 'a');
       const std::string pad_after(after, 'b');
       const std::string what =
           std::to_string(before) + " before, " + std::to_string(after) + " after";
       EXPECT_TRUE(utf8(pad_before + "\xC3\xA9" + pad_after)) << what;
       EXPECT_FALSE(utf8(pad_before + "\x80" + pad_after)) << what;
+      EXPECT_FALSE(utf8("\xC3\xA9" + pad_before + "\x80" + pad_after)) << what;
       EXPECT_FALSE(utf8(pad_before + "\xC3\xA9" + pad_after + "\xE3")) << what;
       EXPECT_FALSE(utf8(pad_before + pad_after)) << what;
     }

@@ -2,6 +2,8 @@
 // calls, raw reading, peek and skip, and their errors.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "reader_rig.h"
 
 namespace kantel_test {
@@ -177,6 +179,61 @@ TEST(CharStream, RawInsideAMacroKeepsItsBlanks) {
   for (int c; (c = next_char(rig.ctx.reader, nc_get, 1)) != -1;)
     rest += static_cast<char>(c);
   EXPECT_EQ(rest, " |d");
+}
+
+
+// What one call of the stream leaves: the character, where the text stands,
+// and the counts and places the commands' messages and bounds go by.
+std::string observed(const kantel::TrackReader& r, int c) {
+  const kantel::ReaderState& s = r.state;
+  return std::to_string(c) + "@" + std::to_string(r.text.bytes.cur) + " l" +
+         std::to_string(s.line_no) + " g" + std::to_string(s.got_line) + " d" +
+         std::to_string(s.delivered) + " i" + std::to_string(s.idle_repeats) + " s" +
+         std::to_string(static_cast<int>(s.reader_state)) + " ";
+}
+
+// One pass of random calls (a get, a peek, a peek and a skip, raw or not),
+// through next_char or straight through the stream it shortcuts.
+std::string random_calls(const std::string& text, uint32_t seed, bool inline_path) {
+  ReaderRig rig(text);
+  rig.ctx.reader.state.macro_table[0] = "d  e";
+  std::vector<kantel::BarRead> bars;  // bar lines are noted where they are passed
+  rig.ctx.reader.state.bars_read = &bars;
+  rig.begin_pass(0, 0);
+  std::mt19937 rng(seed);
+  auto call = [&](int16_t mode, int16_t raw) {
+    return inline_path ? next_char(rig.ctx.reader, mode, raw)
+                       : kantel::next_char_stream(rig.ctx.reader, mode, raw);
+  };
+  return rig.catching([&] {
+    std::string out;
+    for (int i = 0; i < 200; ++i) {
+      const auto raw = static_cast<int16_t>(rng() % 8 == 0);
+      const uint32_t what = rng() % 3;
+      int c = call(what == 0 ? nc_get : nc_peek, raw);
+      out += observed(rig.ctx.reader, c);
+      if (what == 2 && c >= 0) out += observed(rig.ctx.reader, call(nc_skip, raw));
+      if (c == -1) break;
+    }
+    for (const kantel::BarRead& b : bars)
+      out += "|" + std::to_string(b.ref.at);
+    return out;
+  });
+}
+
+TEST(CharStream, ThePlainBytesShortcutActsAsTheStream) {
+  static const char* const pieces[] = {"c",  "d", "5",  " ", "  ", "\t", "|", "[", "]2",
+                                       ":",  "$a", "\n", "A ", "B ", "e",  "o4 ", "\"x y\""};
+  std::mt19937 rng(11);
+  for (int i = 0; i < 1500; ++i) {
+    std::string text = "A ";
+    for (int k = static_cast<int>(rng() % 40); k > 0; --k)
+      text += pieces[rng() % std::size(pieces)];
+    if (rng() % 2) text += "\n";
+    ASSERT_EQ(random_calls(text, static_cast<uint32_t>(i), true),
+              random_calls(text, static_cast<uint32_t>(i), false))
+        << "text: " << ::testing::PrintToString(text);
+  }
 }
 
 }  // namespace

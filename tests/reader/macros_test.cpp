@@ -108,6 +108,15 @@ TEST(Macros, ReportsErrorsOnTheLineOfTheDefinition) {
        "ERROR!  loop start '[' is missing (in macro) in line 10. <x>\n"},
       {"back in the main source", "# 1 \"x\"\nB c\n# 2 \"\"\n$a ]\n",
        "ERROR!  loop start '[' is missing (in macro) in line 2.\n"},
+      // Lines that hold "$" and "#" inside, empty lines and a last line
+      // without its line feed are passed and counted without being read.
+      {"after lines that only call", repeat("A $a c # d\n\n", 20) + "$a ]\n",
+       "ERROR!  loop start '[' is missing (in macro) in line 41.\n"},
+      {"after a marker and lines that only call",
+       "A c\n# 5 \"x\"\n" + repeat("B $b e\n", 30) + "$a ]\n",
+       "ERROR!  loop start '[' is missing (in macro) in line 35. <x>\n"},
+      {"on the last line, without its line feed", repeat("A $b\n", 17) + "$a ]",
+       "ERROR!  loop start '[' is missing (in macro) in line 18.\n"},
       {"unrolled text past 16 bits", "$a[c]32767\n$b[" + std::string(1000, 'c') + "]1000\n", ""},
       {"unrolled text too long", "$a[" + std::string(1024, 'c') + "]1025\n",
        "ERROR!  macro text too long (over 1048576 characters) (in macro) in line 1.\n"},
