@@ -50,7 +50,10 @@ class AtomicOutput {
  private:
   bool begin_direct(const std::string& name);
   bool begin_standard_output();
-  bool begin_replacement(const std::string& target);
+  // `old_mode`: the permission bits of the file `target` names, which the
+  // new one takes over; -1 when there is none or when the system carries
+  // them over itself (Windows, through ReplaceFileW).
+  bool begin_replacement(const std::string& target, int old_mode = -1);
 
   // The temporary file, or the output written directly: a descriptor, or on
   // Windows a handle.

@@ -1,7 +1,6 @@
 #include "base/console_out.h"
 
 #include <cerrno>
-#include <ostream>
 
 #include "platform/program.h"
 
@@ -11,7 +10,7 @@ ConsoleOut& ConsoleOut::operator<<(std::string_view text) {
   if (text_)
     text_->append(text);
   else if (stream_)
-    stream_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    stream_write_(stream_, text);
   else if (holding_ || sink_)
     held_ += text;
   else if (!write_text(file_, text.data(), text.size()))
@@ -32,7 +31,7 @@ void ConsoleOut::flush() {
   }
   settle();
   if (stream_)
-    stream_->flush();
+    stream_flush_(stream_);
   else if (file_ && std::fflush(file_) != 0)
     note_loss();
 }

@@ -1,9 +1,14 @@
 // Where the console text goes: standard output for the program, any stream
 // for tests and the fuzz target. The program writes through stdio, so that it
 // never starts the C++ stream machinery, which costs more than compiling a
-// small score.
+// small score. A stream is reached through two functions made where the
+// stream is handed over, so that the program does not even link that
+// machinery (half a megabyte of a static program, its start-up relocations
+// spread over pages that every start then faults in).
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <iosfwd>
@@ -16,7 +21,14 @@ namespace kantel {
 class ConsoleOut {
  public:
   /// Text goes to the stream.
-  ConsoleOut(std::ostream& stream) : stream_(&stream) {}  // NOLINT: converts on purpose
+  template <class Stream>
+    requires std::derived_from<Stream, std::ostream>
+  ConsoleOut(Stream& stream)  // NOLINT: converts on purpose
+      : stream_(&stream),
+        stream_write_([](void* to, std::string_view text) {
+          static_cast<Stream*>(to)->write(text.data(), static_cast<std::ptrdiff_t>(text.size()));
+        }),
+        stream_flush_([](void* to) { static_cast<Stream*>(to)->flush(); }) {}
   /// Text goes to the C file (the program passes stdout), or to `alternate`
   /// (stderr) once use_alternate is called. With an alternate, text is held
   /// until settle, so that none of it lands in the file given up.
@@ -41,7 +53,9 @@ class ConsoleOut {
   void settle();
 
  private:
-  std::ostream* stream_ = nullptr;
+  void* stream_ = nullptr;                                   // the stream, or null
+  void (*stream_write_)(void*, std::string_view) = nullptr;  // writes to it
+  void (*stream_flush_)(void*) = nullptr;                    // flushes it
   std::FILE* file_ = nullptr;
   std::FILE* alternate_ = nullptr;
   bool holding_ = false;  // text collects in held_ until settle

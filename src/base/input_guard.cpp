@@ -14,6 +14,9 @@ ReadStatus InputGuard::read(const std::string& name, DataBlock& block) {
 }
 
 bool InputGuard::was_read(const std::string& name) const {
+  // A store that has read nothing (the program's own, which only writes)
+  // need not look at the name.
+  if (read_.empty()) return false;
   FileIdentity id;
   return identify_file(name, id) && std::find(read_.begin(), read_.end(), id) != read_.end();
 }

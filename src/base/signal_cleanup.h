@@ -35,6 +35,10 @@ void keep_cleanup_signals_off_this_thread();
 /// Installs the handlers, once; a signal that was ignored when the program
 /// started stays ignored.
 void install_cleanup_handlers();
+/// What an output written directly needs of them: a write beyond the file
+/// size limit fails instead of ending the process (SIGXFSZ ignored; nothing
+/// to do on Windows). There is no temporary file to remove on a signal.
+void keep_file_size_limit_a_failed_write();
 /// Registers a temporary file (its UTF-8 name) for removal on a signal;
 /// returns its slot, or -1 when every slot is taken (the file is then only
 /// removed by discard).

@@ -61,7 +61,7 @@ void old_transpose(TrackCompiler& ctx, int ch) {
     not_a_command(ctx, ch);
 }
 
-std::array<CommandHandler, 256> build_table() {
+constexpr std::array<CommandHandler, 256> build_table() {
   std::array<CommandHandler, 256> t{};
   // The elements go straight to the note compiler: most commands are notes.
   for (int c = 'a'; c <= 'g'; ++c)
@@ -119,7 +119,9 @@ std::array<CommandHandler, 256> build_table() {
   return t;
 }
 
-const std::array<CommandHandler, 256> kTable = build_table();
+// Made while compiling: a table filled at every start would write its page
+// before the first command is read.
+constexpr std::array<CommandHandler, 256> kTable = build_table();
 
 }  // namespace
 

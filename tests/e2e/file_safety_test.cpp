@@ -346,6 +346,16 @@ TEST(FileSafety, OutputsThatAreNotRegularFiles) {
        {{"tail.mid", "MIDI"}},
        false,
        true},
+      {"the file standard output is appended to, by its name or through a link: after what it "
+       "held, as for \"-\"",
+       "echo 'old log' > log && echo 'old log' > log2 && ln -s log2 link",
+       "$K good.mml log >> log 2>/dev/null && $K good.mml link >> log2 2>/dev/null && "
+       "head -1 log && tail -c +9 log > tail.mid && cmp log log2 && rm log log2",
+       0,
+       "old log",
+       {{"tail.mid", "MIDI"}, {"link", "-> log2"}},
+       false,
+       true},
       {"\"-\" into a pipe",
        "",
        "$K good.mml - 2>/dev/null | cat > piped.bin",

@@ -57,9 +57,10 @@ struct Child {
 
 // Starts the compiler in `dir` with `args`; standard output goes to
 // `stdout_fd` (or /dev/null), with the file size limit `fsize` when set.
-// Signals start with their default actions, as from a shell.
+// Signals start with their default actions, as from a shell, but for those
+// `ignored` (as nohup leaves SIGHUP).
 Child start(const fs::path& dir, const std::vector<std::string>& args, int stdout_fd = -1,
-            rlim_t fsize = RLIM_INFINITY) {
+            rlim_t fsize = RLIM_INFINITY, const std::vector<int>& ignored = {}) {
   Child c;
   c.pid = fork();
   if (c.pid == 0) {
@@ -70,6 +71,8 @@ Child start(const fs::path& dir, const std::vector<std::string>& args, int stdou
     dup2(null, 2);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
       signal(sig, SIG_DFL);
+    for (int sig : ignored)
+      signal(sig, SIG_IGN);
     if (fsize != RLIM_INFINITY) {
       rlimit lim{fsize, fsize};
       setrlimit(RLIMIT_FSIZE, &lim);
@@ -131,6 +134,28 @@ TEST(InterruptedRuns, EachSignalLeavesTheOutputAsItWasAndNoTemporary) {
       }
       EXPECT_EQ(names_in(dir.path()), left_after("long", had_output));
     }
+  }
+}
+
+// The run's own handlers take the signals that would end it; one that it
+// was started with ignored stays ignored, also when it comes while they are
+// set, and the run ends as it would have.
+TEST(InterruptedRuns, ASignalIgnoredAtTheStartStaysIgnored) {
+  TempDir dir;
+  write_file(dir / "long.mml", long_score());
+  for (int sig : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    write_file(dir / "long.mid", "old");
+    Child c = start(dir.path(), {"long.mml"}, -1, RLIM_INFINITY, {sig});
+    ASSERT_TRUE(wait_for_temp_file(dir.path(), c)) << "the run ended before the signal";
+    kill(c.pid, sig);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(c.pid, sig);
+    wait_for(c);
+    ASSERT_TRUE(WIFEXITED(c.status)) << "status " << c.status;
+    EXPECT_EQ(WEXITSTATUS(c.status), 0);
+    EXPECT_EQ(read_file(dir / "long.mid").substr(0, 4), "MThd");
+    EXPECT_EQ(names_in(dir.path()), left_after("long", true));
   }
 }
 

@@ -4,7 +4,12 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#if defined(__linux__)
+#include <sys/random.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -25,27 +30,58 @@ std::string base_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A name in the target's directory that no other run picks: the process id
-// and a counter, mixed with the clock against a name left by a killed run
-// of the same id. The target's own name in it tells what it was for.
-std::string temp_name(const std::string& target, unsigned attempt) {
-  static unsigned counter = 0;
+// Bits that differ from one run to the next. Random bytes from the system
+// where it has the call: reading the clock faults in the page the system
+// keeps its time on, which a run that writes one small file pays for.
+unsigned long long run_bits() {
+#if defined(__linux__)
+  unsigned long long bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == sizeof bits) return bits;
+#endif
   auto clock =
       static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return clock ^ (clock >> 17);
+}
+
+// A name in the target's directory that no other run picks: the process id
+// and a counter, mixed with bits of this run against a name left by a killed
+// run of the same id. The target's own name in it tells what it was for.
+std::string temp_name(const std::string& target, unsigned attempt) {
+  static unsigned counter = 0;
   char tag[64];
   std::snprintf(tag, sizeof tag, ".%ld-%u-%llx.tmp", static_cast<long>(getpid()), counter++,
-                (clock ^ (clock >> 17)) + attempt);
+                run_bits() + attempt);
   std::string base = base_of(target).substr(0, 120);  // leaves room in a 255-byte name
   return directory_of(target) + "." + base + tag;
 }
 
-bool write_all(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
+// Both pieces in one call where the system takes them whole, as one write
+// would take one piece; a pipe or a signal may take less, and the rest
+// follows.
+bool write_all(int fd, const uint8_t* head, size_t head_size, const uint8_t* tail,
+               size_t tail_size) {
+  iovec pieces[2] = {{const_cast<uint8_t*>(head), head_size},
+                     {const_cast<uint8_t*>(tail), tail_size}};
+  iovec* left = pieces;
+  int count = 2;
+  while (count > 0 && left->iov_len == 0) {
+    ++left;
+    --count;
+  }
+  while (count > 0) {
+    ssize_t n = ::writev(fd, left, count);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
+    size_t done = static_cast<size_t>(n);
+    while (count > 0 && done >= left->iov_len) {
+      done -= left->iov_len;
+      ++left;
+      --count;
+    }
+    if (count > 0) {
+      left->iov_base = static_cast<uint8_t*>(left->iov_base) + done;
+      left->iov_len -= done;
+    }
   }
   return true;
 }
@@ -57,42 +93,91 @@ std::string directory_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string resolve_output_target(const std::string& name, bool& direct) {
+namespace {
+
+// Where an output's name leads, found with one lstat per name on the way,
+// so that the file a run replaces is looked at once and not by every
+// question asked of it.
+struct OutputLook {
+  std::string target;   // the last name on the way (a symlink's final target); empty for a loop
+  bool direct = false;  // a hop leads into /proc, where a name stands for a descriptor
+  bool exists = false;  // `st` holds what the name reaches
+  struct stat st {};    // that file's status, as stat(2) of the name gives it
+};
+
+// The text of the symlink `path`; false when it cannot be read whole. Out of
+// line, so that its buffer takes stack room only for a name that is a link.
+[[gnu::noinline]] bool read_link(const std::string& path, std::string& to) {
+  char link[PATH_MAX];
+  ssize_t n = readlink(path.c_str(), link, sizeof link);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof link) return false;
+  to.assign(link, static_cast<size_t>(n));
+  return true;
+}
+
+OutputLook look_at_output(const std::string& name) {
+  OutputLook look;
   std::string path = name;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char link[PATH_MAX];
-    ssize_t n = readlink(path.c_str(), link, sizeof link);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof link) return path;
-    std::string to(link, static_cast<size_t>(n));
+    if (lstat(path.c_str(), &look.st) != 0) {
+      look.target = path;
+      return look;
+    }
+    std::string to;
+    if (!S_ISLNK(look.st.st_mode) || !read_link(path, to)) {
+      // A link that cannot be read stays the target; what it reaches, if
+      // anything, is the system's to say.
+      look.exists = !S_ISLNK(look.st.st_mode) || stat(path.c_str(), &look.st) == 0;
+      look.target = path;
+      return look;
+    }
     if (to.rfind("/proc/", 0) == 0) {
-      direct = true;
-      return name;
+      look.direct = true;
+      look.exists = stat(name.c_str(), &look.st) == 0;
+      look.target = name;
+      return look;
     }
     path = to[0] == '/' ? to : directory_of(path) + to;
   }
-  return "";  // a loop of links, which the system would not open either
+  return look;  // a loop of links, which the system would not open either
+}
+
+// True when the file of `st` is the pipe or file that standard output
+// writes to (a device such as /dev/null or a terminal takes both).
+bool reaches_standard_output(const struct stat& st) {
+  struct stat out {};
+  return fstat(STDOUT_FILENO, &out) == 0 && !S_ISCHR(out.st_mode) && st.st_dev == out.st_dev &&
+         st.st_ino == out.st_ino;
+}
+
+}  // namespace
+
+std::string resolve_output_target(const std::string& name, bool& direct) {
+  OutputLook look = look_at_output(name);
+  if (look.direct) direct = true;
+  return look.target;
 }
 
 bool AtomicOutput::begin(const std::string& name) {
   discard();
   // Also for an output written directly: a write beyond the file size limit
-  // is then a failed write, not the end of the process.
-  install_cleanup_handlers();
-  // A name that reaches standard output (/dev/stdout, /dev/fd/1, or the
-  // file it is redirected to) is written through that descriptor: opened
-  // anew it would start at offset 0, over what ">>" appends to.
-  if (name == "-" || is_standard_output(name)) return begin_standard_output();
-  struct stat st {};
-  if (stat(name.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return false;
-    if (!S_ISREG(st.st_mode)) return begin_direct(name);
+  // is then a failed write, not the end of the process. The handlers that
+  // remove a temporary file come with the first one (register_temp_file).
+  keep_file_size_limit_a_failed_write();
+  if (name == "-") return begin_standard_output();
+  const OutputLook look = look_at_output(name);
+  if (look.exists) {
+    // A name that reaches standard output (/dev/stdout, /dev/fd/1, or the
+    // file it is redirected to) is written through that descriptor: opened
+    // anew it would start at offset 0, over what ">>" appends to.
+    if (reaches_standard_output(look.st)) return begin_standard_output();
+    if (S_ISDIR(look.st.st_mode)) return false;
+    if (!S_ISREG(look.st.st_mode)) return begin_direct(name);
   }
-  bool direct = false;
-  std::string target = resolve_output_target(name, direct);
-  if (direct) return begin_direct(name);
-  return !target.empty() && begin_replacement(target);
+  if (look.direct) return begin_direct(name);
+  return !look.target.empty() &&
+         begin_replacement(look.target,
+                           look.exists ? static_cast<int>(look.st.st_mode & 07777) : -1);
 }
 
 bool AtomicOutput::begin_standard_output() {
@@ -118,10 +203,8 @@ bool AtomicOutput::begin_direct(const std::string& name) {
   return direct_;
 }
 
-bool AtomicOutput::begin_replacement(const std::string& target) {
-  struct stat old {};
-  const bool exists = stat(target.c_str(), &old) == 0;
-  if (exists && (S_ISDIR(old.st_mode) || access(target.c_str(), W_OK) != 0)) return false;
+bool AtomicOutput::begin_replacement(const std::string& target, int old_mode) {
+  if (old_mode >= 0 && access(target.c_str(), W_OK) != 0) return false;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     std::string temp = temp_name(target, static_cast<unsigned>(attempt));
     SignalsHeld held;
@@ -135,7 +218,7 @@ bool AtomicOutput::begin_replacement(const std::string& target) {
     target_ = target;
     // The new file keeps the old one's permissions; a new one gets those of
     // any new file (the umask applied to 0666).
-    if (exists) fchmod(fd_, old.st_mode & 07777);
+    if (old_mode >= 0) fchmod(fd_, static_cast<mode_t>(old_mode));
     return true;
   }
   return false;
@@ -149,7 +232,7 @@ bool AtomicOutput::commit(const uint8_t* head, size_t head_size, const uint8_t* 
 bool AtomicOutput::write_out(const uint8_t* head, size_t head_size, const uint8_t* tail,
                              size_t tail_size) {
   if (fd_ < 0) return false;
-  bool ok = write_all(fd_, head, head_size) && write_all(fd_, tail, tail_size);
+  bool ok = write_all(fd_, head, head_size, tail, tail_size);
   if (direct_) {
     if (fd_ != STDOUT_FILENO) ok = close(fd_) == 0 && ok;
     fd_ = -1;

@@ -62,12 +62,24 @@ void install_cleanup_handlers() {
   sa.sa_handler = remove_temps_and_die;
   sa.sa_mask = cleanup_signals();
   sa.sa_flags = 0;
-  for (int sig : kCleanupSignals) {
-    struct sigaction old {};
-    sigaction(sig, nullptr, &old);
-    if (old.sa_handler != SIG_IGN) sigaction(sig, &sa, nullptr);
+  {
+    // Each handler is set and the one it replaces read in one call; an
+    // ignored signal then gets its action back. A signal that comes between
+    // the two waits, and one that is ignored again is dropped with it
+    // (which is what setting SIG_IGN does to a pending signal).
+    SignalsHeld held;
+    for (int sig : kCleanupSignals) {
+      struct sigaction old {};
+      if (sigaction(sig, &sa, &old) == 0 && old.sa_handler == SIG_IGN)
+        sigaction(sig, &old, nullptr);
+    }
   }
-  signal(SIGXFSZ, SIG_IGN);
+  keep_file_size_limit_a_failed_write();
+}
+
+void keep_file_size_limit_a_failed_write() {
+  static std::atomic<bool> done{false};
+  if (!done.exchange(true)) signal(SIGXFSZ, SIG_IGN);
 }
 
 SignalsHeld::SignalsHeld() {

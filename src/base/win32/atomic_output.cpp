@@ -161,7 +161,9 @@ bool AtomicOutput::begin_direct(const std::string& name) {
   return true;
 }
 
-bool AtomicOutput::begin_replacement(const std::string& target) {
+// The old file's attributes and security carry over through ReplaceFileW,
+// not through a mode given here.
+bool AtomicOutput::begin_replacement(const std::string& target, int /*old_mode*/) {
   NameKind kind = kind_of(target);
   if (kind == NameKind::directory || kind == NameKind::read_only || kind == NameKind::device)
     return false;

@@ -49,6 +49,9 @@ void install_cleanup_handlers() {
   SetConsoleCtrlHandler(remove_temps_on_control, TRUE);
 }
 
+// Windows ends no process for a write beyond a limit: such a write fails.
+void keep_file_size_limit_a_failed_write() {}
+
 SignalsHeld::SignalsHeld() {
   install_cleanup_handlers();
   EnterCriticalSection(&slots_lock);
