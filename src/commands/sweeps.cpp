@@ -176,16 +176,18 @@ void start_sweep(TrackCompiler& ctx, int32_t total, int kind) {
   if (interval <= 0) return;
   const int32_t start = base + path[path_start];
   PathWalk walk(path);
+  PointCount count(ctx);
   for (int32_t t = interval; t <= total; t += interval) {
-    count_point(ctx);
+    count.one();
     const PathPoint p = walk.at(t);
-    if (p.hit == PathHit::beyond) return;
+    if (p.hit == PathHit::beyond) break;
     if (p.hit == PathHit::inside) cur = clamp_level(kind, start + p.offset);
     if (units(cur) != last) {
       burst.add(units(cur) - last, t);
       last = units(cur);
     }
   }
+  burst.finish();
 }
 
 }  // namespace kantel

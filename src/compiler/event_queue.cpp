@@ -75,28 +75,49 @@ inline int16_t stepped_value(TrackCompiler& ctx, int kind, int16_t diff) {
   return ctx.sweeps.sweep_value[kind];
 }
 
-// A raw write bypasses the caches, so they are told what is being sent.
-// One writer per kind, so that its range, its cache and its message are
-// settled when it is compiled rather than looked up at every step.
+// The kind's running value after a step. A raw write bypasses the caches,
+// so they are told what is being sent.
 template <int K>
-void write_kind_step(TrackCompiler& ctx, int16_t diff, int32_t offset) {
+int16_t step_value(TrackCompiler& ctx, int16_t diff) {
   const int16_t v = stepped_value(ctx, K, diff);
   if constexpr (K == kind_bend)
     bend_changed(ctx.writer, v);
   else if constexpr (K == kind_expression || K == kind_pan || K == kind_volume ||
                      K == kind_modulation)
     cc_changed(ctx.writer, kind_number[K], v);
-  put_kind_raw(ctx.writer, K, v, offset);
+  return v;
+}
+
+// One writer per kind, so that its range, its cache and its message are
+// settled when it is compiled rather than looked up at every step.
+template <int K>
+void write_kind_step(TrackCompiler& ctx, int16_t diff, int32_t offset) {
+  put_kind_raw(ctx.writer, K, step_value<K>(ctx, diff), offset);
+}
+
+// The same with the step's delta, `delta`, before it in one claim of the
+// stream; the tempo offset takes no time in the track and writes none.
+template <int K>
+void write_timed_kind_step(TrackCompiler& ctx, int16_t diff, int32_t delta) {
+  if constexpr (K == kind_tempo)
+    write_kind_step<K>(ctx, diff, delta);
+  else
+    put_delta_kind_raw<K>(ctx.writer, delta, step_value<K>(ctx, diff));
 }
 
 using StepWriter = void (*)(TrackCompiler&, int16_t, int32_t);
 
-template <int... K>
+template <bool kTimed, int... K>
 constexpr std::array<StepWriter, kKinds> step_writers_of(std::integer_sequence<int, K...>) {
-  return {write_kind_step<K>...};
+  if constexpr (kTimed)
+    return {write_timed_kind_step<K>...};
+  else
+    return {write_kind_step<K>...};
 }
 constexpr std::array<StepWriter, kKinds> step_writers =
-    step_writers_of(std::make_integer_sequence<int, kKinds>{});
+    step_writers_of<false>(std::make_integer_sequence<int, kKinds>{});
+constexpr std::array<StepWriter, kKinds> timed_step_writers =
+    step_writers_of<true>(std::make_integer_sequence<int, kKinds>{});
 
 void write_step_raw(TrackCompiler& ctx, int kind, int16_t diff, int32_t offset) {
   step_writers[kind](ctx, diff, offset);
@@ -111,7 +132,11 @@ bool note_end_first(const EventQueue& q) {
   return end.due != due ? end.due < due : end.order < q.steps.front_order();
 }
 
-// Writes an entry just taken from the queue at its time. `carried` may be null.
+// Writes an entry just taken from the queue at its time. `carried` may be
+// null. With marks, the delta is written under the origin before the
+// entry's and the entry under its own; without, a step's delta and event go
+// out in one claim.
+template <bool kMarks>
 [[gnu::always_inline]] inline void write_taken(TrackCompiler& ctx, const QueueEntry& e,
                                                int32_t* carried, int32_t& remaining) {
   EventQueue& q = ctx.queues.event_queue;
@@ -123,16 +148,38 @@ bool note_end_first(const EventQueue& q) {
   if (takes_time) {
     remaining -= t;
     if (carried) *carried = 0;
-    put_time(ctx, written);
+    if (kMarks || e.kind == kNoteEnd) {
+      put_time(ctx, written);
+    } else {
+      check_time(ctx, written);
+    }
   }
-  {
+  if (e.kind == kNoteEnd) {
     const OriginScope from(ctx, e.origin);
-    if (e.kind == kNoteEnd)
-      note_end(ctx, e.value, e.off_vel, e.channel);
-    else
-      write_step_raw(ctx, e.kind, e.value, written);
+    note_end(ctx, e.value, e.off_vel, e.channel);
+  } else if (kMarks) {
+    const OriginScope from(ctx, e.origin);
+    write_step_raw(ctx, e.kind, e.value, written);
+  } else {
+    timed_step_writers[e.kind](ctx, e.value, written);
   }
   if (takes_time) q.clock += t;
+}
+
+// The loop of earliest, queue_time, queue_pass and process_entry, in one
+// place so that taking each entry and writing it cost no calls.
+template <bool kMarks>
+int32_t pass_queued(TrackCompiler& ctx, int32_t lag, int32_t span) {
+  EventQueue& q = ctx.queues.event_queue;
+  while (q.waiting != 0) {
+    const bool end = note_end_first(q);
+    if ((end ? q.note_ends.front().due : q.steps.front_due()) - q.clock > span) {
+      q.clock += span;
+      break;
+    }
+    write_taken<kMarks>(ctx, end ? pop_note_end(q) : pop_step(q), &lag, span);
+  }
+  return lag + span;
 }
 
 }  // namespace
@@ -167,22 +214,13 @@ void queue_pass(TrackCompiler& ctx, int32_t span) {
 void process_entry(TrackCompiler& ctx, const QueueEntry& first, int32_t* carried,
                    int32_t& remaining) {
   EventQueue& q = ctx.queues.event_queue;
-  write_taken(ctx, first.kind == kNoteEnd ? pop_note_end(q) : pop_step(q), carried, remaining);
+  write_taken<true>(ctx, first.kind == kNoteEnd ? pop_note_end(q) : pop_step(q), carried,
+                    remaining);
 }
 
-// The loop of earliest, queue_time, queue_pass and process_entry, in one
-// place so that taking each entry and writing it cost no calls.
 int32_t pass_queued_time(TrackCompiler& ctx, int32_t lag, int32_t span) {
-  EventQueue& q = ctx.queues.event_queue;
-  while (q.waiting != 0) {
-    const bool end = note_end_first(q);
-    if ((end ? q.note_ends.front().due : q.steps.front_due()) - q.clock > span) {
-      q.clock += span;
-      break;
-    }
-    write_taken(ctx, end ? pop_note_end(q) : pop_step(q), &lag, span);
-  }
-  return lag + span;
+  if (ctx.reader.state.track_positions) return pass_queued<true>(ctx, lag, span);
+  return pass_queued<false>(ctx, lag, span);
 }
 
 std::vector<QueuedEvent> queue_entries(const TrackCompiler& ctx) {

@@ -4,9 +4,10 @@
 // (value x kind_scale) so that the paths move in fractions of a unit.
 #include "compiler/generators.h"
 
-#include <cstdlib>
+#include <optional>
 
 #include "compiler/event_queue.h"
+#include "compiler/lfo_wave.h"
 #include "compiler/sweep_path.h"
 #include "midi/ctl_kind.h"
 
@@ -53,23 +54,6 @@ void reset_lfos(SweepState& sw) {
   }
 }
 
-// The triangle of the LFO at phase t (t >= 1): 0 at the start of each period,
-// +depth a quarter period later, -depth at three quarters; scaled down
-// linearly while t is within the fade-in. Wide products keep large depths
-// and periods exact.
-int32_t lfo_offset(const LfoTable& l, int32_t t) {
-  const int64_t depth = l[lfo_depth];
-  const int32_t period = l[lfo_period];
-  const int32_t ramp = l[lfo_fade] + l[lfo_interval];
-  int64_t x = 4 * depth * (t % period) / period;
-  if (std::abs(x) > 3 * std::abs(depth))
-    x -= 4 * depth;
-  else if (std::abs(x) > std::abs(depth))
-    x = 2 * depth - x;
-  if (t < ramp) x = x * t / ramp;
-  return static_cast<int32_t>(x);
-}
-
 }  // namespace
 
 // The loops keep the working state in locals and store it once at the end:
@@ -102,8 +86,9 @@ void envelope_step(TrackCompiler& ctx, int16_t gate, bool continuing, int k) {
   int16_t level = g.env_level;
   int32_t sent = g.env_sent;
   int16_t prev = level;
+  PointCount count(ctx);
   for (;;) {
-    count_point(ctx);
+    count.one();
     prev = level;
     clock += interval;
     if (clock - origin > gate) {  // a point exactly at the gate is still computed
@@ -118,6 +103,7 @@ void envelope_step(TrackCompiler& ctx, int16_t gate, bool continuing, int k) {
       sent = units(level);
     }
   }
+  burst.finish();
   g.env_clock = clock;
   g.env_level = level;
   g.env_sent = sent;
@@ -147,10 +133,19 @@ void lfo_step(TrackCompiler& ctx, int16_t gate, bool continuing, int k) {
   int32_t clock = origin;
   int32_t value = g.lfo_value;
   int32_t sent = g.lfo_sent;
+  // The wave begins at the first point at or after the delay.
+  std::optional<LfoWave> wave;
+  PointCount count(ctx);
   for (;;) {
-    count_point(ctx);
+    count.one();
     const int32_t prev = value;
-    if (clock >= delay) value = clamp_level(k, base + lfo_offset(l, clock - delay + interval));
+    if (clock >= delay) {
+      if (wave)
+        wave->advance();
+      else
+        wave.emplace(l, clock - delay + interval);
+      value = clamp_level(k, base + wave->offset());
+    }
     clock += interval;
     if (clock - origin >= gate) {  // the point at the gate is computed, not queued
       clock -= interval;
@@ -161,6 +156,7 @@ void lfo_step(TrackCompiler& ctx, int16_t gate, bool continuing, int k) {
       sent = units(value);
     }
   }
+  burst.finish();
   g.lfo_clock = clock;
   g.lfo_value = value;
   g.lfo_sent = sent;

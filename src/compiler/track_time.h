@@ -13,11 +13,17 @@ namespace kantel {
 /// The error for a delta that put_time cannot write.
 [[noreturn]] void time_out_of_range(TrackCompiler& ctx, int64_t d);
 
+/// A delta or a track position beyond what the file can hold ends the run
+/// with an error.
+inline void check_time(TrackCompiler& ctx, int64_t d) {
+  if (d < 0 || d > kMaxDeltaTime || ctx.writer.cur_step + d > std::numeric_limits<int32_t>::max())
+    time_out_of_range(ctx, d);
+}
+
 /// Writes the delta d into the track stream; a delta or a track position
 /// beyond what the file can hold ends the run with an error.
 inline void put_time(TrackCompiler& ctx, int64_t d) {
-  if (d < 0 || d > kMaxDeltaTime || ctx.writer.cur_step + d > std::numeric_limits<int32_t>::max())
-    time_out_of_range(ctx, d);
+  check_time(ctx, d);
   put_delta(ctx.writer, *ctx.writer.fp, static_cast<int32_t>(d));
 }
 

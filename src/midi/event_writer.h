@@ -368,6 +368,43 @@ inline bool bend_changed(EventWriter& w, int value) {
   return true;
 }
 void put_kind(EventWriter& w, int kind, int value);
+/// put_delta(w, *w.fp, d) and then the event put_kind_raw writes for kind K
+/// (one that takes time in the track), in one claim of the stream: a queued
+/// controller step writes its delta and its event together.
+template <int K>
+[[gnu::always_inline]] inline void put_delta_kind_raw(EventWriter& w, int32_t d, int value) {
+  static_assert(K != kind_tempo, "the tempo offset takes no time in the track");
+  if (d < 0 || d > kMaxDeltaTime) delta_out_of_range(w, d);
+  MFile& f = *w.fp;
+  // A delta of four groups, a status and two data bytes.
+  uint8_t* p = mf_reserve(f, 8);
+  w.cur_step += d;
+  w.last_delta_pos = mf_pos(f);
+  w.last_delta = d;
+  p = store_vlq(p, static_cast<uint32_t>(d));
+  if constexpr (K == kind_cutoff || K == kind_resonance) {
+    mf_commit(f, p);
+    nrpn_raw(w, 1, kind_number[K], value);
+  } else {
+    constexpr int16_t state = K == kind_bend ? 14 : K == kind_pressure ? 13 : 11;
+    if (w.running_status != state) {
+      *p++ = static_cast<uint8_t>((state << 4) + w.channel);
+      w.running_status = state;
+    }
+    if constexpr (K == kind_bend) {
+      p[0] = static_cast<uint8_t>(value % 128);
+      p[1] = static_cast<uint8_t>(value / 128);
+      p += 2;
+    } else if constexpr (K == kind_pressure) {
+      *p++ = static_cast<uint8_t>(value);
+    } else {
+      p[0] = static_cast<uint8_t>(kind_number[K]);
+      p[1] = static_cast<uint8_t>(value);
+      p += 2;
+    }
+    mf_commit(f, p);
+  }
+}
 /// The event of a kind with no de-duplication and no delta; a tempo offset
 /// goes to the conductor list, `step_offset` steps after the track's end.
 inline void put_kind_raw(EventWriter& w, int kind, int value, int32_t step_offset) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -228,6 +229,48 @@ TEST_F(QueueTest, DeltaBeyondTheFileFormatIsAnError) {
     EXPECT_EQ(f.text, "ERROR!  time between two events is too long in line 3.\n");
   }
   EXPECT_EQ(bytes(), "00 FF FF FF 7F");  // nothing of it was written
+}
+
+// A step that falls due while time passes is written with the time since
+// the event before it: beyond what a delta or the track can hold, the run
+// ends and nothing of the step is written.
+TEST_F(QueueTest, AStepBeyondWhatADeltaOrTheTrackHoldsIsAnError) {
+  struct Case {
+    const char* name;
+    int32_t pending;   // the time already passed, not yet written
+    int32_t at_step;   // the track's end before it
+    const char* text;  // the message
+  } cases[] = {
+      {"a delta too long", kMaxDeltaTime - 5, 0,
+       "ERROR!  time between two events is too long in line 3.\n"},
+      {"a track too long", 100, std::numeric_limits<int32_t>::max() - 105,
+       "ERROR!  track is too long in line 3.\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream case_out;
+    MemoryStore case_store;
+    Compilation case_comp{case_out, case_store};
+    TrackCompiler& tc = case_comp.compiler;
+    MFilePtr stream = mf_open_mem();
+    tc.writer.fp = stream.get();
+    reset_writer(tc.writer);
+    tc.writer.cur_step = c.at_step;
+    put_delta(tc.writer, *stream, 0);
+    tc.sweeps.sweep_value[kind_volume] = 100;
+    tc.reader.state.line_no = 3;
+    queue_add(tc, kind_volume, 1, 10);
+    const int32_t carried = withdraw_delta(tc.writer, *stream) + c.pending;
+    try {
+      pass_time(tc, carried, 20);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const Fatal& f) {
+      EXPECT_EQ(f.text, c.text) << c.name;
+    }
+    // The stream holds the delta withdrawn and nothing after it.
+    EXPECT_EQ(stream->end, 1u) << c.name;
+    EXPECT_EQ(mf_pos(*stream), 0) << c.name;
+    EXPECT_EQ(tc.writer.cur_step, c.at_step) << c.name;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/fatal.h"
 #include "compiler/event_queue.h"
 #include "driver/compilation.h"
 #include "midi/ctl_kind.h"
@@ -262,6 +263,87 @@ TEST_F(Generators, KindMinusOneResetsTheWorkingState) {
     EXPECT_EQ(g.lfo_value, 0);
     EXPECT_EQ(g.lfo_clock, 0);
     EXPECT_EQ(g.lfo_sent, 0);
+  }
+}
+
+// A generator hands its points to the queue in groups: bursts of many
+// points, across several groups, come out whole and in order.
+TEST_F(Generators, LongBurstsComeOutWhole) {
+  // v100, FV1,0,%600,-100 over a gate of 599: a point at every step.
+  ctx.track_state.kind_value[kind_volume] = 100;
+  ctx.sweeps.envelope_table[kind_volume] = make_path(1, 0, {{600, -100 * 128}});
+  // p64, IP16,1,0,24: the pan wave at every step.
+  ctx.track_state.kind_value[kind_pan] = 64;
+  ctx.sweeps.lfo_table[kind_pan] = {16 * 128, 1, 0, 24, 0};
+  Points volume{{0, 100}}, pan{{0, 64}};
+  for (int t = 1; t <= 599; ++t) {
+    const int v = (12800 - 12800 * t / 600) / 128;
+    if (v != volume.back().second) volume.emplace_back(t, v);
+  }
+  for (int t = 1; t < 500; ++t) {
+    // The point queued at step t is the wave at phase t + 1 - 1 = t.
+    const int phase = t % 24;
+    int x = 4 * 16 * 128 * phase / 24;
+    if (x > 3 * 16 * 128)
+      x -= 4 * 16 * 128;
+    else if (x > 16 * 128)
+      x = 2 * 16 * 128 - x;
+    const int v = (64 * 128 + x) / 128;
+    if (v != pan.back().second) pan.emplace_back(t, v);
+  }
+  for (int k = 0; k < kKinds; ++k)
+    if (k == kind_volume) envelope_step(ctx, 599, false, k);
+  EXPECT_EQ(replay(kind_volume), volume);
+  lfo_step(ctx, 500, false, kind_pan);
+  EXPECT_EQ(replay(kind_pan), pan);
+  EXPECT_GT(volume.size(), 90u);
+  EXPECT_GT(pan.size(), 300u);
+}
+
+// Every point computed counts against the run's bound, across generators
+// and notes; the point that goes over it ends the run.
+TEST_F(Generators, PointsCountAgainstTheRunsBound) {
+  auto switch_on = [this] {
+    ctx.track_state.kind_value[kind_volume] = 100;
+    ctx.sweeps.envelope_table[kind_volume] = make_path(1, 0, {{600, -100 * 128}});
+    ctx.track_state.kind_value[kind_pan] = 64;
+    ctx.sweeps.lfo_table[kind_pan] = {16 * 128, 1, 0, 24, 0};
+  };
+  switch_on();
+  run(47, false);
+  const int64_t one_note = ctx.sweeps.points;
+  ASSERT_GT(one_note, 90);
+  struct Case {
+    const char* name;
+    int64_t bound;
+    int notes_that_pass;
+  } cases[] = {
+      {"three notes exactly", 3 * one_note, 3},
+      {"one point short of three", 3 * one_note - 1, 2},
+      {"one point short of one", one_note - 1, 0},
+  };
+  for (const Case& c : cases) {
+    MemoryStore fresh_store;
+    std::ostringstream fresh_out;
+    Compilation fresh{fresh_out, fresh_store};
+    TrackCompiler& fc = fresh.compiler;
+    fc.track_state.kind_value.fill(-1);
+    fc.track_state.kind_value[kind_tempo] = 0;
+    fc.run.limits.path_points = c.bound;
+    fc.track_state.kind_value[kind_volume] = 100;
+    fc.sweeps.envelope_table[kind_volume] = ctx.sweeps.envelope_table[kind_volume];
+    fc.track_state.kind_value[kind_pan] = 64;
+    fc.sweeps.lfo_table[kind_pan] = ctx.sweeps.lfo_table[kind_pan];
+    int passed = 0;
+    try {
+      for (; passed < 4; ++passed) {
+        envelope_step(fc, 47, false, kind_volume);
+        lfo_step(fc, 47, false, kind_pan);
+        queue_clear(fc);
+      }
+    } catch (const Fatal&) {
+    }
+    EXPECT_EQ(passed, c.notes_that_pass) << c.name;
   }
 }
 

@@ -1,6 +1,6 @@
 // The queue of step runs against the plain binary heap of whole entries it
-// stands in for: whatever bursts are pushed (whole or the short way of a
-// burst's later steps), however pops are interleaved and whatever comes back
+// stands in for: whatever bursts are pushed (whole, or the short way of a
+// burst's later steps, one by one or in groups), however pops are interleaved and whatever comes back
 // out of order, the steps come out the same, every field.
 #include "compiler/step_queue.h"
 
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <queue>
 #include <random>
 #include <tuple>
@@ -96,6 +97,13 @@ TEST(StepQueue, TakesStepsInTheOrderOfAHeapOfWholeEntries) {
     uint64_t order = 0;
     int64_t clock = 0;
     QueueEntry e{0, 0, 0, 0, 0, 0, 0};
+    std::vector<StepQueue::Point> held;  // steps of a group not yet pushed
+    int64_t held_from = 0;                // the clock their times count from
+    auto flush_held = [&] {
+      if (held.empty()) return;
+      q.push_next_all(held_from, held.data(), held.size());
+      held.clear();
+    };
     for (int b = 0; b < s.bursts; ++b) {
       int64_t due = s.chained ? std::max(e.due, clock) : clock + below(64);
       if (!s.same_fields || b == 0)
@@ -119,15 +127,27 @@ TEST(StepQueue, TakesStepsInTheOrderOfAHeapOfWholeEntries) {
           same = false;
         }
         // A step after the first of its burst, with its fields, may come
-        // the short way a generator's points take.
-        if (same && below(2) == 0)
+        // the short way a generator's points take, alone or held with the
+        // ones after it and pushed in a group, their times from the
+        // group's first.
+        const int way = same ? below(3) : 0;
+        if (way != 2) flush_held();
+        if (way == 2 && !held.empty() &&
+            e.due - held_from > std::numeric_limits<int32_t>::max())
+          flush_held();
+        if (way == 2) {
+          if (held.empty()) held_from = e.due;
+          held.push_back({static_cast<int32_t>(e.due - held_from), e.value});
+        } else if (way == 1) {
           q.push_next(e.due, e.value);
-        else
+        } else {
           q.push(e);
+        }
         oracle.push(e);
         if (s.max_step) due += below(s.max_step + 1);
         if (s.gap && below(8) == 0) due += s.gap;
       }
+      flush_held();
       std::vector<QueueEntry> back;
       const int pops = below(s.pops + 1);
       for (int p = 0; p < pops && !oracle.empty(); ++p) {

@@ -37,19 +37,27 @@ TEST(Delta, EncodesEveryLengthOfQuantity) {
 }
 
 TEST(Delta, OutOfRangeStopsTheRunAndWritesNothing) {
-  for (int32_t d : {-1, -200, 268435456, INT32_MAX}) {
-    WriterFixture f;
-    put_delta(f.w, *f.fp, 5);
-    try {
-      put_delta(f.w, *f.fp, d);
-      ADD_FAILURE() << d << " was written";
-    } catch (const Reported& r) {
-      EXPECT_EQ(r.failure, MidiFailure::delta_out_of_range);
-      EXPECT_EQ(r.value, d);
+  // A delta alone, and a queued step's delta with its event in one claim.
+  using Put = void (*)(EventWriter&, int32_t);
+  const Put writers[] = {
+      [](EventWriter& w, int32_t d) { put_delta(w, *w.fp, d); },
+      [](EventWriter& w, int32_t d) { put_delta_kind_raw<kind_pan>(w, d, 64); },
+  };
+  for (Put put : writers) {
+    for (int32_t d : {-1, -200, 268435456, INT32_MAX}) {
+      WriterFixture f;
+      put_delta(f.w, *f.fp, 5);
+      try {
+        put(f.w, d);
+        ADD_FAILURE() << d << " was written";
+      } catch (const Reported& r) {
+        EXPECT_EQ(r.failure, MidiFailure::delta_out_of_range);
+        EXPECT_EQ(r.value, d);
+      }
+      EXPECT_EQ(f.bytes(), "05");
+      EXPECT_EQ(f.w.cur_step, 5);
+      EXPECT_EQ(f.w.last_delta_pos, 0);
     }
-    EXPECT_EQ(f.bytes(), "05");
-    EXPECT_EQ(f.w.cur_step, 5);
-    EXPECT_EQ(f.w.last_delta_pos, 0);
   }
 }
 
@@ -441,6 +449,80 @@ TEST(NotePair, ARowOfNotesWritesWhatTheEventsOneByOneWrite) {
     EXPECT_EQ(notes.size(), split.fp->end);
     notes.finish();
     expect_same_writer(row, split, "channel " + std::to_string(sh.channel));
+  }
+}
+
+}  // namespace
+}  // namespace kantel
+
+namespace kantel {
+namespace {
+
+// A queued step writes its delta and its event in one claim: the bytes and
+// the writer's state after it must be those of put_delta and put_kind_raw one
+// after the other, for every kind that takes time, whatever the running
+// status, the NRPN selected, the delta's length and where in the stream the
+// writer stands (after a withdrawn delta it writes over the stream's end).
+template <int K>
+void put_step_both_ways(WriterFixture& fused, WriterFixture& split, int32_t d, int value) {
+  put_delta_kind_raw<K>(fused.w, d, value);
+  put_delta(split.w, *split.fp, d);
+  put_kind_raw(split.w, K, value, 0);
+}
+
+TEST(EventWriter, AStepsDeltaAndEventInOneClaimWriteWhatTheyWriteApart) {
+  using Put = void (*)(WriterFixture&, WriterFixture&, int32_t, int);
+  struct Kind {
+    int kind;
+    Put put;
+    int top;  // the largest value of the kind
+  } kinds[] = {
+      {kind_expression, put_step_both_ways<kind_expression>, 127},
+      {kind_pan, put_step_both_ways<kind_pan>, 127},
+      {kind_volume, put_step_both_ways<kind_volume>, 127},
+      {kind_bend, put_step_both_ways<kind_bend>, 16383},
+      {kind_cutoff, put_step_both_ways<kind_cutoff>, 127},
+      {kind_resonance, put_step_both_ways<kind_resonance>, 127},
+      {kind_modulation, put_step_both_ways<kind_modulation>, 127},
+      {kind_pressure, put_step_both_ways<kind_pressure>, 127},
+  };
+  const int16_t statuses[] = {0, 9, 11, 13, 14};
+  const int32_t nrpns[] = {-1, 0x0120, 0x0121};
+  const int32_t deltas[] = {0, 1, 127, 128, 16383, 16384, 2097151, 2097152, kMaxDeltaTime};
+  for (const Kind& k : kinds) {
+    for (int16_t status : statuses) {
+      for (int32_t nrpn : nrpns) {
+        for (int32_t d : deltas) {
+          for (bool over_the_end : {false, true}) {
+            WriterFixture fused, split;
+            for (WriterFixture* f : {&fused, &split}) {
+              f->w.channel = 7;
+              f->w.cur_step = 480;
+              put_kind_raw(f->w, kind_volume, 3, 0);
+              put_delta(f->w, *f->fp, 300);  // two bytes
+              if (over_the_end) {
+                put_kind_raw(f->w, kind_pressure, 1, 0);
+                put_delta(f->w, *f->fp, 0);
+                withdraw_delta(f->w, *f->fp);
+              }
+              f->w.running_status = status;
+              f->w.last_nrpn = nrpn;
+              f->w.last_rpn = 0x0000;
+            }
+            const int value = (d % 3 == 0) ? k.top : static_cast<int>(d % (k.top + 1));
+            k.put(fused, split, d, value);
+            const std::string what = "kind " + std::to_string(k.kind) + " status " +
+                                     std::to_string(status) + " nrpn " + std::to_string(nrpn) +
+                                     " delta " + std::to_string(d) +
+                                     (over_the_end ? " over the end" : "");
+            expect_same_writer(fused, split, what);
+            EXPECT_EQ(fused.fp->cur, split.fp->cur) << what;
+            EXPECT_EQ(fused.w.last_nrpn, split.w.last_nrpn) << what;
+            EXPECT_EQ(fused.w.last_rpn, split.w.last_rpn) << what;
+          }
+        }
+      }
+    }
   }
 }
 
