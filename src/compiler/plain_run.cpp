@@ -333,15 +333,25 @@ class RunPlaces {
   [[gnu::always_inline]] bool begin(size_t pos) {
     if (pos >= piece_at_) return false;
     cmd_at_ = got_at_;
-    marks_.mark(static_cast<uint32_t>(pos), kOriginText + cmd_at_);
+    // Marked some at a time, in one loop of their own: the notes' loop
+    // holds the writer's state in its registers.
+    batch_[batched_++] = {static_cast<uint32_t>(pos), kOriginText + cmd_at_};
+    if (batched_ == batch_.size()) mark_batch();
     return true;
   }
   void piece_due() {
+    mark_batch();
     ctx_.prov.pieces->piece_due();
     piece_at_ = ctx_.prov.piece_at;
   }
-  /// The compilation's places as the stream would have left them.
+  /// The compilation's places and marks as the stream would have left them.
   void hand_back() {
+    mark_batch();
+    hand_back_places();
+  }
+  /// The places alone, for a command's message: nothing reads the marks
+  /// while the run goes on.
+  void hand_back_places() {
     if (!moved_) return;
     ctx_.reader.state.got_ref = {got_at_, kNoOffset};
     ctx_.prov.cmd_ref = {cmd_at_, kNoOffset};
@@ -350,8 +360,15 @@ class RunPlaces {
   }
 
  private:
+  void mark_batch() {
+    marks_.mark_each(batch_.data(), batched_);
+    batched_ = 0;
+  }
+
   TrackCompiler& ctx_;
   OriginMarks& marks_;
+  std::array<OriginMarks::Mark, 64> batch_;  // the marks not yet made
+  size_t batched_ = 0;
   size_t piece_at_;     // from this offset of the stream on, a piece is due
   uint32_t got_at_;     // offset of the character got last
   uint32_t cmd_at_;     // offset of the command carried out last
@@ -365,6 +382,7 @@ struct NoPlaces {
   bool begin(size_t) { return true; }
   void piece_due() {}
   void hand_back() {}
+  void hand_back_places() {}
 };
 
 // A run that reads in place: the characters are got from the line itself
@@ -408,7 +426,7 @@ LeftOver play_in_place(TrackCompiler& ctx, PlainRun& run, int ch) {
       ReaderState& state = ctx.reader.state;
       if (++state.delivered > state.delivered_limit) text_repeated_too_often(ctx.reader);
       places.got(at);
-      places.hand_back();
+      places.hand_back_places();
       check_limits(ctx);
       delivered = state.delivered;
       out.restart();
@@ -472,7 +490,7 @@ LeftOver play_in_place(TrackCompiler& ctx, PlainRun& run, int ch) {
     while (is_octave_step(next)) {
       take();
       // The step may warn: its message names it.
-      places.hand_back();
+      places.hand_back_places();
       step_octave(ctx, run, next);
       next = look(s);
       if (next == -1) break;

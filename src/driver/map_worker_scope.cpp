@@ -59,13 +59,14 @@ void MapWorkerScope::send(size_t cut, bool last, const std::string& name) {
                             : org.track_marks.words_before(static_cast<uint32_t>(cut));
   const uint32_t* word = org.track_marks.words();
   const uint8_t* bytes = ctx_.streams.tracks->buf.data();
-  TrackJob job{{bytes + sent_, bytes + cut},
-               static_cast<uint32_t>(sent_),
-               first ? name : std::string(),
-               first,
-               last,
-               {word + marks_sent_, word + words},
-               {org.refs.begin() + static_cast<ptrdiff_t>(refs_sent_), org.refs.end()}};
+  TrackJob job = worker_->spare_job();
+  job.events.assign(bytes + sent_, bytes + cut);
+  job.at = static_cast<uint32_t>(sent_);
+  job.name = first ? name : std::string();
+  job.first = first;
+  job.last = last;
+  job.new_marks.assign(word + marks_sent_, word + words);
+  job.new_refs.assign(org.refs.begin() + static_cast<ptrdiff_t>(refs_sent_), org.refs.end());
   sent_ = cut;
   marks_sent_ = words;
   refs_sent_ = org.refs.size();

@@ -8,6 +8,14 @@
 
 namespace kantel {
 
+namespace {
+
+// Jobs kept for their blocks: the one being written, the one being filled
+// and one in the queue between them.
+constexpr size_t kSpareJobs = 3;
+
+}  // namespace
+
 MapWorker::MapWorker(const SourceMap& map)
     : map_(map), out_(mf_open_mem()), thread_([this] { run(); }) {}
 
@@ -19,6 +27,14 @@ MapWorker::~MapWorker() {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
+}
+
+TrackJob MapWorker::spare_job() {
+  std::lock_guard lock(mutex_);
+  if (spare_.empty()) return {};
+  TrackJob job = std::move(spare_.back());
+  spare_.pop_back();
+  return job;
 }
 
 void MapWorker::add(TrackJob job) {
@@ -62,6 +78,9 @@ void MapWorker::run() {
       }
     }
     lock.lock();
+    // A few blocks go round: the compilation fills the next piece while
+    // this one is written.
+    if (spare_.size() < kSpareJobs) spare_.push_back(std::move(job));
     busy_ = false;
     if (jobs_.empty()) idle_.notify_all();
   }
@@ -81,6 +100,10 @@ void MapWorker::write(TrackJob& job) {
   if (!places_) places_.emplace(map_);
   text_.add({map_, refs_, *places_}, *events_, *out_);
   if (job.last) text_.end(*out_);
+  // The marks read are done with: the next piece's follow those left.
+  const size_t read = marks_.words_read();
+  mark_words_.erase(mark_words_.begin(), mark_words_.begin() + static_cast<ptrdiff_t>(read));
+  marks_.forget(read);
 }
 
 }  // namespace kantel

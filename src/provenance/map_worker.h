@@ -46,6 +46,10 @@ class MapWorker final {
   /// Stops after the track at work; what was written is dropped.
   ~MapWorker();
 
+  /// A job to fill: one done before, whose blocks are kept for the next,
+  /// so that a big score's pieces reuse a few blocks of memory instead of
+  /// new ones that the system must hand out page by page.
+  TrackJob spare_job();
   /// The piece's part is written after those handed on before.
   void add(TrackJob job);
   /// Every track's part, in order, once all are written; rethrows what
@@ -58,10 +62,10 @@ class MapWorker final {
 
   // Only the thread reads and writes these once it has started.
   const SourceMap& map_;
-  std::optional<PlaceNumbers> places_;  // made on the thread, with its first piece
-  std::vector<uint32_t> mark_words_;  // every job's marks, one after the other
-  std::vector<TextRef> refs_;         // every job's commands of macro texts
-  OriginMarks::Cursor marks_;         // read on from piece to piece
+  std::optional<PlaceNumbers> places_;      // made on the thread, with its first piece
+  std::vector<uint32_t> mark_words_;        // the jobs' marks not yet read, one after the other
+  std::vector<TextRef> refs_;               // every job's commands of macro texts
+  OriginMarks::Cursor marks_;               // read on from piece to piece
   std::optional<TrackEventReader> events_;  // of the track at work
   TrackMapText text_;                       // its part of the map
   MFilePtr out_;
@@ -70,6 +74,7 @@ class MapWorker final {
   std::condition_variable wake_;  // a job, or the end
   std::condition_variable idle_;  // every job done
   std::deque<TrackJob> jobs_;
+  std::vector<TrackJob> spare_;  // done, with their blocks
   bool busy_ = false;
   bool stop_ = false;
   std::exception_ptr failed_;

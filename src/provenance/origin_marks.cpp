@@ -30,6 +30,52 @@ void OriginMarks::add_rare(uint32_t offset, uint32_t origin, uint32_t step, int6
   if (count_ % kCheckpointEvery == 0) checkpoints_.push_back(last_place(offset));
 }
 
+void OriginMarks::mark_each(const Mark* marks, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    if (has_pending_ && count_ % kCheckpointEvery != 0) {
+      // mark()'s common case, and push()'s: each mark lies past the one
+      // pending, which is packed in one word. A store of a word could
+      // change any field as far as the compiler knows, so they are locals;
+      // the words this loop may pack stop short of the room's end (push()
+      // keeps two words of room) and of the next checkpoint.
+      uint32_t offset = pending_offset_, origin = pending_origin_;
+      uint32_t last_offset = last_offset_, last_origin = last_origin_;
+      uint32_t* const first = words_.tail();
+      const size_t room = words_.room();
+      const size_t to_checkpoint = kCheckpointEvery - count_ % kCheckpointEvery;
+      const size_t most = std::min(room > 2 ? room - 2 : 0, to_checkpoint);
+      uint32_t* const stop = first + std::min(most, n - i);
+      uint32_t* w = first;
+      for (; w != stop; ++w, ++i) {
+        const Mark m = marks[i];
+        if (m.offset <= offset || m.origin == origin) break;
+        const uint32_t step = offset - last_offset;
+        const int64_t turn = int64_t{origin} - int64_t{last_origin};
+        // -kTurnLimit <= turn < kTurnLimit, in one test
+        const bool near = static_cast<uint64_t>(turn + kTurnLimit) < uint64_t{2 * kTurnLimit};
+        if (step > kStepMask || !near) break;
+        *w = step | zigzag(turn) << kStepBits;
+        last_offset = offset;
+        last_origin = origin;
+        offset = m.offset;
+        origin = m.origin;
+      }
+      const auto packed = static_cast<size_t>(w - first);
+      words_.added(packed);
+      count_ += packed;
+      last_offset_ = last_offset;
+      last_origin_ = last_origin;
+      pending_offset_ = offset;
+      pending_origin_ = origin;
+      if (i == n) return;
+      if (packed > 0) continue;  // the room or a checkpoint, or a mark of its own
+    }
+    mark(marks[i].offset, marks[i].origin);
+    ++i;
+  }
+}
+
 size_t OriginMarks::words_before(uint32_t offset) const {
   size_t n = words_.size();
   size_t escape = escapes_.size();

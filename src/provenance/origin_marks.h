@@ -38,6 +38,10 @@ class OriginMarks final : public EventTagSink {
       words_[used_++] = w;
     }
     void pop_back() { --used_; }
+    /// Where the next word goes, for up to room() words stored in a row
+    /// and then counted by `added`.
+    uint32_t* tail() { return words_.get() + used_; }
+    void added(size_t n) { used_ += n; }
     void shrink(size_t n) { used_ = n; }
     void reserve(size_t n) {
       if (n > room_) grow(n);
@@ -84,6 +88,13 @@ class OriginMarks final : public EventTagSink {
     pending_origin_ = origin;
     has_pending_ = true;
   }
+  struct Mark {
+    uint32_t offset;
+    uint32_t origin;
+  };
+  /// mark() of each in turn. For the commands of a run, which go forward in
+  /// offset and origin: those are packed with the state in locals.
+  void mark_each(const Mark* marks, size_t n);
   /// The last mark packed too: before the marks are read.
   void flush() {
     if (!has_pending_) return;
@@ -120,6 +131,12 @@ class OriginMarks final : public EventTagSink {
       next_at_ = 0;
       if (started_ && !has_next_) read_next();
     }
+    /// The words before this many are read and matter no more: a holder
+    /// of the words that grow piece by piece may drop them.
+    size_t words_read() const { return word_; }
+    /// The first `n` words were dropped (at most words_read(); only for a
+    /// cursor with no checkpoints).
+    void forget(size_t n) { word_ -= n; }
     uint32_t at(uint32_t offset) {
       if (offset < next_at_) return origin_;
       if (!started_) start(offset);
@@ -177,8 +194,8 @@ class OriginMarks final : public EventTagSink {
     const uint32_t step = offset - last_offset_;
     const int64_t turn = int64_t{origin} - int64_t{last_origin_};
     // Nearly every mark: one word, with room for it and no checkpoint due.
-    if (step <= kStepMask && turn >= -kTurnLimit && turn < kTurnLimit &&
-        words_.room() >= 3 && count_ % kCheckpointEvery != 0)
+    if (step <= kStepMask && turn >= -kTurnLimit && turn < kTurnLimit && words_.room() >= 3 &&
+        count_ % kCheckpointEvery != 0)
       words_.push_in_room(step | zigzag(turn) << kStepBits);
     else
       add_rare(offset, origin, step, turn);

@@ -146,6 +146,48 @@ TEST(OriginMarks, TakenBackToNothingStartAfresh) {
   EXPECT_EQ(cursor.at(5000000), 4u);
 }
 
+// The marks of a run of commands are made some at a time: each batch must
+// leave the words, the count and the answers that one mark after another
+// leaves, whatever the batch holds (marks that go back or stay, origins that
+// repeat or lie far off) and wherever it meets a checkpoint or the end of
+// the room.
+TEST(OriginMarks, MarksInBatchesAreMarksOneByOne) {
+  for (uint32_t seed : {21u, 22u, 23u}) {
+    std::mt19937 rng(seed);
+    std::vector<OriginMarks::Mark> sequence;
+    uint32_t offset = 4, origin = 500;
+    for (int i = 0; i < 7000; ++i) {
+      const uint32_t kind = rng() % 40;
+      if (kind == 0 && offset > 20) offset -= 1 + rng() % 20;  // the stream went back
+      if (kind == 1) offset += 5000;                           // too far for a word
+      if (kind == 2) origin += 300000;                         // a turn too far for a word
+      if (kind == 3) origin = 0x80000000u + rng() % 50;        // a macro's command
+      if (kind > 5) origin += 1 + rng() % 3;  // the run's next command (kind 4, 5: the same)
+      sequence.push_back({offset, origin});
+      offset += rng() % 6 == 0 ? 0 : 1 + rng() % 8;  // some commands write nothing
+    }
+    OriginMarks one_by_one, batched;
+    PlainMarks plain;
+    for (const OriginMarks::Mark& m : sequence) {
+      one_by_one.mark(m.offset, m.origin);
+      plain.mark(m.offset, m.origin);
+    }
+    for (size_t i = 0; i < sequence.size();) {
+      const size_t n = std::min<size_t>(sequence.size() - i, rng() % 70);
+      batched.mark_each(sequence.data() + i, n);
+      i += n;
+    }
+    SCOPED_TRACE(seed);
+    ASSERT_EQ(batched.size(), one_by_one.size());
+    one_by_one.flush();
+    batched.flush();
+    ASSERT_EQ(batched.word_count(), one_by_one.word_count());
+    for (size_t w = 0; w < one_by_one.word_count(); ++w)
+      ASSERT_EQ(batched.words()[w], one_by_one.words()[w]) << "word " << w;
+    expect_same_answers(batched, plain, 5);
+  }
+}
+
 // A reader on another thread copies the words of the marks before a floor
 // the stream can no longer go back past, and reads them on as more come.
 // Those words must never change after (the marks at the floor and beyond
