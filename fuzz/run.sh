@@ -11,9 +11,19 @@ root=$(dirname "$here")
 seconds=${1:-60}
 target=${2:-compile}_fuzzer
 build=${KANTEL_FUZZ_BUILD:-$root/build-fuzz}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKANTEL_TESTS=OFF \
-  -DKANTEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target "$target" >/dev/null
+# The build's words are shown only when it fails (a compiler killed for
+# lack of memory on a busy machine says so there, and nowhere else).
+# KANTEL_JOBS bounds its parallel jobs.
+log=$(mktemp)
+if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKANTEL_TESTS=OFF \
+         -DKANTEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+       cmake --build "$build" --target "$target" ${KANTEL_JOBS:+-j"$KANTEL_JOBS"}; } >"$log" 2>&1; then
+  echo "fuzz/run.sh: building $target failed:" >&2
+  tail -n 40 "$log" >&2
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
 if [ $# -ge 3 ]; then
   exec "$build/$target" "$3"
 fi

@@ -70,18 +70,24 @@ bool holds_midi_or_nothing(const Bytes& start) {
 
 // "-o out.mid song.mml", the habit of other converters, reads out.mid and
 // would write song.mml: a file there that is not a MIDI file is kept and the
-// run ends before anything is read. Only with -o given, so that a user's
-// own choice of an output name stays as it always was.
-bool keeps_score_from_output_switch(ConsoleOut& console, ConsoleOut& errors, FileStore& outputs,
-                                    const ParsedSwitches& parsed, const std::string& given) {
+// run ends before anything is read. So too when KANTEL_OPTIONS holds a file
+// name, which becomes the source and turns the command line's score into
+// the output name. Only then, so that a user's own choice of an output
+// name stays as it always was.
+bool keeps_score_from_shifted_names(ConsoleOut& console, ConsoleOut& errors, FileStore& outputs,
+                                    const ParsedSwitches& parsed, const std::string& given,
+                                    const char* env_options) {
   bool output_switch = false;
   for (const Diagnostic& d : parsed.diagnostics)
     output_switch = output_switch || d.code == Code::obsolete_output_switch;
-  if (!output_switch || given.empty()) return false;
+  const bool name_in_env =
+      env_options && !parse_switches({}, env_options).names.empty();
+  if ((!output_switch && !name_in_env) || given.empty()) return false;
   const std::optional<Bytes> start = outputs.output_start(given, 4);
   if (!start || holds_midi_or_nothing(*start)) return false;
+  const std::string why = output_switch ? "with -o given" : "with a file name in KANTEL_OPTIONS";
   const std::string words =
-      "Output file " + given + " is not a MIDI file; with -o given it is not written over";
+      "Output file " + given + " is not a MIDI file; " + why + " it is not written over";
   if (parsed.options.message_format == MessageFormat::console)
     console << "ERROR! " + words + "\n";
   else
@@ -121,7 +127,8 @@ int run(ConsoleOut& console, ConsoleOut& errors, std::vector<std::string>& args,
   // A note (an obsolete switch) is shown before the compilation starts.
   show_messages(console, errors, parsed);
   console.flush();
-  if (keeps_score_from_output_switch(console, errors, outputs, parsed, given)) return 1;
+  if (keeps_score_from_shifted_names(console, errors, outputs, parsed, given, env_options))
+    return 1;
 
   Outputs to;
   to.output_name = given.empty() ? derive_output_name(source) : given;

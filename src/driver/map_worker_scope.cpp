@@ -1,5 +1,6 @@
 #include "driver/map_worker_scope.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "driver/compile_all.h"
@@ -60,6 +61,11 @@ void MapWorkerScope::send(size_t cut, bool last, const std::string& name) {
   const uint32_t* word = org.track_marks.words();
   const uint8_t* bytes = ctx_.streams.tracks->buf.data();
   TrackJob job = worker_->spare_job();
+  // Room for a piece a little longer than this one: the next is cut where
+  // a command begins, a few bytes on or back, and a block that had to grow
+  // for it would be new memory again.
+  job.events.reserve(std::max(cut - sent_, 2 * kPieceBytes));
+  job.new_marks.reserve(std::max(words - marks_sent_, 2 * kPieceBytes / sizeof(uint32_t)));
   job.events.assign(bytes + sent_, bytes + cut);
   job.at = static_cast<uint32_t>(sent_);
   job.name = first ? name : std::string();

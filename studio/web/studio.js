@@ -239,11 +239,21 @@ function audibleTracks() {
   return model.tracks.map((_, t) => t).filter((t) => muted.has(t) || (soloed.size && !soloed.has(t)));
 }
 
+// The first step each playback shows, and how many have started: however
+// late a frame comes, where a playback began can be told.
+let traceStarting = false;
+let traceStarts = 0;
+
 function trace() {
   if (!player.isPlaying() || !model) return;
   const seconds = player.position();
   const step = model.stepAt(seconds);
   stepNow = step;
+  if (traceStarting) {
+    traceStarting = false;
+    document.body.dataset.traceFirst = Math.floor(step);
+    document.body.dataset.traceStarts = ++traceStarts;
+  }
   const now = notesAt(model, step).filter((i) => !hidden.has(model.notes.track[i]));
   roll.setPlayhead(step);
   showPosition(step);
@@ -290,6 +300,7 @@ function playFrom(step) {
     },
     onError: (e) => { $('sound-note').textContent = 'Cannot play: ' + e.message; $('sound-note').hidden = false; },
   });
+  traceStarting = true;
   requestAnimationFrame(trace);
 }
 

@@ -308,6 +308,7 @@ async function playFrom(seconds) {
     const s = await ensureSynth();
     await s.play(score.midi, seconds, stopTrace);
     $('sound-note').hidden = true;
+    traceStarting = true;
     requestAnimationFrame(trace);
   } catch (e) {
     $('sound-note').textContent = 'Cannot play: ' + e.message;
@@ -315,10 +316,20 @@ async function playFrom(seconds) {
   }
 }
 
+// The first step each playback shows, and how many have started: however
+// late a frame comes, where a playback began can be told.
+let traceStarting = false;
+let traceStarts = 0;
+
 function trace() {
   const seconds = synth ? synth.position() : null;
   if (seconds === null || !good) return stopTrace();
   const step = good.model.stepAt(seconds);
+  if (traceStarting) {
+    traceStarting = false;
+    document.body.dataset.traceFirst = Math.floor(step);
+    document.body.dataset.traceStarts = ++traceStarts;
+  }
   const now = new Set(notesAt(good.model, step));
   roll.setPlayhead(step);
   if (now.size !== lit.size || [...now].some((i) => !lit.has(i))) {

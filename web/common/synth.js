@@ -10,6 +10,10 @@ export function createSynth({ processorUrl }) {
   let ctx = null, synth = null, analyser = null, sequencer = null;
   let soundFont = null;  // the name of the SoundFont loaded
   let playing = false, ended = null;
+  // The start a playback asked for, until the sequencer's clock has taken it
+  // (it reads from the top of the piece a moment before), and how long that
+  // is waited for at most.
+  let seeking = null, seekingUntil = 0;
 
   async function context() {
     if (ctx) return ctx;
@@ -23,6 +27,7 @@ export function createSynth({ processorUrl }) {
     sequencer = new Sequencer(synth, { skipToFirstNoteOn: false });
     sequencer.loopCount = 0;
     sequencer.eventHandler.addEvent('songEnded', 'kantel', () => finish());
+    sequencer.eventHandler.addEvent('timeChange', 'kantel', () => { seeking = null; });
     return ctx;
   }
 
@@ -50,7 +55,9 @@ export function createSynth({ processorUrl }) {
     stop();
     const copy = midi.slice().buffer;
     sequencer.loadNewSongList([{ binary: copy, fileName: 'score.mid' }]);
-    sequencer.currentTime = Math.max(0, seconds);
+    seeking = Math.max(0, seconds);
+    seekingUntil = performance.now() + 1000;
+    sequencer.currentTime = seeking;
     sequencer.play();
     playing = true;
     ended = onEnd;
@@ -66,7 +73,9 @@ export function createSynth({ processorUrl }) {
 
   /// Where playback is, in seconds from the start of the piece; null when stopped.
   function position() {
-    return playing ? sequencer.currentHighResolutionTime : null;
+    if (!playing) return null;
+    if (seeking !== null && performance.now() < seekingUntil) return seeking;
+    return sequencer.currentHighResolutionTime;
   }
 
   /// The root mean square of what is sounding now (0 for silence).

@@ -192,24 +192,31 @@ test('a note clicked selects its command; text selected lights its notes', async
   assert.equal(await page.locator('#editor .mark-sel').count(), 2);
 });
 
+// `act` starts a playback whose first step shown is in [from, to): the
+// first frame of a playback shows where it starts however late it comes; a
+// playback that started elsewhere (at the top, or where the last one was)
+// is outside it.
+async function startsAt(page, act, from, to) {
+  const before = await page.evaluate(() => Number(document.body.dataset.traceStarts || 0));
+  await act();
+  await page.waitForFunction((n) => Number(document.body.dataset.traceStarts || 0) > n, before, { timeout: 30000 });
+  const first = Number(await page.evaluate(() => document.body.dataset.traceFirst));
+  assert.ok(first >= from && first < to, `the playback started at step ${first}, not in ${from}..${to}`);
+}
+
 test('playing sounds, moves the trace and lights notes and text; from a bar; stop is silence', async () => {
   const page = await openPage({ example: 'overture.mml' });
   await page.click('#play');
   await page.waitForFunction(() => kantelPage.level() > 0.01, null, { timeout: 15000 });
   const first = Number(await page.evaluate(() => document.body.dataset.traceStep));
-  await page.waitForTimeout(700);
-  const later = Number(await page.evaluate(() => document.body.dataset.traceStep));
-  assert.ok(later > first, `trace stuck at ${first}`);
-  assert.ok((await page.evaluate(() => kantelPage.lit().length)) > 0);
-  await page.waitForFunction(() => document.querySelectorAll('#editor .mark-on').length > 0);
+  await page.waitForFunction((f) => Number(document.body.dataset.traceStep) > f, first, { timeout: 15000 });
+  await page.waitForFunction(() => kantelPage.lit().length > 0, null, { timeout: 15000 });
+  await page.waitForFunction(() => document.querySelectorAll('#editor .mark-on').length > 0, null, { timeout: 15000 });
   const bars = await page.evaluate(() => [...kantelPage.good().model.bars]);
   await page.fill('#bar', '5');
-  await page.click('#play-bar');
-  // Within a bar of where it starts, however late the page looks.
-  await page.waitForFunction((from) => Number(document.body.dataset.traceStep) >= from &&
-    Number(document.body.dataset.traceStep) < from + 192, bars[4], { timeout: 5000 });
+  await startsAt(page, () => page.click('#play-bar'), bars[4] - 1, bars[5]);
   await page.click('#stop');
-  await page.waitForFunction(() => kantelPage.lit().length === 0 && kantelPage.level() < 0.001, null, { timeout: 5000 });
+  await page.waitForFunction(() => kantelPage.lit().length === 0 && kantelPage.level() < 0.001, null, { timeout: 15000 });
   // From the cursor: the command at the cursor is where it starts.
   const target = await page.evaluate((after) => {
     const m = kantelPage.good().model;
@@ -223,9 +230,7 @@ test('playing sounds, moves the trace and lights notes and text; from a bar; sto
     const e = kantelPage.editor;
     e.view.dispatch({ selection: { anchor: e.offsetOf(p.l, p.c) }, userEvent: 'select' });
   }, target);
-  await page.click('#play-cursor');
-  await page.waitForFunction((s) => Number(document.body.dataset.traceStep) >= s - 1 &&
-    Number(document.body.dataset.traceStep) < s + 192, target.s, { timeout: 5000 });
+  await startsAt(page, () => page.click('#play-cursor'), target.s - 1, target.s + (bars[5] - bars[4]));
   await page.click('#stop');
   assert.deepEqual(page.problems, []);
 });

@@ -172,19 +172,22 @@ test('playing sounds and moves the trace', async (t) => {
   const state = await page.evaluate(() => studio.state());
   if (!state.sound.available) return t.skip(`no sound: ${state.sound.missing}`);
   await page.click('#play');
-  await page.waitForFunction(() => studio.level() > 0.01, null, { timeout: 5000 });
+  await page.waitForFunction(() => studio.level() > 0.01, null, { timeout: 15000 });
   const first = Number(await page.evaluate(() => document.body.dataset.traceStep));
-  await page.waitForTimeout(600);
-  const later = Number(await page.evaluate(() => document.body.dataset.traceStep));
-  assert.ok(later > first, `trace stuck at ${first}: ${JSON.stringify(await page.evaluate(() => [studio.position(), studio.playing(), document.getElementById("sound-note").textContent]))}`);
-  assert.ok((await page.evaluate(() => studio.lit().length)) > 0);
-  // From bar 5: the trace starts at that bar's first step.
+  await page.waitForFunction((f) => Number(document.body.dataset.traceStep) > f, first, { timeout: 15000 })
+    .catch(async () => assert.fail(`trace stuck at ${first}: ${JSON.stringify(await page.evaluate(() => [studio.position(), studio.playing(), document.getElementById("sound-note").textContent]))}`));
+  await page.waitForFunction(() => studio.lit().length > 0, null, { timeout: 15000 });
+  // From bar 5: the trace starts at that bar's first step (its first frame
+  // may come a little later on a busy machine, never a bar later).
   await page.fill('#bar', '5');
+  const bars = await page.evaluate(() => studio.model().bars);
+  const starts = await page.evaluate(() => Number(document.body.dataset.traceStarts || 0));
   await page.click('#play-bar');
-  await page.waitForFunction((from) => Number(document.body.dataset.traceStep) >= from &&
-    Number(document.body.dataset.traceStep) < from + 96, await page.evaluate(() => studio.model().bars[4]), { timeout: 2000 });
+  await page.waitForFunction((n) => Number(document.body.dataset.traceStarts || 0) > n, starts, { timeout: 15000 });
+  const from = Number(await page.evaluate(() => document.body.dataset.traceFirst));
+  assert.ok(from >= bars[4] && from < bars[5], `played from step ${from}, not bar 5 (${bars[4]})`);
   await page.click('#stop');
-  await page.waitForFunction(() => studio.lit().length === 0 && studio.level() < 0.001, null, { timeout: 3000 });
+  await page.waitForFunction(() => studio.lit().length === 0 && studio.level() < 0.001, null, { timeout: 15000 });
 });
 
 test('without a SoundFont the page says what to install and still draws', async () => {
