@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "reader/lazy_table.h"
 #include "reader/line_index.h"
 #include "reader/text_ref.h"
 
@@ -69,11 +70,11 @@ enum ReaderMode : int16_t { need_line = 0, in_line = 1, in_macro = 2 };
 struct ReaderState {
   // Macros: a slot without a value is an undefined macro; a value holds the
   // final text without its terminating NUL.
-  std::array<std::optional<std::string>, kMacroSlots> macro_table;
+  LazyTable<std::optional<std::string>, kMacroSlots> macro_table;
   bool macros_allocated = false;  // the table exists
   // The line of the text that defines each macro: its file's encoding reads the
   // strings of its text, wherever it is called.
-  std::array<int32_t, kMacroSlots> macro_line{};
+  LazyTable<int32_t, kMacroSlots> macro_line;
 
   // Line selection.
   int32_t line_no = 0;                     // line of the text being read, from 1
@@ -124,7 +125,7 @@ struct ReaderState {
   // Positions, kept only by a run that asks for them.
   bool track_positions = false;  // the run's source map is engaged
   // Per byte of each macro text: the offset in the text of the definition byte it copies.
-  std::array<std::vector<uint32_t>, kMacroSlots> macro_origin;
+  LazyTable<std::vector<uint32_t>, kMacroSlots> macro_origin;
   uint32_t macro_call_at = kNoOffset;  // the "$" of the call whose text is being read
   TextRef got_ref;                     // the character last got
 };
