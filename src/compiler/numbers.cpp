@@ -153,6 +153,13 @@ bool read_term(const NumberParts& parts, int16_t& value, bool after_minus) {
 }  // namespace
 
 int16_t read_number(const NumberParts& parts, int16_t& form) {
+  // The common argument, digits before the next command, is taken at once;
+  // "--lint" looks at the digits one by one.
+  int16_t plain = 0;
+  if (!parts.lint && take_plain_decimal(parts.reader, plain)) {
+    form = form_plain;
+    return plain;
+  }
   form = read_sign(parts);
   int16_t value = 0;
   if (!read_term(parts, value, form == form_down)) {

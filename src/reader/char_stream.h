@@ -114,6 +114,36 @@ inline int16_t next_char(TrackReader& ctx, int16_t mode, int16_t raw = 0) {
   return next_char_stream(ctx, mode, raw);
 }
 
+/// Decimal digits at the stream's place in the line, standing plain: the
+/// first of them 1 to 9, and after them (and any blanks) a plain byte that
+/// is no digit, "+" or "-", so that nothing can continue the number. They
+/// are taken as peeks and skips one by one would take them (the blanks after
+/// them passed), and `value` holds them in 16 bits with wrap-around. False
+/// when they do not stand so, or in a run that keeps positions: then nothing
+/// has moved.
+inline bool take_plain_decimal(TrackReader& ctx, int16_t& value) {
+  ReaderState& state = ctx.state;
+  MFile& f = ctx.text.bytes;
+  if (state.reader_state != in_line || state.track_positions || f.cur >= f.end) return false;
+  const uint8_t* text = f.buf.data();
+  size_t at = f.cur;
+  if (text[at] < '1' || text[at] > '9') return false;
+  uint16_t n = 0;
+  for (; at < f.end && text[at] >= '0' && text[at] <= '9'; ++at)
+    n = static_cast<uint16_t>(n * 10 + (text[at] - '0'));
+  while (at < f.end && (text[at] == ' ' || text[at] == '\t'))
+    ++at;
+  if (at == f.end) return false;
+  const uint8_t next = text[at];
+  if (!plain_byte(next) || next == '+' || next == '-' || (next >= '0' && next <= '9'))
+    return false;
+  f.cur = at;
+  state.idle_repeats = 0;
+  note_position(state);
+  value = static_cast<int16_t>(n);
+  return true;
+}
+
 /// What a peek that returned `peeked` would return if asked again, with
 /// nothing read in between: a peek that found a character leaves the stream
 /// as it was, so the character is taken as it is. The end of the text is

@@ -2,6 +2,8 @@
 // "o", which the state line shows.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "cli/usage.h"
 #include "support/compile.h"
 
@@ -14,14 +16,19 @@ std::string console(const std::string& score) {
   return r.console.substr(std::min(banner.size(), r.console.size()));
 }
 
-// The state line's field after `tag` (" q" or " o") once `fragment` has run.
-std::string field_after(const std::string& fragment, const std::string& tag) {
-  std::string text = console("A " + fragment + " S\n");
+// The state line's field after `tag` (" q" or " o") in the console of `score`.
+std::string field_of(const std::string& score, const std::string& tag) {
+  std::string text = console(score);
   size_t at = text.find(" ---");
   if (at == std::string::npos) return "no state line: " + text;
   at = text.find(tag, at) + tag.size();
   size_t end = text.find_first_of(", ", at);
   return text.substr(at, end - at);
+}
+
+// The same once `fragment` has run.
+std::string field_after(const std::string& fragment, const std::string& tag) {
+  return field_of("A " + fragment + " S\n", tag);
 }
 
 TEST(Numbers, ValuesAndTerms) {
@@ -63,9 +70,51 @@ TEST(Numbers, ValuesAndTerms) {
       {"Z{} q7", "7"},
       {"Z{z2=} qz2+1", "1"},
       {"Z{z0=7} q100-z0", "93"},
+      // What may follow the digits: blanks, bar lines and a further term go
+      // on with the number, a command or a loop ends it.
+      {"q5 +3", "8"},
+      {"q5\t-2", "3"},
+      {"q1 2 3", "123"},
+      {"q1 \t 8 c", "18"},
+      {"q1|2", "12"},
+      {"q2 |c", "2"},
+      {"q3 [c]2", "3"},
+      {"q12c", "12"},
+      {"q65537 c", "1"},
   };
   for (const auto& [fragment, value] : cases)
     EXPECT_EQ(field_after(fragment, " q"), value) << fragment;
+}
+
+TEST(Numbers, DigitsGoOnInAMacroAndOnTheTracksNextLine) {
+  EXPECT_EQ(field_of("$a 3\nA q7$a S\n", " q"), "73");
+  EXPECT_EQ(field_of("A q6\nB c\nA 1 c S\n", " q"), "61");
+  EXPECT_EQ(field_of("A q6 \nA  c S\n", " q"), "6");
+}
+
+// Numbers in every company, compiled as a plain run and as one that keeps
+// positions (which reads every number the general way): the same bytes,
+// console and status. Each "q" shows its value on the state line.
+TEST(Numbers, PlainAndGeneralReadingAgree) {
+  static const char* const tails[] = {"5",  "12", "0",    "7",  " ",  "\t", "|",  "+",
+                                      "-",  "c",  "d8",   "$a", "[",  "]2", "x7f", "z1",
+                                      "\nA ", "e", "\nB c\nA "};
+  std::mt19937 rng(5);
+  for (int i = 0; i < 400; ++i) {
+    std::string score = "$a 3 c\nA Z{z1=2} ";
+    for (int k = static_cast<int>(rng() % 8) + 1; k > 0; --k) {
+      score += "q";
+      for (int t = static_cast<int>(rng() % 4) + 1; t > 0; --t)
+        score += tails[rng() % std::size(tails)];
+      score += " S ";
+    }
+    score += "\n";
+    const RunResult plain = compile_source(score);
+    const RunResult general = compile_source(score, {"--map"});
+    ASSERT_EQ(plain.status, general.status) << score;
+    EXPECT_EQ(plain.console, general.console) << score;
+    EXPECT_EQ(plain.output, general.output) << score;
+  }
 }
 
 TEST(Numbers, FormsPlainRelativeOmitted) {
