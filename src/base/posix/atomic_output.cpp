@@ -95,12 +95,11 @@ std::string directory_of(const std::string& path) {
 
 namespace {
 
-// Where an output's name leads, found with one lstat per name on the way,
-// so that the file a run replaces is looked at once and not by every
-// question asked of it.
+// What an output's name reaches, looked at once for every question a run
+// asks of it before writing.
 struct OutputLook {
-  std::string target;   // the last name on the way (a symlink's final target); empty for a loop
-  bool direct = false;  // a hop leads into /proc, where a name stands for a descriptor
+  std::string target;   // the name the temporary file is renamed to; empty for a loop of links
+  bool direct = false;  // the name stands for a descriptor (a link into /proc)
   bool exists = false;  // `st` holds what the name reaches
   struct stat st {};    // that file's status, as stat(2) of the name gives it
 };
@@ -115,31 +114,41 @@ struct OutputLook {
   return true;
 }
 
-OutputLook look_at_output(const std::string& name) {
-  OutputLook look;
+// Follows the symlinks of `name`'s last component, one hop after the other,
+// from its status `st` (as lstat(2) gives it).
+std::string follow_links(const std::string& name, struct stat st, bool& direct) {
   std::string path = name;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    if (lstat(path.c_str(), &look.st) != 0) {
-      look.target = path;
-      return look;
-    }
     std::string to;
-    if (!S_ISLNK(look.st.st_mode) || !read_link(path, to)) {
-      // A link that cannot be read stays the target; what it reaches, if
-      // anything, is the system's to say.
-      look.exists = !S_ISLNK(look.st.st_mode) || stat(path.c_str(), &look.st) == 0;
-      look.target = path;
-      return look;
-    }
+    if (!S_ISLNK(st.st_mode) || !read_link(path, to)) return path;
     if (to.rfind("/proc/", 0) == 0) {
-      look.direct = true;
-      look.exists = stat(name.c_str(), &look.st) == 0;
-      look.target = name;
-      return look;
+      direct = true;
+      return name;
     }
     path = to[0] == '/' ? to : directory_of(path) + to;
+    if (lstat(path.c_str(), &st) != 0) return path;
   }
-  return look;  // a loop of links, which the system would not open either
+  return "";  // a loop of links, which the system would not open either
+}
+
+// A name that is no link (the usual output) takes one lstat. For a link the
+// system's own stat says what it reaches: a link may lead through a linked
+// directory into /proc (/dev/fd/1), whose links name pipes, not places.
+OutputLook look_at_output(const std::string& name) {
+  OutputLook look;
+  if (lstat(name.c_str(), &look.st) != 0) {
+    look.target = name;
+    return look;
+  }
+  if (!S_ISLNK(look.st.st_mode)) {
+    look.exists = true;
+    look.target = name;
+    return look;
+  }
+  const struct stat link = look.st;
+  look.exists = stat(name.c_str(), &look.st) == 0;
+  look.target = follow_links(name, link, look.direct);
+  return look;
 }
 
 // True when the file of `st` is the pipe or file that standard output
@@ -153,9 +162,9 @@ bool reaches_standard_output(const struct stat& st) {
 }  // namespace
 
 std::string resolve_output_target(const std::string& name, bool& direct) {
-  OutputLook look = look_at_output(name);
-  if (look.direct) direct = true;
-  return look.target;
+  struct stat st {};
+  if (lstat(name.c_str(), &st) != 0) return name;
+  return follow_links(name, st, direct);
 }
 
 bool AtomicOutput::begin(const std::string& name) {
