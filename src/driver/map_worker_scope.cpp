@@ -75,6 +75,12 @@ void MapWorkerScope::send(size_t cut, bool last, const std::string& name) {
   job.new_refs.assign(org.refs.begin() + static_cast<ptrdiff_t>(refs_sent_), org.refs.end());
   sent_ = cut;
   marks_sent_ = words;
+  // Unless the caller takes every event's place from them after the run,
+  // the marks sent are needed no more here.
+  if (!ctx_.prov.list_events) {
+    org.track_marks.drop_words(words);
+    marks_sent_ = 0;
+  }
   refs_sent_ = org.refs.size();
   worker_->add(std::move(job));
 }

@@ -93,6 +93,19 @@ size_t OriginMarks::words_before(uint32_t offset) const {
   return n;
 }
 
+void OriginMarks::drop_words(size_t n) {
+  words_.drop_front(n);
+  // The places of the words kept move with them; those of the words
+  // dropped are not needed: the stream goes back no further.
+  for (std::vector<Place>* places : {&escapes_, &checkpoints_}) {
+    auto kept =
+        std::find_if(places->begin(), places->end(), [n](const Place& p) { return p.word >= n; });
+    places->erase(places->begin(), kept);
+    for (Place& p : *places)
+      p.word -= n;
+  }
+}
+
 void OriginMarks::pop_escape() {
   last_offset_ = escapes_.back().last_offset;
   last_origin_ = escapes_.back().last_origin;

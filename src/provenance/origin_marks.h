@@ -4,6 +4,7 @@
 // tells them here as tags.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,11 @@ class OriginMarks final : public EventTagSink {
     uint32_t* tail() { return words_.get() + used_; }
     void added(size_t n) { used_ += n; }
     void shrink(size_t n) { used_ = n; }
+    /// The first `n` words go; those after them move to the front.
+    void drop_front(size_t n) {
+      std::copy(words_.get() + n, words_.get() + used_, words_.get());
+      used_ -= n;
+    }
     void reserve(size_t n) {
       if (n > room_) grow(n);
     }
@@ -108,6 +114,12 @@ class OriginMarks final : public EventTagSink {
   /// How many of the words are marks that begin before `offset`: those
   /// stay as they are once the stream cannot go back before it.
   size_t words_before(uint32_t offset) const;
+  /// The first `n` words, copied and read elsewhere (at most what
+  /// words_before gives for a floor the stream no longer goes back past),
+  /// are no longer kept: the block's first pages serve for the whole
+  /// stream. The words and their count start after them from then on, and
+  /// a cursor over these marks answers only for the marks after them.
+  void drop_words(size_t n);
   /// The words so far (flushed), for a copy.
   const uint32_t* words() const { return words_.data(); }
   size_t word_count() const { return words_.size(); }

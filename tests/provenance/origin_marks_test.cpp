@@ -230,5 +230,46 @@ TEST(OriginMarks, WordsBeforeAFloorStayAsTheyAre) {
   }
 }
 
+// The words a reader has copied may be dropped by the writer, which goes on
+// in the first words of its block: the copies and the words left at the end
+// must be the words of marks that never dropped any, through steps back,
+// escaped marks and checkpoints.
+TEST(OriginMarks, WordsDroppedOnceCopiedLeaveTheSameWords) {
+  for (uint32_t seed : {31u, 32u}) {
+    std::mt19937 rng(seed);
+    OriginMarks dropping, keeping;
+    PlainMarks plain;
+    std::vector<uint32_t> copied;  // every word the reader was handed
+    uint32_t offset = 4, origin = 500, floor = 0;
+    for (int i = 0; i < 6000; ++i) {
+      if (i % 89 == 0) {
+        floor = std::max<uint32_t>(floor, offset > 3 ? offset - rng() % 4 : 0);
+        dropping.flush();
+        const size_t n = dropping.words_before(floor);
+        copied.insert(copied.end(), dropping.words(), dropping.words() + n);
+        dropping.drop_words(n);
+      }
+      if (rng() % 5 == 0) offset = std::max<uint32_t>(floor, offset > 6 ? offset - rng() % 6 : 0);
+      origin = rng() % 13 == 0 ? origin + 400000 : origin + rng() % 3;
+      for (OriginMarks* marks : {&dropping, &keeping})
+        marks->mark(offset, origin);
+      plain.mark(offset, origin);
+      offset += rng() % 3 == 0 ? 0 : 1 + rng() % 4;
+    }
+    dropping.flush();
+    keeping.flush();
+    copied.insert(copied.end(), dropping.words(), dropping.words() + dropping.word_count());
+    SCOPED_TRACE(seed);
+    ASSERT_EQ(copied.size(), keeping.word_count());
+    for (size_t w = 0; w < copied.size(); ++w)
+      ASSERT_EQ(copied[w], keeping.words()[w]) << "word " << w;
+    ASSERT_EQ(dropping.size(), keeping.size());
+    OriginMarks::Cursor cursor;
+    cursor.renew(copied.data(), copied.size());
+    for (uint32_t at = 0; at < offset + 10; ++at)
+      ASSERT_EQ(cursor.at(at), plain.at(at)) << "at " << at;
+  }
+}
+
 }  // namespace
 }  // namespace kantel
