@@ -122,6 +122,7 @@ void cmd_envelope(TrackCompiler& ctx) {
   PathTable& stored = ctx.sweeps.envelope_table[kl.kind];
   if (interval == 0) {
     stored[path_interval] = 0;
+    ctx.sweeps.generators_on &= ~envelope_bit(kl.kind);
     restore_level(ctx, kl.kind);
     return;
   }
@@ -131,6 +132,7 @@ void cmd_envelope(TrackCompiler& ctx) {
   stored = path;
   ctx.sweeps.env_origin[kl.kind] = ctx.prov.org.now;
   ctx.sweeps.generator_set = true;
+  ctx.sweeps.generators_on |= envelope_bit(kl.kind);
 }
 
 void cmd_lfo(TrackCompiler& ctx) {
@@ -146,6 +148,7 @@ void cmd_lfo(TrackCompiler& ctx) {
   LfoTable& stored = ctx.sweeps.lfo_table[kl.kind];
   if (count == 1 && values[lfo_depth] == 0) {
     stored[lfo_depth] = 0;
+    ctx.sweeps.generators_on &= ~lfo_bit(kl.kind);
     restore_level(ctx, kl.kind);
     return;
   }
@@ -157,6 +160,7 @@ void cmd_lfo(TrackCompiler& ctx) {
   stored = values;
   ctx.sweeps.lfo_origin[kl.kind] = ctx.prov.org.now;
   ctx.sweeps.generator_set = true;
+  ctx.sweeps.generators_on |= lfo_bit(kl.kind);
 }
 
 void start_sweep(TrackCompiler& ctx, int32_t total, int kind) {

@@ -52,6 +52,7 @@ void reset_sweeps(TrackCompiler& ctx) {
     g.env_end = g.env_base = g.lfo_end = g.lfo_base = 0;
   }
   ctx.sweeps.generator_set = false;
+  ctx.sweeps.generators_on = 0;
   envelope_step(ctx, 0, false, -1);
   lfo_step(ctx, 0, false, -1);
 }

@@ -78,7 +78,7 @@ inline int16_t stepped_value(TrackCompiler& ctx, int kind, int16_t diff) {
 // The kind's running value after a step. A raw write bypasses the caches,
 // so they are told what is being sent.
 template <int K>
-int16_t step_value(TrackCompiler& ctx, int16_t diff) {
+[[gnu::always_inline]] inline int16_t step_value(TrackCompiler& ctx, int16_t diff) {
   const int16_t v = stepped_value(ctx, K, diff);
   if constexpr (K == kind_bend)
     bend_changed(ctx.writer, v);
@@ -98,7 +98,8 @@ void write_kind_step(TrackCompiler& ctx, int16_t diff, int32_t offset) {
 // The same with the step's delta, `delta`, before it in one claim of the
 // stream; the tempo offset takes no time in the track and writes none.
 template <int K>
-void write_timed_kind_step(TrackCompiler& ctx, int16_t diff, int32_t delta) {
+[[gnu::always_inline]] inline void write_timed_kind_step(TrackCompiler& ctx, int16_t diff,
+                                                        int32_t delta) {
   if constexpr (K == kind_tempo)
     write_kind_step<K>(ctx, diff, delta);
   else
@@ -107,17 +108,25 @@ void write_timed_kind_step(TrackCompiler& ctx, int16_t diff, int32_t delta) {
 
 using StepWriter = void (*)(TrackCompiler&, int16_t, int32_t);
 
-template <bool kTimed, int... K>
+template <int... K>
 constexpr std::array<StepWriter, kKinds> step_writers_of(std::integer_sequence<int, K...>) {
-  if constexpr (kTimed)
-    return {write_timed_kind_step<K>...};
-  else
-    return {write_kind_step<K>...};
+  return {write_kind_step<K>...};
 }
 constexpr std::array<StepWriter, kKinds> step_writers =
-    step_writers_of<false>(std::make_integer_sequence<int, kKinds>{});
-constexpr std::array<StepWriter, kKinds> timed_step_writers =
-    step_writers_of<true>(std::make_integer_sequence<int, kKinds>{});
+    step_writers_of(std::make_integer_sequence<int, kKinds>{});
+
+// The writers inline in the queue's loop, one case per kind: a call per
+// step through the table would cost as much as the step's own bytes.
+template <int... K>
+[[gnu::always_inline]] inline void write_timed_step_of(TrackCompiler& ctx, int kind, int16_t diff,
+                                                      int32_t delta,
+                                                      std::integer_sequence<int, K...>) {
+  ((kind == K ? write_timed_kind_step<K>(ctx, diff, delta) : void()), ...);
+}
+[[gnu::always_inline]] inline void write_timed_step(TrackCompiler& ctx, int kind, int16_t diff,
+                                                   int32_t delta) {
+  write_timed_step_of(ctx, kind, diff, delta, std::make_integer_sequence<int, kKinds>{});
+}
 
 void write_step_raw(TrackCompiler& ctx, int kind, int16_t diff, int32_t offset) {
   step_writers[kind](ctx, diff, offset);
@@ -161,7 +170,7 @@ template <bool kMarks>
     const OriginScope from(ctx, e.origin);
     write_step_raw(ctx, e.kind, e.value, written);
   } else {
-    timed_step_writers[e.kind](ctx, e.value, written);
+    write_timed_step(ctx, e.kind, e.value, written);
   }
   if (takes_time) q.clock += t;
 }

@@ -24,15 +24,10 @@ class LfoWave {
         ramp_(l[lfo_fade] + l[lfo_interval]),
         interval_(l[lfo_interval]),
         t_(t) {
-    const int32_t phase_step = interval_ % period_;
-    const int64_t step = 4 * quarter_ * phase_step;
-    step_quot_ = step / period_;
-    step_rem_ = static_cast<int32_t>(step % period_);
-    phase_step_ = phase_step;
+    phase_step_ = interval_ % period_;
     phase_ = t % period_;
-    const int64_t at = 4 * quarter_ * phase_;
-    quot_ = at / period_;
-    rem_ = static_cast<int32_t>(at % period_);
+    divide(4 * quarter_ * phase_step_, step_quot_, step_rem_);
+    divide(4 * quarter_ * phase_, quot_, rem_);
   }
 
   /// The offset at the current phase.
@@ -67,6 +62,17 @@ class LfoWave {
   }
 
  private:
+  // A product of 4 |depth| and a phase below the period, by the period: in
+  // 32 bits unsigned, which is faster than the wide division and holds it,
+  // as 4 x 32768 x 32767 is below 2^32 (the table's words are 16 bits).
+  void divide(int64_t product, int64_t& quot, int32_t& rem) const {
+    static_assert(4 * int64_t{32768} * 32767 <= int64_t{UINT32_MAX});
+    const uint32_t narrow = static_cast<uint32_t>(product);
+    const uint32_t period = static_cast<uint32_t>(period_);
+    quot = narrow / period;
+    rem = static_cast<int32_t>(narrow % period);
+  }
+
   int32_t depth_;      // signed depth (scaled)
   int64_t quarter_;    // |depth|: the height a quarter period reaches
   int32_t period_;     // steps of one period

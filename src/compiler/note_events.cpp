@@ -2,6 +2,7 @@
 // the queued events that fall due while it sounds, its end at the gate point,
 // those due in the rest of its length, and the time up to its end.
 #include <algorithm>
+#include <bit>
 
 #include "compiler/event_queue.h"
 #include "compiler/generators.h"
@@ -33,15 +34,16 @@ void queue_delayed_modulation(TrackCompiler& ctx, int16_t gate) {
 }
 
 void run_generators(TrackCompiler& ctx, int16_t gate, bool continuing) {
-  // Most tracks never switch a generator on; the tables say which are on.
-  if (!ctx.sweeps.generator_set) return;
+  // Kind by kind, the envelope before the LFO: the bits in that order say
+  // which are on, so a note looks at no table of a generator that is off.
   // Their points come from the command that switched them on.
-  for (int k = 0; k < kKinds; ++k) {
-    if (ctx.sweeps.envelope_table[k][0] != 0) {
+  for (uint32_t on = ctx.sweeps.generators_on; on != 0; on &= on - 1) {
+    const int bit = std::countr_zero(on);
+    const int k = bit / 2;
+    if (bit % 2 == 0) {
       const OriginScope from(ctx, ctx.sweeps.env_origin[k]);
       envelope_step(ctx, gate, continuing, k);
-    }
-    if (ctx.sweeps.lfo_table[k][0] != 0) {
+    } else {
       const OriginScope from(ctx, ctx.sweeps.lfo_origin[k]);
       lfo_step(ctx, gate, continuing, k);
     }

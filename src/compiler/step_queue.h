@@ -90,10 +90,13 @@ class StepQueue {
     // run's last and the last of these: within a point's reach.
     std::vector<Point>& points = run.points;
     points.insert(points.end(), steps, steps + n);
-    Point* added = points.data() + points.size() - n;
-    const uint32_t shift = static_cast<uint32_t>(from);
-    for (size_t i = 0; i < n; ++i)
-      added[i].time = static_cast<int32_t>(static_cast<uint32_t>(added[i].time) + shift);
+    // Most bursts began their run, and count from its start already.
+    if (from != 0) {
+      Point* added = points.data() + points.size() - n;
+      const uint32_t shift = static_cast<uint32_t>(from);
+      for (size_t i = 0; i < n; ++i)
+        added[i].time = static_cast<int32_t>(static_cast<uint32_t>(added[i].time) + shift);
+    }
     run.last_time = static_cast<int32_t>(last);
     next_order_ += n;
     size_ += n;

@@ -48,6 +48,14 @@ struct GeneratorState {
   int32_t lfo_base = 0;   // base at the last fresh start that found entries pending
 };
 
+/// The bits of generators_on for the envelope and the LFO of kind k.
+constexpr uint32_t envelope_bit(int k) {
+  return uint32_t{1} << (2 * k);
+}
+constexpr uint32_t lfo_bit(int k) {
+  return uint32_t{2} << (2 * k);
+}
+
 struct SweepState {
   std::array<PathTable, 9> sweep_table{};     // "U"
   std::array<PathTable, 9> envelope_table{};  // "F"
@@ -56,6 +64,7 @@ struct SweepState {
   std::array<GeneratorState, 9> gen{};        // envelope and LFO working state per kind
   int64_t points = 0;                         // path points computed in this run
   bool generator_set = false;                 // "F" or "I" has switched one on in this track
+  uint32_t generators_on = 0;                 // bit 2k: kind k's envelope is on; bit 2k+1: its LFO
   std::array<uint32_t, 9> env_origin{};       // the "F" command of each kind (positions kept only)
   std::array<uint32_t, 9> lfo_origin{};       // the "I" command of each kind (positions kept only)
 };

@@ -44,15 +44,28 @@ void pass_byte_order_mark(PreprocRun& run, LineReader& reader) {
   }
 }
 
-}  // namespace
-
-void end_out_line(PreprocRun& run) {
-  mf_putc('\n', run.out);
+// A line of the text has ended with the line feed just written.
+void line_ended(PreprocRun& run) {
   run.utf8_lines.push_back(run.in_utf8);
   // Checked as the text grows: files that include each other over and over
   // multiply it long before the end could be reached.
   if (static_cast<size_t>(mf_pos(run.out)) > run.io.limits.expanded_text)
     line_error(run.io, kTextTooLarge, *run.reading);
+}
+
+// A plain line and its line feed, stored at once.
+void write_plain_line(PreprocRun& run, std::string_view line) {
+  uint8_t* at = mf_claim(run.out, line.size() + 1);
+  std::memcpy(at, line.data(), line.size());
+  at[line.size()] = '\n';
+  line_ended(run);
+}
+
+}  // namespace
+
+void end_out_line(PreprocRun& run) {
+  mf_putc('\n', run.out);
+  line_ended(run);
 }
 
 void write_marker(PreprocRun& run, int32_t n, const std::string* name,
@@ -86,8 +99,7 @@ void preprocess_file(PreprocRun& run, const std::string* file_name, MFile& in) {
     // Most lines of a score are copied as they stand.
     std::string_view plain;
     if (take_plain_line(run.io, reader, plain)) {
-      write_str(run.out, plain);
-      end_out_line(run);
+      write_plain_line(run, plain);
       continue;
     }
     int r = read_logical_line(run.io, reader);

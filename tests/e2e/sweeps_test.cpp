@@ -257,6 +257,14 @@ TEST(EnvelopeCommand, SwitchingOffLeavesARunningSweepAlone) {
   expect_track({"A v100 UV8,0,2,-100 r4 FV0 r4\n", e});
 }
 
+TEST(EnvelopeCommand, SwitchedOffItRunsAtNoLaterNote) {
+  // FV4,-20,%8,0 holds the volume 20 below its level while a note sounds;
+  // FV0 puts the level back, and the next note leaves it there.
+  expect_track({"A v100 FV4,-20,%8,0 c4 FV0 c4\n",
+                {cc(0, kVolume, 100), cc(0, kVolume, 80), on(0, 60, 100), on(47, 60, 0),
+                 cc(48, kVolume, 100), on(48, 60, 100), on(95, 60, 0), end_of_track(96)}});
+}
+
 TEST(EnvelopeCommand, TempoEnvelopeIsUnclampedAndTakesNoTrackTime) {
   RunResult r = compile_source("A t120 FT12,0,4,-100 c4 c4\n");
   ASSERT_EQ(r.status, 0) << r.console;
