@@ -71,12 +71,6 @@ void warn(Linter& lint, int code, const SourceSpot& at,
   lint_warning(lint.messages, code_of(static_cast<LintCode>(code)), lint_text(code, values), at);
 }
 
-std::string track_name(const TrackReader& reader) {
-  std::string name =
-      reader.cur_digit ? std::string(1, static_cast<char>('0' + reader.cur_digit)) : "";
-  return name + static_cast<char>('A' + reader.cur_letter);
-}
-
 // The meter as the file holds it: the numerator byte and the power of two
 // that the denominator is written as.
 struct Meter {

@@ -13,6 +13,7 @@
 #include "midi/format0.h"
 #include "preproc/preprocess.h"
 #include "reader/macros.h"
+#include "reader/track_lines.h"
 
 namespace kantel {
 
@@ -24,7 +25,7 @@ static void init_run(Compilation& ctx) {
   ctx.compiler.reader.state.prescan_done = false;
   ctx.compiler.mute_restore = false;
   cond_init(ctx.compiler.conductor);
-  ctx.compiler.reader.state.master_table.assign(1024, MasterEntry{-1, 0});
+  begin_reader_run(ctx.compiler.reader);
   ctx.compiler.queues.tied_offs.reserve(256);
   ctx.compiler.queues.hold_table.reserve(256);
   if (ctx.compiler.reader.state.track_positions) {
@@ -77,12 +78,6 @@ static void preprocess_source(Compilation& ctx) {
     ctx.compiler.prov.org.track_marks.reserve(mf_size(ctx.text.bytes) + 1024);
 }
 
-std::string track_name(const TrackReader& reader) {
-  std::string name;
-  if (reader.cur_digit != 0) name += static_cast<char>('0' + reader.cur_digit);
-  return name + static_cast<char>('A' + reader.cur_letter);
-}
-
 static void end_compiled_track(Compilation& ctx, MapWorkerScope& map) {
   if (ctx.compiler.reader.state.track_positions) {
     set_origin(ctx.compiler, kOriginNone);
@@ -95,9 +90,8 @@ static void end_compiled_track(Compilation& ctx, MapWorkerScope& map) {
                    ctx.compiler.prov.org.track_names.back());
 }
 
-static void begin_pass(Compilation& ctx, int digit) {
-  ctx.compiler.reader.cur_digit = static_cast<int16_t>(digit);
-  mf_seek(ctx.text.bytes, 0, 0);
+static void begin_pass(Compilation& ctx, int letter, int digit) {
+  begin_track_pass(ctx.compiler.reader, letter, digit);
   ctx.compiler.track_started = false;
 }
 
@@ -105,19 +99,13 @@ static void begin_pass(Compilation& ctx, int digit) {
 // each of its sub-parts that the Master Part's pass found.
 static void compile_letters(Compilation& ctx, MapWorkerScope& map) {
   for (int letter = 0; letter < 26; ++letter) {
-    ctx.compiler.reader.cur_letter = static_cast<int16_t>(letter);
     if (letter > 0 && !ctx.compiler.reader.track_used[0][letter]) continue;
-    ctx.compiler.reader.state.master_index = 0;
-    for (auto& entry : ctx.compiler.reader.state.master_table)
-      entry.step = -1;
-    begin_pass(ctx, 0);
-    ctx.compiler.reader.state.line_step = -1;
+    begin_pass(ctx, letter, 0);
     if (compile_track(ctx.compiler) == -1) continue;
     end_compiled_track(ctx, map);
     for (int digit = 1; digit <= 9; ++digit) {
       if (!ctx.compiler.reader.track_used[digit][letter]) continue;
-      ctx.compiler.reader.state.master_index = -1;
-      begin_pass(ctx, digit);
+      begin_pass(ctx, letter, digit);
       if (compile_track(ctx.compiler) != -1) end_compiled_track(ctx, map);
     }
   }

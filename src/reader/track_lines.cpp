@@ -275,6 +275,25 @@ int16_t skip_names(TrackReader& ctx) {
 
 }  // namespace
 
+void begin_reader_run(TrackReader& reader) {
+  reader.state.master_table.assign(1024, MasterEntry{-1, 0});
+}
+
+void begin_track_pass(TrackReader& reader, int letter, int digit) {
+  ReaderState& state = reader.state;
+  reader.cur_letter = static_cast<int16_t>(letter);
+  reader.cur_digit = static_cast<int16_t>(digit);
+  mf_seek(reader.text.bytes, 0, 0);
+  if (digit != 0) {
+    state.master_index = -1;
+    return;
+  }
+  state.master_index = 0;
+  for (MasterEntry& entry : state.master_table)
+    entry.step = -1;
+  state.line_step = -1;
+}
+
 void begin_reader_pass(TrackReader& ctx) {
   ctx.state.line_no = 1;
   ctx.state.marker_file.reset();

@@ -9,6 +9,12 @@
 
 namespace kantel {
 
+/// Room for the Master Part's table of line positions, kept for the run.
+void begin_reader_run(TrackReader& reader);
+/// The pass of track `letter` (0..25), `digit` (0 the Master Part, 1..9 a
+/// sub-part) reads from the start of the text: the Master Part's pass
+/// records its lines' time positions afresh, a sub-part's follows them.
+void begin_track_pass(TrackReader& reader, int letter, int digit);
 /// Per-pass reading state: line_no 1, no line marker, no open loop, no
 /// time position pending.
 void begin_reader_pass(TrackReader& ctx);

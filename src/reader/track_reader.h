@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "base/byte_class.h"
@@ -50,6 +51,14 @@ struct TrackReader {
   std::array<std::array<uint8_t, 32>, 10> track_used{};  // [digit][letter] in use
   ReaderState state;                                     // macros, line selection, character stream
 };
+
+/// The name of the track being read, as messages and the map give it:
+/// "A" for a Master Part, "1A" for a sub-part.
+inline std::string track_name(const TrackReader& reader) {
+  std::string name;
+  if (reader.cur_digit != 0) name += static_cast<char>('0' + reader.cur_digit);
+  return name + static_cast<char>('A' + reader.cur_letter);
+}
 
 /// A Shift-JIS lead byte where the reader stands: "-m" turns them off, and
 /// the lines of a UTF-8 file have none.

@@ -11,8 +11,8 @@
 
 #include "commands/sweeps.h"
 #include "compiler/event_queue.h"
-#include "driver/compilation.h"
 #include "midi/ctl_kind.h"
+#include "support/compiler_parts.h"
 #include "support/sweep_tables.h"
 
 namespace kantel {
@@ -29,10 +29,8 @@ struct SweepCase {
 
 class Sweeps : public ::testing::Test {
  protected:
-  MemoryStore store;
-  std::ostringstream out;
-  Compilation comp{out, store};
-  TrackCompiler& ctx = comp.compiler;
+  kantel_test::CompilerParts parts;
+  TrackCompiler& ctx = parts.compiler;
 
   Points replay(int kind) {
     std::vector<QueuedEvent> steps = queue_entries(ctx);

@@ -9,6 +9,7 @@
 #include "compiler/compile_loop.h"
 #include "compiler/message_table.h"
 #include "compiler/track_compiler.h"
+#include "support/compiler_parts.h"
 
 namespace kantel {
 namespace {
@@ -44,19 +45,13 @@ struct MessageRig final : ReaderHooks {
   Messages messages;
 };
 
-// A track compiler on its own parts, writing its tracks into memory.
-struct CompilerRig {
-  CompilerRig() : run(console, store), ctx(run, settings, streams, text) {
+// A track compiler writing its tracks into memory.
+struct CompilerRig : kantel_test::CompilerParts {
+  CompilerRig() {
     streams.tracks = mf_open_mem();
     ctx.writer.fp = streams.tracks.get();
   }
-  std::ostringstream console;
-  MemoryStore store;
-  Run run;
-  Settings settings;
-  Streams streams;
-  PreprocessedText text;
-  TrackCompiler ctx;
+  TrackCompiler& ctx = compiler;
 };
 
 TEST(Diagnostics, LineNumberFollowsTheLastMarker) {

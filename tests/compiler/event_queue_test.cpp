@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "compiler/track_time.h"
-#include "driver/compilation.h"
 #include "midi/ctl_kind.h"
+#include "support/compiler_parts.h"
 #include "support/midi_decoder.h"
 
 namespace kantel {
@@ -36,10 +36,8 @@ class QueueTest : public ::testing::Test {
     put_time(ctx, pass_time(ctx, carried, span));
   }
 
-  std::ostringstream out;
-  MemoryStore store;
-  Compilation comp{out, store};
-  TrackCompiler& ctx = comp.compiler;
+  kantel_test::CompilerParts parts;
+  TrackCompiler& ctx = parts.compiler;
   MFilePtr fp = mf_open_mem();
 };
 
@@ -247,10 +245,8 @@ TEST_F(QueueTest, AStepBeyondWhatADeltaOrTheTrackHoldsIsAnError) {
        "ERROR!  track is too long in line 3.\n"},
   };
   for (const Case& c : cases) {
-    std::ostringstream case_out;
-    MemoryStore case_store;
-    Compilation case_comp{case_out, case_store};
-    TrackCompiler& tc = case_comp.compiler;
+    kantel_test::CompilerParts case_parts;
+    TrackCompiler& tc = case_parts.compiler;
     MFilePtr stream = mf_open_mem();
     tc.writer.fp = stream.get();
     reset_writer(tc.writer);

@@ -13,8 +13,8 @@
 
 #include "base/fatal.h"
 #include "compiler/event_queue.h"
-#include "driver/compilation.h"
 #include "midi/ctl_kind.h"
+#include "support/compiler_parts.h"
 #include "support/sweep_tables.h"
 
 namespace kantel {
@@ -27,10 +27,8 @@ int clamp_like_queue(int kind, int v) {
 
 class Generators : public ::testing::Test {
  protected:
-  MemoryStore store;
-  std::ostringstream out;
-  Compilation comp{out, store};
-  TrackCompiler& ctx = comp.compiler;
+  kantel_test::CompilerParts parts;
+  TrackCompiler& ctx = parts.compiler;
 
   void SetUp() override {
     ctx.track_state.kind_value.fill(-1);  // as at track start; the tempo offset stays 0
@@ -323,9 +321,7 @@ TEST_F(Generators, PointsCountAgainstTheRunsBound) {
       {"one point short of one", one_note - 1, 0},
   };
   for (const Case& c : cases) {
-    MemoryStore fresh_store;
-    std::ostringstream fresh_out;
-    Compilation fresh{fresh_out, fresh_store};
+    kantel_test::CompilerParts fresh;
     TrackCompiler& fc = fresh.compiler;
     fc.track_state.kind_value.fill(-1);
     fc.track_state.kind_value[kind_tempo] = 0;

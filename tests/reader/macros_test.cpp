@@ -68,7 +68,7 @@ TEST(Macros, DoubleByteCharactersInStringsFollowTheKanjiSwitch) {
   ASSERT_EQ(collect(kanji), "");
   EXPECT_EQ(text_of(kanji, 0), " \"\x81\" [c]");  // the quote is the second byte
   ReaderRig plain(intermediate);
-  plain.comp.settings.opt.opt_kanji = 0;
+  plain.parts.settings.opt.opt_kanji = false;
   ASSERT_EQ(collect(plain), "");
   EXPECT_EQ(text_of(plain, 0), " \"\x81\" cc");
 }

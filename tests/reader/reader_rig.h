@@ -9,42 +9,30 @@
 
 #include "compiler/compile_loop.h"
 #include "compiler/diagnostics.h"
-#include "driver/compilation.h"
 #include "midi/chunks.h"
 #include "midi/event_writer.h"
 #include "reader/char_stream.h"
 #include "reader/macros.h"
 #include "reader/track_lines.h"
+#include "support/compiler_parts.h"
 
 namespace kantel_test {
 
 class ReaderRig {
  public:
-  explicit ReaderRig(const std::string& intermediate) : comp(console, store), ctx(comp.compiler) {
+  explicit ReaderRig(const std::string& intermediate) : ctx(parts.compiler) {
     for (unsigned char c : intermediate)
       kantel::mf_putc(c, ctx.reader.text.bytes);
     kantel::mf_seek(ctx.reader.text.bytes, 0, 0);
     ctx.streams.tracks = kantel::mf_open_mem();
     ctx.writer.fp = ctx.streams.tracks.get();
-    ctx.reader.state.master_table.assign(1024, kantel::MasterEntry{-1, 0});
-    for (auto& row : ctx.reader.track_used)
-      row.fill(0);
+    kantel::begin_reader_run(ctx.reader);
   }
 
   /// Letter 0..25 and digit 0..9, set up as for a pass of that track.
   void begin_pass(int letter, int digit) {
-    ctx.reader.cur_letter = static_cast<int16_t>(letter);
-    ctx.reader.cur_digit = static_cast<int16_t>(digit);
-    if (digit == 0) {
-      ctx.reader.state.master_index = 0;
-      for (auto& entry : ctx.reader.state.master_table)
-        entry.step = -1;
-      ctx.reader.state.line_step = -1;
-    } else {
-      ctx.reader.state.master_index = -1;
-    }
-    kantel::mf_seek(ctx.reader.text.bytes, 0, 0);
-    ctx.track_started = 0;
+    kantel::begin_track_pass(ctx.reader, letter, digit);
+    ctx.track_started = false;
     kantel::begin_reader_pass(ctx.reader);
     ctx.writer.cur_step = 0;
     next_char(ctx.reader, kantel::nc_reset);
@@ -73,7 +61,7 @@ class ReaderRig {
       std::string out;
       if (next_char(ctx.reader, kantel::nc_peek) == -1) return out;
       kantel::start_track(ctx);
-      ctx.track_started = 1;
+      ctx.track_started = true;
       for (int c; (c = next_char(ctx.reader, kantel::nc_get)) != -1;) {
         if (!out.empty()) out += ' ';
         out += static_cast<char>(c) + ("@" + std::to_string(ctx.writer.cur_step));
@@ -107,9 +95,8 @@ class ReaderRig {
     return out;
   }
 
-  std::ostringstream console;
-  kantel::MemoryStore store;
-  kantel::Compilation comp;
+  CompilerParts parts;
+  std::ostringstream& console = parts.console;
   kantel::TrackCompiler& ctx;
 
  private:

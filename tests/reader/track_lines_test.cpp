@@ -152,6 +152,15 @@ TEST(TrackLines, SubPartLinesStartAtTheirMasterPartLine) {
   }
 }
 
+// A letter's Master Part records its lines afresh: the lines of the letter
+// before, which had more, give its sub-parts no positions.
+TEST(TrackLines, EachLettersMasterPartRecordsItsOwnLines) {
+  ReaderRig rig("A cc\nA d\nA e\nA g\nB c\n1B [f\nB d\n1B g]2\n");
+  EXPECT_EQ(rig.play(0, 0), "c@0 c@24 d@48 e@72 g@96");
+  EXPECT_EQ(rig.play(1, 0), "c@0 d@24");
+  EXPECT_EQ(rig.play(1, 1), "f@0 g@24 f@48");
+}
+
 TEST(TrackLines, AlignmentRewritesThePendingDelta) {
   ReaderRig rig("A cc\n1A r\nA d\n1A e\n");
   rig.play(0, 0);
