@@ -9,6 +9,7 @@
 
 #include "support/compile.h"
 #include "support/examples.h"
+#include "support/smallest_bound.h"
 
 namespace kantel_test {
 namespace {
@@ -295,18 +296,35 @@ TEST(PlainNotes, BoundsHoldInsideARunOfNotes) {
   EXPECT_TRUE(fast.output.empty());
 }
 
-// The bounds on the characters read and on the output, reached inside a run
-// at every kind of element it takes: the run stops with the general path's
-// message where the general path stops.
-TEST(PlainNotes, EveryBoundStopsARunWhereTheGeneralPathStops) {
+// Scores whose runs of plain notes meet the bounds at every kind of element
+// a run takes: long runs, octave steps, rests and lengths in digits, runs
+// across line ends, and runs broken by a tie, a loop or a macro call.
+std::vector<std::string> bodies_with_runs() {
   std::string notes = "A ";
   std::string steps = "A ";
   std::string lines;
+  std::string across;
+  std::string broken = "$m e>f<g\n";
+  std::string parts;  // a sub-part's runs, read while its lines' steps are due
   for (int i = 0; i < 200; ++i) {
     notes += "cdefgab";
     steps += "c>d<e+f4r8";
     lines += "A cde\n";
   }
+  const char* const breaks[] = {"A cd&e f>g&a<b\n", "A c[d>e<f]3g a\n", "A cd $m a>b<\n",
+                                "A c>d [e $m]2 f<g\n"};
+  for (int i = 0; i < 40; ++i) {
+    across += i % 2 ? "A cd>e f<<g>\n" : "A a b>c< d16e+ r c\n";
+    broken += breaks[i % 4];
+    parts += "A cdef>g<ab\n1A c>d<e16fg r\n";
+  }
+  return {notes + "\n", steps + "\n", lines, across, broken, parts};
+}
+
+// The bounds on the characters read and on the output, reached inside a run
+// at every kind of element it takes: the run stops with the general path's
+// message where the general path stops.
+TEST(PlainNotes, EveryBoundStopsARunWhereTheGeneralPathStops) {
   const struct {
     size_t track_bytes;
     int64_t track_text;
@@ -317,7 +335,7 @@ TEST(PlainNotes, EveryBoundStopsARunWhereTheGeneralPathStops) {
       {size_t{64} << 20, 50, "track text too long"},
       {size_t{64} << 20, 333, "track text too long"},
   };
-  for (const std::string& body : {notes + "\n", steps + "\n", lines}) {
+  for (const std::string& body : bodies_with_runs()) {
     for (const auto& b : bounds) {
       kantel::Tuning fast_tuning;
       fast_tuning.limits.track_bytes = b.track_bytes;
@@ -330,6 +348,65 @@ TEST(PlainNotes, EveryBoundStopsARunWhereTheGeneralPathStops) {
       EXPECT_NE(last_line(fast).find(b.message), std::string::npos) << fast.console;
       EXPECT_EQ(fast.console, slow.console) << body;
       EXPECT_TRUE(fast.output.empty());
+    }
+  }
+}
+
+// A run that counts one character or one byte fewer than the general path,
+// or checks a bound one element late, still stops with the same message on
+// the same line; but the smallest bound under which the score compiles
+// moves. At that bound and one below, the run and the general path give the
+// same status, console and files, also where the run keeps positions.
+TEST(PlainNotes, TheSmallestBoundThatCompilesIsTheGeneralPaths) {
+  using SetBound = void (*)(kantel::Limits&, int64_t);
+  const struct {
+    const char* name;
+    SetBound set;
+    const char* message;  // the message one below the smallest bound
+  } bounds[] = {
+      {"output", [](kantel::Limits& l, int64_t n) { l.track_bytes = static_cast<size_t>(n); },
+       "output too large"},
+      {"characters per pass", [](kantel::Limits& l, int64_t n) { l.track_text = n; },
+       "track text too long"},
+  };
+  const std::vector<std::vector<std::string>> switch_sets = {{}, {"--map"}};
+  for (const std::string& body : bodies_with_runs()) {
+    kantel::ShortcutCounts counts;
+    kantel::Tuning counting;
+    counting.counts = &counts;
+    ASSERT_EQ(compile_source_tuned(counting, body).status, 0) << body;
+    ASSERT_GT(counts.run_elements, 0) << "no run in:\n" << body;
+    for (const auto& switches : switch_sets) {
+      for (const auto& b : bounds) {
+        SCOPED_TRACE(std::string(b.name) + " bound" + (switches.empty() ? "" : " with --map") +
+                     ", score:\n" + body);
+        auto compile_at = [&](bool shortcuts, int64_t bound) {
+          kantel::Tuning tuning;
+          tuning.shortcuts = shortcuts;
+          b.set(tuning.limits, bound);
+          return compile_source_tuned(tuning, body, switches);
+        };
+        // Every body compiles within this many characters and bytes.
+        const int64_t ample = int64_t{1} << 16;
+        auto smallest = [&](bool shortcuts) {
+          return smallest_bound(
+              0, ample, [&](int64_t bound) { return compile_at(shortcuts, bound).status == 0; });
+        };
+        const int64_t bound = smallest(true);
+        EXPECT_EQ(bound, smallest(false));
+        for (int64_t at : {bound, bound - 1}) {
+          RunResult fast = compile_at(true, at);
+          RunResult slow = compile_at(false, at);
+          EXPECT_EQ(fast.status, at == bound ? 0 : 1) << "at " << at << "\n" << fast.console;
+          if (at < bound) {
+            EXPECT_NE(last_line(fast).find(b.message), std::string::npos);
+          }
+          EXPECT_EQ(fast.status, slow.status) << "at " << at;
+          EXPECT_EQ(fast.console, slow.console) << "at " << at;
+          EXPECT_EQ(fast.output, slow.output) << "at " << at;
+          EXPECT_EQ(fast.files, slow.files) << "at " << at;
+        }
+      }
     }
   }
 }

@@ -9,6 +9,7 @@
 
 #include "driver/tuning.h"
 #include "support/compile.h"
+#include "support/smallest_bound.h"
 
 namespace kantel_test {
 namespace {
@@ -117,13 +118,11 @@ TEST(LineIndexRuns, TheBoundOnReadingEndsTheRunAtTheSamePlace) {
     SCOPED_TRACE("score " + std::to_string(i) + ":\n" + score);
     kantel::Tuning plain = every_line();
     if (compile_source_tuned(plain, score, {}, gen.files()).status != 0) continue;
-    int64_t fails = 0;  // a bound under which the run fails
-    int64_t passes = plain.limits.total_text;
-    while (passes - fails > 1) {
-      plain.limits.total_text = (fails + passes) / 2;
-      RunResult r = compile_source_tuned(plain, score, {}, gen.files());
-      (r.status == 0 ? passes : fails) = plain.limits.total_text;
-    }
+    const int64_t passes = smallest_bound(0, plain.limits.total_text, [&](int64_t bound) {
+      plain.limits.total_text = bound;
+      return compile_source_tuned(plain, score, {}, gen.files()).status == 0;
+    });
+    const int64_t fails = passes - 1;  // the largest bound under which the run fails
     kantel::Tuning indexed;
     for (int64_t bound : {fails, passes}) {
       plain.limits.total_text = indexed.limits.total_text = bound;
