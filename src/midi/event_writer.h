@@ -98,13 +98,17 @@ inline void forget_status(EventWriter& w) {
 
 /// A channel message of two data bytes; the status byte is written only when
 /// the running status differs.
-inline void channel_message(EventWriter& w, int state, int data1, int data2) {
-  const bool with_status = w.running_status != state;
-  uint8_t* p = mf_claim(*w.fp, with_status ? 3 : 2);
-  if (with_status) {
+/// The status byte of a channel message at `p`, unless the running status is
+/// already `state`; returns where the data bytes go.
+inline uint8_t* store_status(EventWriter& w, uint8_t* p, int state) {
+  if (w.running_status != state) {
     *p++ = static_cast<uint8_t>((state << 4) + w.channel);
     w.running_status = static_cast<int16_t>(state);
   }
+  return p;
+}
+inline void channel_message(EventWriter& w, int state, int data1, int data2) {
+  uint8_t* p = store_status(w, mf_claim(*w.fp, w.running_status != state ? 3 : 2), state);
   p[0] = static_cast<uint8_t>(data1);
   p[1] = static_cast<uint8_t>(data2);
 }
@@ -313,12 +317,7 @@ inline void bend_raw(EventWriter& w, int value) {
 void put_bend(EventWriter& w, int value);
 /// Channel pressure: a message of one data byte.
 inline void press_raw(EventWriter& w, int value) {
-  const bool with_status = w.running_status != 13;
-  uint8_t* p = mf_claim(*w.fp, with_status ? 2 : 1);
-  if (with_status) {
-    *p++ = static_cast<uint8_t>((13 << 4) + w.channel);
-    w.running_status = 13;
-  }
+  uint8_t* p = store_status(w, mf_claim(*w.fp, w.running_status != 13 ? 2 : 1), 13);
   *p = static_cast<uint8_t>(value);
 }
 void put_press(EventWriter& w, int value);
@@ -386,11 +385,8 @@ template <int K>
     mf_commit(f, p);
     nrpn_raw(w, 1, kind_number[K], value);
   } else {
-    constexpr int16_t state = K == kind_bend ? 14 : K == kind_pressure ? 13 : 11;
-    if (w.running_status != state) {
-      *p++ = static_cast<uint8_t>((state << 4) + w.channel);
-      w.running_status = state;
-    }
+    constexpr int state = K == kind_bend ? 14 : K == kind_pressure ? 13 : 11;
+    p = store_status(w, p, state);
     if constexpr (K == kind_bend) {
       p[0] = static_cast<uint8_t>(value % 128);
       p[1] = static_cast<uint8_t>(value / 128);
